@@ -1,0 +1,222 @@
+#include "platform/foundation/file_manager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+// Owns one POSIX file descriptor.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+    // Closes now and reports whether the close succeeded (a failed close may mean lost data).
+    bool close() {
+        if (fd_ < 0) return true;
+        int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+  private:
+    void reset() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) return true;
+        out.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+void syncFolder(const fs::path& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+}
+
+bool existsNoFollow(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Copies an item to a destination that does not exist yet, then removes the source. On a
+// failed copy the partial destination is removed and the source is kept.
+bool copyThenRemove(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return false;
+    }
+    fs::remove_all(from, ec);
+    return !ec;
+}
+
+}  // namespace
+
+bool FileManager::fileExists(const std::string& path) {
+    return !path.empty() && existsNoFollow(path);
+}
+
+bool FileManager::isDirectory(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool FileManager::createDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool FileManager::removeItem(const std::string& path) {
+    if (path.empty() || !existsNoFollow(path)) return false;
+    std::error_code ec;
+    auto removed = fs::remove_all(path, ec);
+    return !ec && removed != static_cast<std::uintmax_t>(-1);
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || !existsNoFollow(from)) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // The file system cannot rename without replacing: check first, then rename.
+        if (existsNoFollow(to)) return false;
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        error = errno;
+    }
+    if (error == EXDEV && !existsNoFollow(to)) return copyThenRemove(from, to);
+    return false;
+}
+
+std::optional<std::string> FileManager::readFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    // Non-blocking so that a named pipe at the path cannot hang the caller.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string contents;
+    if (info.st_size > 0) contents.reserve(static_cast<size_t>(info.st_size));
+    if (!readAll(fd.get(), contents)) return std::nullopt;
+    return contents;
+}
+
+bool FileManager::writeFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) return false;
+    fs::path target(path);
+    if (!target.has_filename()) return false;
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+
+    std::string tempPath = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    UniqueFd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (!fd.valid()) return false;
+
+    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+    written = fd.close() && written;
+    if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+std::optional<std::uint64_t> FileManager::fileSize(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+std::uint64_t FileManager::folderSize(const std::string& path) {
+    if (path.empty()) return 0;
+    std::error_code ec;
+    auto status = fs::symlink_status(path, ec);
+    if (ec) return 0;
+    if (fs::is_regular_file(status)) return fileSize(path).value_or(0);
+    if (!fs::is_directory(status)) return 0;
+
+    std::uint64_t total = 0;
+    fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (it->is_symlink(entryError) || !it->is_regular_file(entryError)) continue;
+        auto size = it->file_size(entryError);
+        if (!entryError) total += static_cast<std::uint64_t>(size);
+    }
+    return total;
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return std::nullopt;
+    std::vector<std::string> names;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return std::nullopt;
+        names.push_back(it->path().filename().string());
+    }
+    if (ec) return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace platform

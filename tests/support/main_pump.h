@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/clock.h"
+
+namespace kalvani::testing {
+
+// Serves the main executor until `condition` holds or `timeoutSeconds` real seconds pass.
+// Returns whether the condition held.
+bool pump(const std::function<bool()>& condition, double timeoutSeconds = 5.0);
+
+// Runs every main-executor task that is ready now (and those they queue). Returns the count.
+int drain();
+
+// A fixture for tests that use the main executor: the test thread becomes the main thread, a
+// manual clock is installed, and queued work and timers are dropped before and after each test.
+// The real clock is restored afterwards.
+class MainThreadFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::ManualClock& clock() { return *clock_; }
+    // Moves the manual clock and runs everything that became ready.
+    int advance(double seconds);
+
+private:
+    std::shared_ptr<platform::ManualClock> clock_;
+};
+
+}  // namespace kalvani::testing
