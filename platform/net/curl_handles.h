@@ -1,0 +1,85 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+
+// Initialises libcurl for the whole process, exactly once, before the first handle is made.
+// Every wrapper below calls it; calling it again is free.
+void ensureCurlInitialized();
+
+// Owns one easy handle (one transfer's settings and state). Move-only. A handle that libcurl
+// could not make reads as false.
+class CurlEasy {
+  public:
+    CurlEasy();
+
+    CURL* get() const { return handle_.get(); }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    struct Cleanup {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    std::unique_ptr<CURL, Cleanup> handle_;
+};
+
+// Owns one multi handle, which drives transfers without blocking and can be woken from another
+// thread. Move-only; reads as false when libcurl could not make it.
+class CurlMulti {
+  public:
+    CurlMulti();
+
+    CURLM* get() const { return handle_.get(); }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    struct Cleanup {
+        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    };
+    std::unique_ptr<CURLM, Cleanup> handle_;
+};
+
+// Owns one share handle (data shared between easy handles). Move-only; reads as false when
+// libcurl could not make it. Every easy handle using it must be gone before it is destroyed.
+class CurlShare {
+  public:
+    CurlShare();
+
+    CURLSH* get() const { return handle_.get(); }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    struct Cleanup {
+        void operator()(CURLSH* handle) const { curl_share_cleanup(handle); }
+    };
+    std::unique_ptr<CURLSH, Cleanup> handle_;
+};
+
+// Owns a libcurl string list (header lines, cookie lines). Starts empty. Move-only.
+class CurlSlist {
+  public:
+    CurlSlist() = default;
+    // Takes ownership of a list that libcurl handed out.
+    static CurlSlist adopt(curl_slist* list);
+
+    // Appends a copy of the text; false when libcurl is out of memory (the list is unchanged).
+    bool append(const std::string& text);
+
+    curl_slist* get() const { return list_.get(); }
+    bool empty() const { return list_ == nullptr; }
+    // The entries, in order.
+    std::vector<std::string> strings() const;
+
+  private:
+    struct Cleanup {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+    std::unique_ptr<curl_slist, Cleanup> list_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+// Name and value pairs of a form, in the order they are sent. Texts are UTF-8.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// A complete answer: whatever status the server gave, with the body it sent.
+struct HttpResponse {
+    long status = 0;       // HTTP status of the final answer (after redirects)
+    std::string finalUrl;  // address of the final answer (after redirects)
+    std::string body;      // the body bytes, decompressed
+};
+
+// What a download accepts as the file's content.
+enum class DownloadAccept {
+    SuccessOnly,  // only a 2xx answer replaces the target
+    AnyStatus,    // any complete answer replaces the target, error pages included
+};
+
+// Synchronous HTTP over libcurl. Every call blocks the calling thread for the whole transfer, so
+// it never runs on the main thread. One client serves one job: its calls run one at a time (a
+// call made while another is running waits for it), and cancel() may come from any thread.
+// Many clients may run at once on different threads.
+//
+// All clients share the process's one cookie jar: cookies set by an answer to one client are
+// sent with later requests of every client. The transfer defaults (time-outs, redirects,
+// compression) are described in docs/http-client.md. Nothing is logged.
+class HttpClient {
+  public:
+    HttpClient();
+    // Cancels a transfer still in flight.
+    ~HttpClient();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // GET. The answer whatever its HTTP status; nullopt when no complete answer came (no
+    // connection, time-out, dropped connection, bad address, cancel).
+    std::optional<HttpResponse> getResponse(const std::string& url);
+    // GET, the body only.
+    std::optional<std::string> get(const std::string& url);
+
+    // POST of an application/x-www-form-urlencoded body: the pairs in order, names and values
+    // percent-escaped as UTF-8, joined by "&". Answers as getResponse().
+    std::optional<HttpResponse> postFormResponse(const std::string& url, const FormFields& fields);
+    // POST of a form, the body only.
+    std::optional<std::string> postForm(const std::string& url, const FormFields& fields);
+
+    // GET into a file. The body goes to a new temporary file beside `path`, which replaces
+    // `path` only when the transfer completed and the answer is accepted; otherwise the
+    // temporary file is removed and whatever was at `path` stays. The folder must exist.
+    // Two downloads to one path at once each write their own temporary file, so the target is
+    // always one complete body. True when `path` now holds the answer.
+    bool download(const std::string& url, const std::string& path,
+                  DownloadAccept accept = DownloadAccept::SuccessOnly);
+
+    // Stops the transfer in flight, if there is one: the waiting call returns at once without
+    // an answer. Safe from any thread and at any moment; with no transfer in flight it does
+    // nothing (a later call runs normally).
+    void cancel();
+
+    // The process's cookie jar: forget every cookie, and the names of the stored cookies.
+    static void clearCookies();
+    static std::vector<std::string> cookieNames();
+
+  private:
+    class Transfer;  // one running transfer (http_client.cpp)
+
+    std::mutex callMutex_;      // one call at a time
+    std::mutex inFlightMutex_;  // guards inFlight_ against cancel()
+    Transfer* inFlight_ = nullptr;
+};
+
+}  // namespace platform::net
