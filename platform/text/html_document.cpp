@@ -1,0 +1,276 @@
+#include "platform/text/html_document.h"
+
+#include "platform/text/utf8_codec.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <mutex>
+
+namespace platform::text {
+
+namespace {
+
+// libxml2 reports through its thread's generic and structured error handlers (per thread in a
+// threaded build), and the generic default prints to standard error. For the time of one parse
+// both are pointed at functions that drop the report; the previous handlers come back after.
+void dropGenericError(void*, const char*, ...) {}
+void dropStructuredError(void*, xmlErrorPtr) {}
+
+class SilentErrorsScope {
+  public:
+    SilentErrorsScope()
+        : genericFunc_(xmlGenericError),
+          genericContext_(xmlGenericErrorContext),
+          structuredFunc_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, dropGenericError);
+        xmlSetStructuredErrorFunc(nullptr, dropStructuredError);
+    }
+    ~SilentErrorsScope() {
+        xmlSetGenericErrorFunc(genericContext_, genericFunc_);
+        xmlSetStructuredErrorFunc(structuredContext_, structuredFunc_);
+    }
+    SilentErrorsScope(const SilentErrorsScope&) = delete;
+    SilentErrorsScope& operator=(const SilentErrorsScope&) = delete;
+
+  private:
+    xmlGenericErrorFunc genericFunc_;
+    void* genericContext_;
+    xmlStructuredErrorFunc structuredFunc_;
+    void* structuredContext_;
+};
+
+void initLibxmlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+// Whether the bytes are UTF-8 without NUL bytes, as libxml2 wants them.
+bool isCleanUtf8(std::string_view bytes) {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[pos]);
+        if (b == 0) return false;
+        if (b < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        if (utf8::next(bytes, pos) == utf8::kReplacementCharacter &&
+            bytes.substr(start, pos - start) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
+// NUL bytes dropped, ill-formed sequences replaced by U+FFFD. Without this libxml2 would stop at
+// a NUL byte or switch the rest of the text to Latin-1 at the first bad byte.
+std::string cleanUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (bytes[pos] == '\0') {
+            ++pos;
+            continue;
+        }
+        utf8::append(out, utf8::next(bytes, pos));
+    }
+    return out;
+}
+
+const char* chars(const xmlChar* s) {
+    return reinterpret_cast<const char*>(s);
+}
+
+std::string_view view(const xmlChar* s) {
+    return s == nullptr ? std::string_view() : std::string_view(chars(s));
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool hasChildNodes(const xmlNode* node) {
+    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+           node->type == XML_HTML_DOCUMENT_NODE;
+}
+
+// The node after `node` in document order, staying below `top`; nullptr at the end.
+xmlNode* nextInSubtree(xmlNode* node, const xmlNode* top) {
+    if (hasChildNodes(node) && node->children != nullptr) return node->children;
+    while (node != top) {
+        if (node->next != nullptr) return node->next;
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+// Calls visit(node) for every node below `top` in document order until it returns false.
+template <typename Visit>
+void forEachDescendant(xmlNode* top, Visit visit) {
+    if (top == nullptr || !hasChildNodes(top)) return;
+    for (xmlNode* node = top->children; node != nullptr; node = nextInSubtree(node, top))
+        if (!visit(node)) return;
+}
+
+std::vector<HtmlNode> matchingElements(xmlNode* top, std::string_view tagName,
+                                       HtmlNode (*make)(xmlNode*)) {
+    std::vector<HtmlNode> found;
+    forEachDescendant(top, [&](xmlNode* node) {
+        if (node->type == XML_ELEMENT_NODE && equalsIgnoringAsciiCase(view(node->name), tagName))
+            found.push_back(make(node));
+        return true;
+    });
+    return found;
+}
+
+std::string attributeValue(const xmlAttr* attr) {
+    std::string value;
+    for (const xmlNode* part = attr->children; part != nullptr; part = part->next)
+        value.append(view(part->content));
+    return value;
+}
+
+}  // namespace
+
+// ---- HtmlNode ----
+
+bool HtmlNode::isElement() const {
+    return node_ != nullptr && node_->type == XML_ELEMENT_NODE;
+}
+
+bool HtmlNode::isText() const {
+    return node_ != nullptr &&
+           (node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE);
+}
+
+std::string_view HtmlNode::tagName() const {
+    return isElement() ? view(node_->name) : std::string_view();
+}
+
+std::string_view HtmlNode::text() const {
+    return isText() ? view(node_->content) : std::string_view();
+}
+
+std::optional<std::string> HtmlNode::attribute(std::string_view name) const {
+    if (!isElement()) return std::nullopt;
+    for (const xmlAttr* attr = node_->properties; attr != nullptr; attr = attr->next)
+        if (equalsIgnoringAsciiCase(view(attr->name), name)) return attributeValue(attr);
+    return std::nullopt;
+}
+
+std::vector<HtmlAttribute> HtmlNode::attributes() const {
+    std::vector<HtmlAttribute> result;
+    if (!isElement()) return result;
+    for (const xmlAttr* attr = node_->properties; attr != nullptr; attr = attr->next)
+        result.push_back({std::string(view(attr->name)), attributeValue(attr)});
+    return result;
+}
+
+std::string HtmlNode::textContent() const {
+    if (node_ == nullptr) return {};
+    if (isText()) return std::string(text());
+    std::string out;
+    forEachDescendant(node_, [&](xmlNode* node) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+            out.append(view(node->content));
+        return true;
+    });
+    return out;
+}
+
+HtmlNode HtmlNode::parent() const {
+    if (node_ == nullptr || node_->parent == nullptr || node_->parent->type != XML_ELEMENT_NODE)
+        return HtmlNode();
+    return HtmlNode(node_->parent);
+}
+
+HtmlNode HtmlNode::firstChild() const {
+    if (node_ == nullptr || !hasChildNodes(node_)) return HtmlNode();
+    return HtmlNode(node_->children);
+}
+
+HtmlNode HtmlNode::nextSibling() const {
+    return node_ == nullptr ? HtmlNode() : HtmlNode(node_->next);
+}
+
+std::vector<HtmlNode> HtmlNode::children() const {
+    std::vector<HtmlNode> result;
+    for (HtmlNode child = firstChild(); child; child = child.nextSibling()) result.push_back(child);
+    return result;
+}
+
+std::vector<HtmlNode> HtmlNode::childElements() const {
+    std::vector<HtmlNode> result;
+    for (HtmlNode child = firstChild(); child; child = child.nextSibling())
+        if (child.isElement()) result.push_back(child);
+    return result;
+}
+
+std::vector<HtmlNode> HtmlNode::elementsByTagName(std::string_view tagName) const {
+    if (!isElement()) return {};
+    return matchingElements(node_, tagName, [](xmlNode* n) { return HtmlNode(n); });
+}
+
+// ---- HtmlDocument ----
+
+void HtmlDocument::DocFree::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
+
+std::optional<HtmlDocument> HtmlDocument::parse(std::string_view html) {
+    initLibxmlOnce();
+    std::string cleaned;
+    std::string_view input = html;
+    if (!isCleanUtf8(html)) {
+        cleaned = cleanUtf8(html);
+        input = cleaned;
+    }
+    if (input.empty() || input.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+
+    constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                             HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC |
+                             HTML_PARSE_COMPACT;
+    SilentErrorsScope silence;
+    xmlDocPtr doc =
+        htmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr, "UTF-8", kOptions);
+    if (doc == nullptr) return std::nullopt;
+    return HtmlDocument(doc);
+}
+
+HtmlNode HtmlDocument::root() const {
+    if (!doc_) return HtmlNode();
+    return HtmlNode(xmlDocGetRootElement(doc_.get()));
+}
+
+HtmlNode HtmlDocument::body() const {
+    if (!doc_) return HtmlNode();
+    xmlNode* body = nullptr;
+    forEachDescendant(reinterpret_cast<xmlNode*>(doc_.get()), [&](xmlNode* node) {
+        if (node->type == XML_ELEMENT_NODE && equalsIgnoringAsciiCase(view(node->name), "body")) {
+            body = node;
+            return false;
+        }
+        return true;
+    });
+    return HtmlNode(body);
+}
+
+std::vector<HtmlNode> HtmlDocument::bodyElementsByTagName(std::string_view tagName) const {
+    return body().elementsByTagName(tagName);
+}
+
+}  // namespace platform::text

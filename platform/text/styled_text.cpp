@@ -1,0 +1,523 @@
+#include "platform/text/styled_text.h"
+
+#include "platform/text/html_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+namespace platform::text {
+
+namespace {
+
+constexpr std::string_view kBlockElements[] = {
+    "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details",
+    "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",
+    "form",    "h1",      "h2",    "h3",         "h4",       "h5",         "h6",     "header",
+    "li",      "main",    "menu",  "nav",        "ol",       "p",          "pre",    "section",
+    "summary", "table",   "td",    "th",         "tr",       "ul",
+};
+
+// Elements whose content is not shown.
+constexpr std::string_view kHiddenElements[] = {
+    "audio", "embed",    "head",  "iframe", "object", "script",
+    "style", "template", "title", "video",  "select",
+};
+
+template <size_t N>
+bool contains(const std::string_view (&set)[N], std::string_view name) {
+    return std::find(std::begin(set), std::end(set), name) != std::end(set);
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The first family of a font-family list or face attribute, without quotes.
+std::string firstFontFamily(std::string_view list) {
+    std::string_view family = trim(list.substr(0, list.find(',')));
+    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') &&
+        family.back() == family.front())
+        family = trim(family.substr(1, family.size() - 2));
+    return std::string(family);
+}
+
+// Legacy <font size>: 1-7, or relative to 3 with a sign.
+std::optional<double> fontSizeAttribute(std::string_view value) {
+    static constexpr double kSizes[] = {10, 13, 16, 18, 24, 32, 48};
+    value = trim(value);
+    if (value.empty()) return std::nullopt;
+    int base = 0, sign = 1;
+    if (value.front() == '+' || value.front() == '-') {
+        base = 3;
+        sign = value.front() == '-' ? -1 : 1;
+        value.remove_prefix(1);
+    }
+    if (value.empty() || value.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    const int size = std::clamp(base + sign * n, 1, 7);
+    return kSizes[size - 1];
+}
+
+std::optional<double> fontSizeValue(std::string_view value, double parentSize) {
+    const std::string v = lower(trim(value));
+    static constexpr std::pair<std::string_view, double> kKeywords[] = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32},
+    };
+    for (const auto& [keyword, size] : kKeywords)
+        if (v == keyword) return size;
+    if (v == "smaller") return parentSize / 1.2;
+    if (v == "larger") return parentSize * 1.2;
+    const auto size = parseCssLength(v, parentSize);
+    if (!size || *size < 0) return std::nullopt;
+    return size;
+}
+
+// An image size from an attribute or style: px or a bare number; anything relative is unknown.
+std::optional<double> imageDimension(std::string_view value, double fontSize) {
+    const std::string v = lower(trim(value));
+    if (v.empty() || v.back() == '%') return std::nullopt;
+    const auto size = parseCssLength(v, fontSize);
+    if (!size || *size < 0) return std::nullopt;
+    return size;
+}
+
+// "1px 2px 3px 4px" and its shorter forms, as padding and margin take them.
+std::optional<EdgeInsets> edgesValue(std::string_view value, double fontSize) {
+    std::vector<double> lengths;
+    size_t pos = 0;
+    while (pos < value.size()) {
+        while (pos < value.size() && isSpace(value[pos])) ++pos;
+        size_t end = pos;
+        while (end < value.size() && !isSpace(value[end])) ++end;
+        if (end == pos) break;
+        const std::string_view part = value.substr(pos, end - pos);
+        const auto length =
+            lower(part) == "auto" ? std::optional<double>(0) : parseCssLength(part, fontSize);
+        if (!length) return std::nullopt;
+        lengths.push_back(*length);
+        pos = end;
+    }
+    switch (lengths.size()) {
+        case 1:
+            return EdgeInsets{lengths[0], lengths[0], lengths[0], lengths[0]};
+        case 2:
+            return EdgeInsets{lengths[0], lengths[1], lengths[0], lengths[1]};
+        case 3:
+            return EdgeInsets{lengths[0], lengths[1], lengths[2], lengths[1]};
+        case 4:
+            return EdgeInsets{lengths[0], lengths[1], lengths[2], lengths[3]};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Sets one side ("-top", "-right", ...) of `edges` from a declaration name with that suffix.
+bool setEdge(EdgeInsets& edges, std::string_view side, std::string_view value, double fontSize) {
+    const auto length =
+        lower(trim(value)) == "auto" ? std::optional<double>(0) : parseCssLength(value, fontSize);
+    if (!length) return false;
+    if (side == "-top")
+        edges.top = *length;
+    else if (side == "-right")
+        edges.right = *length;
+    else if (side == "-bottom")
+        edges.bottom = *length;
+    else if (side == "-left")
+        edges.left = *length;
+    else
+        return false;
+    return true;
+}
+
+// The inherited style of text.
+struct Style {
+    std::string fontFamily;
+    double fontSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool preserveSpace = false;
+    Rgba color;
+    std::optional<std::string> link;
+};
+
+struct ListContext {
+    bool ordered = false;
+    int next = 1;
+};
+
+class Builder {
+  public:
+    explicit Builder(const StyledTextOptions& options) : options_(options) {}
+
+    void renderChildren(HtmlNode parent, const Style& style) {
+        for (HtmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
+            if (child.isText())
+                appendText(child.text(), style);
+            else if (child.isElement())
+                renderElement(child, style);
+        }
+    }
+
+    std::vector<TextParagraph> finish() {
+        finishParagraph();
+        return std::move(paragraphs_);
+    }
+
+  private:
+    enum class Last { LineStart, Space, Other };
+
+    void renderElement(HtmlNode element, const Style& parentStyle);
+
+    TextRun& runFor(const Style& style) {
+        if (!current_.runs.empty()) {
+            TextRun& last = current_.runs.back();
+            if (!last.isImage() && matches(last, style)) return last;
+        }
+        current_.runs.push_back(makeRun(style));
+        return current_.runs.back();
+    }
+
+    static bool matches(const TextRun& run, const Style& style) {
+        return run.fontSize == style.fontSize && run.bold == style.bold &&
+               run.italic == style.italic && run.underline == style.underline &&
+               run.color == style.color && run.link == style.link &&
+               run.fontFamily == style.fontFamily;
+    }
+
+    static TextRun makeRun(const Style& style) {
+        TextRun run;
+        run.fontFamily = style.fontFamily;
+        run.fontSize = style.fontSize;
+        run.bold = style.bold;
+        run.italic = style.italic;
+        run.underline = style.underline;
+        run.color = style.color;
+        run.link = style.link;
+        return run;
+    }
+
+    void appendText(std::string_view text, const Style& style) {
+        if (style.preserveSpace) {
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\r' || text[i] == '\n') {
+                    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                    appendLineBreak(style);
+                } else {
+                    runFor(style).text.push_back(text[i]);
+                    last_ = Last::Other;
+                    hasContent_ = true;
+                }
+            }
+            return;
+        }
+        size_t i = 0;
+        while (i < text.size()) {
+            if (isSpace(text[i])) {
+                if (last_ == Last::Other) {
+                    runFor(style).text.push_back(' ');
+                    last_ = Last::Space;
+                }
+                while (i < text.size() && isSpace(text[i])) ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < text.size() && !isSpace(text[i])) ++i;
+            runFor(style).text.append(text.substr(start, i - start));
+            last_ = Last::Other;
+            hasContent_ = true;
+        }
+    }
+
+    // Text that goes in as written (list markers).
+    void appendMarker(std::string_view marker, const Style& style) {
+        runFor(style).text.append(marker);
+        last_ = Last::Space;
+        hasContent_ = true;
+    }
+
+    void appendLineBreak(const Style& style) {
+        trimTrailingSpace();
+        runFor(style).text.push_back('\n');
+        last_ = Last::LineStart;
+        hasContent_ = true;
+    }
+
+    void appendImage(InlineImage image, const Style& style) {
+        TextRun run = makeRun(style);
+        run.image = std::move(image);
+        current_.runs.push_back(std::move(run));
+        last_ = Last::Other;
+        hasContent_ = true;
+    }
+
+    void trimTrailingSpace() {
+        if (last_ != Last::Space || current_.runs.empty()) return;
+        TextRun& run = current_.runs.back();
+        if (!run.isImage() && !run.text.empty() && run.text.back() == ' ') {
+            run.text.pop_back();
+            if (run.text.empty()) current_.runs.pop_back();
+        }
+        last_ = Last::Other;
+    }
+
+    void finishParagraph() {
+        trimTrailingSpace();
+        if (hasContent_) {
+            // A line break at the very end only ends the line: it adds no empty line. The run is
+            // kept, though empty, when it is all there is, so that an empty line has a font.
+            TextRun& last = current_.runs.back();
+            if (!last.isImage() && !last.text.empty() && last.text.back() == '\n') {
+                last.text.pop_back();
+                if (last.text.empty() && current_.runs.size() > 1) current_.runs.pop_back();
+            }
+            current_.blocks = boxes_;
+            paragraphs_.push_back(std::move(current_));
+        }
+        current_ = TextParagraph();
+        last_ = Last::LineStart;
+        hasContent_ = false;
+    }
+
+    const StyledTextOptions& options_;
+    std::vector<TextParagraph> paragraphs_;
+    TextParagraph current_;
+    Last last_ = Last::LineStart;
+    bool hasContent_ = false;
+    std::vector<std::shared_ptr<const TextBlock>> boxes_;
+    std::vector<ListContext> lists_;
+};
+
+void Builder::renderElement(HtmlNode element, const Style& parentStyle) {
+    const std::string_view tag = element.tagName();
+    if (contains(kHiddenElements, tag)) return;
+
+    Style style = parentStyle;
+    bool block = contains(kBlockElements, tag);
+    TextBlock box;
+
+    // What the elements mean before any style.
+    if (tag == "b" || tag == "strong" || tag == "th") {
+        style.bold = true;
+    } else if (tag == "i" || tag == "em" || tag == "cite" || tag == "var" || tag == "dfn") {
+        style.italic = true;
+    } else if (tag == "u" || tag == "ins") {
+        style.underline = true;
+    } else if (tag == "a") {
+        if (auto href = element.attribute("href")) {
+            style.link = std::move(*href);
+            style.color = options_.linkColor;
+            style.underline = true;
+        }
+    } else if (tag == "font") {
+        if (auto color = element.attribute("color"))
+            if (auto parsed = parseCssColor(*color)) style.color = *parsed;
+        if (auto face = element.attribute("face")) {
+            std::string family = firstFontFamily(*face);
+            if (!family.empty()) style.fontFamily = std::move(family);
+        }
+        if (auto size = element.attribute("size"))
+            if (auto parsed = fontSizeAttribute(*size)) style.fontSize = *parsed;
+    } else if (tag == "small") {
+        style.fontSize /= 1.2;
+    } else if (tag == "big") {
+        style.fontSize *= 1.2;
+    } else if (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6') {
+        static constexpr double kScale[] = {2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
+        style.bold = true;
+        style.fontSize *= kScale[tag[1] - '1'];
+    } else if (tag == "pre" || tag == "code" || tag == "tt" || tag == "kbd" || tag == "samp") {
+        style.fontFamily = "Courier";
+        if (tag == "pre") style.preserveSpace = true;
+    } else if (tag == "blockquote") {
+        box.margin.left = box.margin.right = 40;
+    } else if (tag == "ul" || tag == "ol" || tag == "dir" || tag == "menu") {
+        box.padding.left = 40;
+    } else if (tag == "dd") {
+        box.margin.left = 40;
+    }
+
+    // The inline style: the font size first, since em lengths of the others refer to it.
+    std::vector<CssDeclaration> declarations;
+    if (auto css = element.attribute("style")) declarations = parseCssDeclarations(*css);
+    for (const CssDeclaration& d : declarations)
+        if (d.name == "font-size")
+            if (auto size = fontSizeValue(d.value, parentStyle.fontSize)) style.fontSize = *size;
+    std::optional<double> styleWidth, styleHeight;
+    for (const CssDeclaration& d : declarations) {
+        const std::string& name = d.name;
+        const std::string value = lower(d.value);
+        if (name == "display") {
+            if (value == "none") return;
+            if (value == "block" || value == "list-item" || value == "table") block = true;
+            if (value == "inline" || value == "inline-block") block = false;
+        } else if (name == "font-family") {
+            std::string family = firstFontFamily(d.value);
+            if (!family.empty()) style.fontFamily = std::move(family);
+        } else if (name == "font-weight") {
+            if (value == "bold" || value == "bolder")
+                style.bold = true;
+            else if (value == "normal" || value == "lighter")
+                style.bold = false;
+            else if (auto weight = parseCssLength(value, 0))
+                style.bold = *weight >= 600;
+        } else if (name == "font-style") {
+            style.italic = value == "italic" || value == "oblique";
+        } else if (name == "color") {
+            if (auto color = parseCssColor(value)) style.color = *color;
+        } else if (name == "text-decoration" || name == "text-decoration-line") {
+            if (value.find("underline") != std::string::npos)
+                style.underline = true;
+            else if (value == "none")
+                style.underline = false;
+        } else if (name == "background-color") {
+            if (auto color = parseCssColor(value)) box.backgroundColor = *color;
+        } else if (name == "background") {
+            // The shorthand: the first part that reads as a colour.
+            size_t pos = 0;
+            while (pos < value.size()) {
+                size_t end = value.find(' ', pos);
+                if (end == std::string::npos) end = value.size();
+                if (auto color = parseCssColor(std::string_view(value).substr(pos, end - pos))) {
+                    box.backgroundColor = *color;
+                    break;
+                }
+                pos = end + 1;
+            }
+        } else if (name == "padding") {
+            if (auto edges = edgesValue(value, style.fontSize)) box.padding = *edges;
+        } else if (name.starts_with("padding-")) {
+            setEdge(box.padding, std::string_view(name).substr(7), value, style.fontSize);
+        } else if (name == "margin") {
+            if (auto edges = edgesValue(value, style.fontSize)) box.margin = *edges;
+        } else if (name.starts_with("margin-")) {
+            setEdge(box.margin, std::string_view(name).substr(6), value, style.fontSize);
+        } else if (name == "width") {
+            styleWidth = imageDimension(value, style.fontSize);
+        } else if (name == "height") {
+            styleHeight = imageDimension(value, style.fontSize);
+        }
+    }
+
+    if (tag == "br") {
+        appendLineBreak(style);
+        return;
+    }
+    if (tag == "img") {
+        auto source = element.attribute("src");
+        if (!source) return;
+        InlineImage image{std::move(*source), std::nullopt, std::nullopt};
+        if (auto width = element.attribute("width"))
+            image.width = imageDimension(*width, style.fontSize);
+        if (auto height = element.attribute("height"))
+            image.height = imageDimension(*height, style.fontSize);
+        if (styleWidth) image.width = styleWidth;
+        if (styleHeight) image.height = styleHeight;
+        appendImage(std::move(image), style);
+        return;
+    }
+    if (tag == "hr") {
+        finishParagraph();
+        return;
+    }
+
+    const bool hasBox = box.backgroundColor.has_value() || box.padding != EdgeInsets() ||
+                        box.margin != EdgeInsets();
+    if (block) {
+        finishParagraph();
+        if (hasBox) boxes_.push_back(std::make_shared<const TextBlock>(box));
+    }
+    const bool list = tag == "ul" || tag == "ol" || tag == "dir" || tag == "menu";
+    if (list) {
+        ListContext context{tag == "ol", 1};
+        if (auto start = element.attribute("start"))
+            if (auto n = parseCssLength(*start, 0))
+                context.next = static_cast<int>(std::lround(*n));
+        lists_.push_back(context);
+    }
+    if (tag == "li") {
+        if (!lists_.empty() && lists_.back().ordered)
+            appendMarker(std::to_string(lists_.back().next++) + ". ", style);
+        else
+            appendMarker("\u2022 ", style);
+    }
+
+    renderChildren(element, style);
+
+    if (list) lists_.pop_back();
+    if (block) {
+        finishParagraph();
+        if (hasBox) boxes_.pop_back();
+    }
+}
+
+}  // namespace
+
+bool TextRun::sameStyle(const TextRun& other) const {
+    return fontFamily == other.fontFamily && fontSize == other.fontSize && bold == other.bold &&
+           italic == other.italic && underline == other.underline && color == other.color &&
+           link == other.link;
+}
+
+double TextParagraph::leftIndent() const {
+    double indent = 0;
+    for (const auto& block : blocks) indent += block->margin.left + block->padding.left;
+    return indent;
+}
+
+double TextParagraph::rightIndent() const {
+    double indent = 0;
+    for (const auto& block : blocks) indent += block->margin.right + block->padding.right;
+    return indent;
+}
+
+std::string TextParagraph::text() const {
+    std::string out;
+    for (const TextRun& run : runs) out.append(run.text);
+    return out;
+}
+
+StyledText StyledText::fromHtml(std::string_view html, const StyledTextOptions& options) {
+    const auto document = HtmlDocument::parse(html);
+    if (!document) return StyledText();
+    const HtmlNode body = document->body();
+    if (!body) return StyledText();
+    Style style;
+    style.fontFamily = options.fontFamily;
+    style.fontSize = options.fontSize;
+    style.color = options.textColor;
+    Builder builder(options);
+    builder.renderChildren(body, style);
+    return StyledText(builder.finish());
+}
+
+std::string StyledText::plainText() const {
+    std::string out;
+    for (size_t i = 0; i < paragraphs_.size(); ++i) {
+        if (i > 0) out.push_back('\n');
+        out.append(paragraphs_[i].text());
+    }
+    return out;
+}
+
+}  // namespace platform::text
