@@ -1,0 +1,22 @@
+#include "platform/services/network_status.h"
+
+#include <atomic>
+
+namespace platform::services {
+
+namespace {
+
+std::atomic<NetworkKind>& state() {
+    static std::atomic<NetworkKind> kind{NetworkKind::Wifi};
+    return kind;
+}
+
+}  // namespace
+
+NetworkKind NetworkStatus::current() { return state().load(std::memory_order_acquire); }
+
+void NetworkStatus::set(NetworkKind kind) { state().store(kind, std::memory_order_release); }
+
+bool WifiCheck::isReachableViaWifi() const { return NetworkStatus::current() == NetworkKind::Wifi; }
+
+}  // namespace platform::services
