@@ -12,6 +12,12 @@ namespace platform::net {
 // Every wrapper below calls it; calling it again is free.
 void ensureCurlInitialized();
 
+// Puts the HTTP client's transfer defaults (docs/http-client.md: time-outs, redirects, protocols,
+// compression, no signals, shared name lookups, the cookie engine switched on with no cookies)
+// on an easy handle, so that every transfer of the process behaves alike. Defined beside the
+// defaults in http_client.cpp. False when libcurl refuses one of them.
+bool applyTransferDefaults(CURL* easy);
+
 // Owns one easy handle (one transfer's settings and state). Move-only. A handle that libcurl
 // could not make reads as false.
 class CurlEasy {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -42,6 +44,7 @@ constexpr mode_t kDownloadedFileMode = 0644;
 struct Request {
     const std::string& url;
     const std::string* formBody = nullptr;
+    double idleTimeoutSeconds = 0;  // 0: the defaults
 };
 
 // Where the body goes: into a string or into an open file.
@@ -113,29 +116,23 @@ std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
     return CurlSlist::adopt(list).strings();
 }
 
-// Applies the defaults and the request to a fresh easy handle. False when libcurl refuses one.
+// Applies the request to a fresh easy handle, over the transfer defaults. False when libcurl
+// refuses one.
 bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& headers) {
-    bool ok = true;
+    bool ok = applyTransferDefaults(easy);
     const auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, request.url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
-    set(CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
-    set(CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
-    // A cancelled transfer does not wait for a name lookup still running in its helper thread.
-    set(CURLOPT_QUICK_EXIT, 1L);
+    if (request.idleTimeoutSeconds > 0) {
+        // Not connected within the time, or nothing received for that long (libcurl counts the
+        // stall in whole seconds).
+        const double seconds = request.idleTimeoutSeconds;
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(seconds * 1000)));
+        set(CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(seconds))));
+    }
     set(CURLOPT_WRITEFUNCTION, &writeBody);
     set(CURLOPT_WRITEDATA, &sink);
-    if (CURLSH* share = SharedLookups::handle()) set(CURLOPT_SHARE, share);
-    // An empty file name switches the cookie engine on without reading any file.
-    set(CURLOPT_COOKIEFILE, "");
     if (request.formBody != nullptr) {
         // libcurl sends Content-Type: application/x-www-form-urlencoded for these.
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.formBody->size()));
@@ -155,6 +152,28 @@ struct FileCloser {
 
 }  // namespace
 
+bool applyTransferDefaults(CURL* easy) {
+    bool ok = easy != nullptr;
+    const auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
+    set(CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    set(CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
+    // A cancelled transfer does not wait for a name lookup still running in its helper thread.
+    set(CURLOPT_QUICK_EXIT, 1L);
+    if (CURLSH* share = SharedLookups::handle()) set(CURLOPT_SHARE, share);
+    // An empty file name switches the cookie engine on without reading any file.
+    set(CURLOPT_COOKIEFILE, "");
+    return ok;
+}
+
 // One transfer in flight. While it exists it is the client's inFlight_, so that cancel() can
 // reach it; it unregisters itself before the multi handle it drives goes away.
 class HttpClient::Transfer {
@@ -163,6 +182,7 @@ class HttpClient::Transfer {
         bool completed = false;  // a whole answer came in
         long status = 0;
         std::string finalUrl;
+        std::string contentType;
     };
 
     static Outcome perform(HttpClient& client, const Request& request, Sink& sink) {
@@ -192,11 +212,14 @@ class HttpClient::Transfer {
         if (result != CURLE_OK || sink.failed) return outcome;
         long status = 0;
         char* finalUrl = nullptr;
+        char* contentType = nullptr;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &finalUrl);
+        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType);
         outcome.completed = true;
         outcome.status = status;
         outcome.finalUrl = finalUrl != nullptr ? finalUrl : request.url;
+        if (contentType != nullptr) outcome.contentType = contentType;
         return outcome;
     }
 
@@ -266,10 +289,11 @@ HttpClient::~HttpClient() {
 std::optional<HttpResponse> HttpClient::getResponse(const std::string& url) {
     HttpResponse response;
     Sink sink{&response.body, nullptr};
-    const auto outcome = Transfer::perform(*this, Request{url}, sink);
+    const auto outcome = Transfer::perform(*this, Request{url, nullptr, idleTimeout_}, sink);
     if (!outcome.completed) return std::nullopt;
     response.status = outcome.status;
     response.finalUrl = outcome.finalUrl;
+    response.contentType = outcome.contentType;
     return response;
 }
 
@@ -284,10 +308,11 @@ std::optional<HttpResponse> HttpClient::postFormResponse(const std::string& url,
     const std::string formBody = platform::formUrlEncode(fields);
     HttpResponse response;
     Sink sink{&response.body, nullptr};
-    const auto outcome = Transfer::perform(*this, Request{url, &formBody}, sink);
+    const auto outcome = Transfer::perform(*this, Request{url, &formBody, idleTimeout_}, sink);
     if (!outcome.completed) return std::nullopt;
     response.status = outcome.status;
     response.finalUrl = outcome.finalUrl;
+    response.contentType = outcome.contentType;
     return response;
 }
 
@@ -312,7 +337,7 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
     }
 
     Sink sink{nullptr, file.get()};
-    const auto outcome = Transfer::perform(*this, Request{url}, sink);
+    const auto outcome = Transfer::perform(*this, Request{url, nullptr, idleTimeout_}, sink);
     bool keep =
         outcome.completed && (accept == DownloadAccept::AnyStatus || isSuccess(outcome.status));
     // The bytes reach the disk before the name does, so a crash never leaves a short file
@@ -322,6 +347,12 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
     if (keep && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     ::unlink(temporary.c_str());
     return false;
+}
+
+void HttpClient::setIdleTimeout(double seconds) {
+    // NaN and non-positive values restore the defaults; a year is as good as forever.
+    constexpr double kLongest = 365.0 * 24 * 3600;
+    idleTimeout_ = seconds > 0 ? std::min(seconds, kLongest) : 0;
 }
 
 void HttpClient::cancel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,9 +14,10 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 // A complete answer: whatever status the server gave, with the body it sent.
 struct HttpResponse {
-    long status = 0;       // HTTP status of the final answer (after redirects)
-    std::string finalUrl;  // address of the final answer (after redirects)
-    std::string body;      // the body bytes, decompressed
+    long status = 0;          // HTTP status of the final answer (after redirects)
+    std::string finalUrl;     // address of the final answer (after redirects)
+    std::string body;         // the body bytes, decompressed
+    std::string contentType;  // the final answer's Content-Type as sent; empty when none
 };
 
 // What a download accepts as the file's content.
@@ -61,6 +63,12 @@ class HttpClient {
     bool download(const std::string& url, const std::string& path,
                   DownloadAccept accept = DownloadAccept::SuccessOnly);
 
+    // Gives up on a transfer of a later call that stays idle this long: not connected within it,
+    // or receiving nothing for it (that part in whole seconds, at least one). Replaces the
+    // default connect and stall limits for this client; 0 (or less) restores them. A call
+    // already running keeps the limits it started with.
+    void setIdleTimeout(double seconds);
+
     // Stops the transfer in flight, if there is one: the waiting call returns at once without
     // an answer. Safe from any thread and at any moment; with no transfer in flight it does
     // nothing (a later call runs normally).
@@ -76,6 +84,7 @@ class HttpClient {
     std::mutex callMutex_;      // one call at a time
     std::mutex inFlightMutex_;  // guards inFlight_ against cancel()
     Transfer* inFlight_ = nullptr;
+    std::atomic<double> idleTimeout_{0};  // seconds; 0: the defaults
 };
 
 }  // namespace platform::net
