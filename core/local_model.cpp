@@ -1,0 +1,230 @@
+#include "core/local_model.h"
+
+#include <filesystem>
+
+#include "platform/data/managed_object_context.h"
+#include "platform/data/managed_object_model.h"
+#include "platform/data/persistent_store_coordinator.h"
+#include "platform/foundation/app_container.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+
+namespace kalvani {
+
+namespace {
+
+using platform::data::FetchRequest;
+using platform::data::ManagedObjectContext;
+using platform::data::ManagedObjectModel;
+using platform::data::PersistentStoreCoordinator;
+using platform::data::Predicate;
+using platform::data::StoreError;
+using platform::data::Value;
+
+constexpr const char* kStoreFileName = "Kalvani.sqlite";
+constexpr std::int64_t kNewsForum = 2;
+
+void logUnresolved(const StoreError& error) {
+    platform::logLine("Unresolved error " + error.description() + ", " +
+                      error.detailsDescription());
+}
+
+struct SharedInstance {
+    std::mutex mutex;
+    std::shared_ptr<LocalModel> model;
+};
+
+SharedInstance& sharedInstance() {
+    static SharedInstance s;
+    return s;
+}
+
+// Opens the store; a file that cannot be used is moved aside and a fresh store is made.
+std::shared_ptr<PersistentStoreCoordinator> openStore(
+    const std::shared_ptr<ManagedObjectModel>& model, const std::string& path) {
+    StoreError error;
+    if (auto coordinator = PersistentStoreCoordinator::open(model, path, &error))
+        return coordinator;
+    logUnresolved(error);
+    if (!error.isStoreFileUnusable()) return nullptr;
+    StoreError moveError;
+    if (!PersistentStoreCoordinator::moveStoreAside(path, &moveError)) {
+        logUnresolved(moveError);
+        return nullptr;
+    }
+    if (auto coordinator = PersistentStoreCoordinator::open(model, path, &error))
+        return coordinator;
+    logUnresolved(error);
+    return nullptr;
+}
+
+}  // namespace
+
+LocalModel::LocalModel() {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::data::NSManagedObjectContextDidSaveNotification,
+        [this](const platform::Notification& notification) { contextDidSave(notification); });
+}
+
+LocalModel::~LocalModel() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<LocalModel> LocalModel::shared() {
+    SharedInstance& s = sharedInstance();
+    std::lock_guard lock(s.mutex);
+    return s.model;
+}
+
+void LocalModel::setShared(std::shared_ptr<LocalModel> model) {
+    SharedInstance& s = sharedInstance();
+    std::lock_guard lock(s.mutex);
+    s.model = std::move(model);
+}
+
+std::shared_ptr<ManagedObjectModel> LocalModel::managedObjectModel() {
+    static std::once_flag once;
+    static std::shared_ptr<ManagedObjectModel> model;
+    std::call_once(once, [] {
+        StoreError error;
+        auto path = platform::Bundle::main().pathForResource("Kalvani", "model.json");
+        if (!path) {
+            error = StoreError{platform::data::StoreErrorCode::InvalidModel,
+                               "the model resource is missing",
+                               {{"resource", "Kalvani.model.json"}}};
+        } else if (auto loaded = ManagedObjectModel::load(*path, &error)) {
+            loaded->registerClass<Post>("Post");
+            loaded->registerClass<Image>("Image");
+            model = std::move(loaded);
+            return;
+        }
+        logUnresolved(error);
+    });
+    return model;
+}
+
+std::shared_ptr<PersistentStoreCoordinator> LocalModel::persistentStoreCoordinator() {
+    // Made once under this lock. The store follows the documents folder, which changes only
+    // when a test or the simulator picks another container.
+    static std::mutex mutex;
+    static bool attempted = false;
+    static std::string openedPath;
+    static std::shared_ptr<PersistentStoreCoordinator> coordinator;
+    std::lock_guard lock(mutex);
+    const std::string path =
+        (std::filesystem::path(applicationDocumentsDirectory()) / kStoreFileName).string();
+    if (attempted && path == openedPath) return coordinator;
+    attempted = true;
+    openedPath = path;
+    coordinator.reset();
+    if (auto model = managedObjectModel()) coordinator = openStore(model, path);
+    return coordinator;
+}
+
+std::string LocalModel::applicationDocumentsDirectory() {
+    return platform::AppContainer::documentsPath();
+}
+
+std::shared_ptr<ManagedObjectContext> LocalModel::contextLocked() {
+    if (!context_) context_ = ManagedObjectContext::create(persistentStoreCoordinator());
+    return context_;
+}
+
+std::shared_ptr<ManagedObjectContext> LocalModel::managedObjectContext() {
+    std::lock_guard lock(lock_);
+    return contextLocked();
+}
+
+void LocalModel::saveContext() {
+    auto context = managedObjectContext();
+    if (!context || !context->hasChanges()) return;
+    StoreError error;
+    if (!context->save(&error)) logUnresolved(error);
+}
+
+void LocalModel::contextDidSave(const platform::Notification& notification) {
+    // Held for the whole call: should the shared instance be let go meanwhile, it must not go
+    // away under this call.
+    const std::shared_ptr<LocalModel> sharedModel = shared();
+    if (sharedModel.get() != this) return;
+    std::lock_guard lock(lock_);
+    // A context not made yet has nothing loaded to refresh: its first fetch reads the store.
+    if (context_) context_->mergeChangesOnMainThread(notification);
+}
+
+std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByTop, bool top,
+                                                                  bool favorite) {
+    Predicate complete = Predicate::greater("threadId", 0) && Predicate::isNotNull("title") &&
+                         Predicate::isNotNull("timestamp") && Predicate::isNotNull("preview");
+    Predicate predicate = filterByTop ? Predicate::equal("top", top) &&
+                                            Predicate::equal("favorite", favorite) && complete
+                                      : Predicate::equal("favorite", favorite) && complete;
+    FetchRequest request("Post", std::move(predicate), {{"timestamp", false}});
+    std::lock_guard lock(lock_);
+    auto context = contextLocked();
+    if (!context) return {};
+    return context->fetch<Post>(request);
+}
+
+std::vector<std::shared_ptr<Post>> LocalModel::topPosts() {
+    return postsFilteredByTop(true, true, false);
+}
+std::vector<std::shared_ptr<Post>> LocalModel::notTopPosts() {
+    return postsFilteredByTop(true, false, false);
+}
+std::vector<std::shared_ptr<Post>> LocalModel::posts() {
+    return postsFilteredByTop(false, false, false);
+}
+std::vector<std::shared_ptr<Post>> LocalModel::favoritePosts() {
+    return postsFilteredByTop(false, false, true);
+}
+
+std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId, bool favorite) {
+    auto model = managedObjectModel();
+    if (!model) return nullptr;
+    auto request = model->fetchRequestFromTemplate(
+        "postByThreadId", {{"THREAD_ID", Value(threadId)}, {"FAVORITE", Value(favorite)}});
+    if (!request) return nullptr;
+    std::lock_guard lock(lock_);
+    auto context = contextLocked();
+    if (!context) return nullptr;
+    auto rows = context->fetch<Post>(*request);
+    return rows.empty() ? nullptr : rows.back();
+}
+
+std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId) {
+    return postByThreadId(threadId, false);
+}
+
+std::shared_ptr<Post> LocalModel::favoritePostByThreadId(std::int64_t threadId) {
+    return postByThreadId(threadId, true);
+}
+
+std::optional<platform::Date> LocalModel::firstNotTopNewsDate() {
+    FetchRequest request("Post",
+                         Predicate::notEqual("top", true) && Predicate::isNotNull("timestamp") &&
+                             Predicate::equal("forum", kNewsForum),
+                         {{"timestamp", true}}, 1);
+    std::lock_guard lock(lock_);
+    auto context = contextLocked();
+    if (!context) return std::nullopt;
+    auto rows = context->fetch<Post>(request);
+    if (rows.empty()) return std::nullopt;
+    return rows.front()->timestamp();
+}
+
+std::optional<std::string> LocalModel::prefixBySection(int section) const {
+    switch (section) {
+        case 2:
+            return "iOS";
+        case 3:
+            return "Mac";
+        case 4:
+            return "Cydia";
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace kalvani

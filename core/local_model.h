@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/post.h"
+#include "platform/foundation/date.h"
+
+namespace platform {
+struct Notification;
+}
+namespace platform::data {
+class ManagedObjectContext;
+class ManagedObjectModel;
+class PersistentStoreCoordinator;
+}  // namespace platform::data
+
+namespace kalvani {
+
+// The handle through which the application reaches the local store ("Kalvani.sqlite" in the
+// documents folder): one object context, and the queries the lists need.
+//
+// Every thread that touches the store has a LocalModel of its own: the main thread the shared
+// one (made at launch and set with setShared()), each background job one it makes for itself.
+// Its context is made on first use, on the thread that uses it, and stored objects never leave
+// that thread; background jobs find rows again by thread id or object id.
+//
+// The model and the store coordinator exist once per process. A store that cannot be opened is
+// logged ("Unresolved error ..."), moved aside (kept beside, never deleted) and replaced by a
+// fresh one; if even that fails there is no context and the queries answer empty.
+//
+// Saves of any context are merged into the shared instance's context on the main thread: the
+// merge is queued at the moment of the save, so it runs before anything the saving job queues
+// on the main thread afterwards.
+class LocalModel {
+  public:
+    LocalModel();
+    ~LocalModel();
+    LocalModel(const LocalModel&) = delete;
+    LocalModel& operator=(const LocalModel&) = delete;
+
+    // The main thread's instance (none until the start-up code sets it).
+    static std::shared_ptr<LocalModel> shared();
+    static void setShared(std::shared_ptr<LocalModel> model);
+
+    // The context of this instance, made on first use; none when the store could not be opened.
+    std::shared_ptr<platform::data::ManagedObjectContext> managedObjectContext();
+    // The process-wide model (resource "Kalvani"), or none when it cannot be loaded.
+    static std::shared_ptr<platform::data::ManagedObjectModel> managedObjectModel();
+    // The process-wide coordinator of the store in the documents folder, made once (per
+    // documents folder), or none.
+    static std::shared_ptr<platform::data::PersistentStoreCoordinator> persistentStoreCoordinator();
+    static std::string applicationDocumentsDirectory();
+
+    // Saves the context; a failure is logged, and the store stays as after the last good save.
+    void saveContext();
+    // The did-save observer: the shared instance hands the save to its context's merge on the
+    // main thread; other instances ignore it.
+    void contextDidSave(const platform::Notification& notification);
+
+    // Complete posts (thread id > 0, with title, time and preview), newest first.
+    std::vector<std::shared_ptr<Post>> postsFilteredByTop(bool filterByTop, bool top,
+                                                          bool favorite);
+    std::vector<std::shared_ptr<Post>> topPosts();
+    std::vector<std::shared_ptr<Post>> notTopPosts();
+    std::vector<std::shared_ptr<Post>> posts();
+    std::vector<std::shared_ptr<Post>> favoritePosts();
+
+    // The last row of the thread with that favourite flag, or none.
+    std::shared_ptr<Post> postByThreadId(std::int64_t threadId, bool favorite);
+    std::shared_ptr<Post> postByThreadId(std::int64_t threadId);
+    std::shared_ptr<Post> favoritePostByThreadId(std::int64_t threadId);
+
+    // The time of the oldest stored forum-2 news that is not a top news (favourite copies
+    // count too), or none.
+    std::optional<platform::Date> firstNotTopNewsDate();
+    // 2 "iOS", 3 "Mac", 4 "Cydia"; none for any other section.
+    std::optional<std::string> prefixBySection(int section) const;
+
+  private:
+    std::shared_ptr<platform::data::ManagedObjectContext> contextLocked();
+
+    std::mutex lock_;
+    std::shared_ptr<platform::data::ManagedObjectContext> context_;
+};
+
+}  // namespace kalvani

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/data/fetch_request.h"
+#include "platform/data/managed_object.h"
+#include "platform/data/managed_object_id.h"
+#include "platform/data/sqlite_database.h"
+#include "platform/data/store_error.h"
+
+namespace platform {
+struct Notification;
+class NotificationCenter;
+}  // namespace platform
+
+namespace platform::data {
+
+class ManagedObjectModel;
+class PersistentStoreCoordinator;
+
+// Posted by a context on its own thread after each save that wrote something; the object is
+// the context, the user info holds std::vector<ManagedObjectId> under "inserted", "updated" and
+// "deleted" (inserted objects with their new permanent ids).
+inline constexpr const char* NSManagedObjectContextDidSaveNotification =
+    "NSManagedObjectContextDidSaveNotification";
+inline constexpr const char* InsertedObjectsKey = "inserted";
+inline constexpr const char* UpdatedObjectsKey = "updated";
+inline constexpr const char* DeletedObjectsKey = "deleted";
+
+// A scratch pad of stored objects for one thread: the thread that creates the context is the
+// only one that may use it or its objects (any other use throws platform::Exception). It has
+// its own connection to the store, opened on first use.
+//
+// A context keeps every object it fetched or inserted (one object per row), so an object found
+// twice is the same object. Fetches read the store and then apply the context's own unsaved
+// work: inserted objects that match are included, changed objects are judged by their values
+// in memory, deleted objects are left out. save() writes all changes in one transaction: all
+// or nothing.
+class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectContext> {
+  public:
+    // `center` receives the did-save notifications (the default centre when null).
+    static std::shared_ptr<ManagedObjectContext> create(
+        std::shared_ptr<PersistentStoreCoordinator> coordinator,
+        platform::NotificationCenter* center = nullptr);
+    ~ManagedObjectContext();
+    ManagedObjectContext(const ManagedObjectContext&) = delete;
+    ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
+
+    const std::shared_ptr<PersistentStoreCoordinator>& persistentStoreCoordinator() const {
+        return coordinator_;
+    }
+    const ManagedObjectModel& model() const;
+
+    // A new object of the entity, with the attributes' default values and a temporary id.
+    // Throws platform::Exception for an unknown entity.
+    std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName);
+    template <typename T>
+    std::shared_ptr<T> insertNewObject(std::string_view entityName) {
+        return std::dynamic_pointer_cast<T>(insertNewObject(entityName));
+    }
+
+    // The objects of the request; empty and `error` when it fails.
+    std::vector<std::shared_ptr<ManagedObject>> executeFetchRequest(const FetchRequest& request,
+                                                                    StoreError* error = nullptr);
+    template <typename T>
+    std::vector<std::shared_ptr<T>> fetch(const FetchRequest& request,
+                                          StoreError* error = nullptr) {
+        std::vector<std::shared_ptr<T>> typed;
+        for (auto& object : executeFetchRequest(request, error)) {
+            if (auto t = std::dynamic_pointer_cast<T>(object)) typed.push_back(std::move(t));
+        }
+        return typed;
+    }
+
+    // The object with this id: registered in this context, or read from the store. Nothing
+    // when the row does not exist (any more), for another store's id, or for a temporary id of
+    // another context.
+    std::shared_ptr<ManagedObject> objectWithId(const ManagedObjectId& id,
+                                                StoreError* error = nullptr);
+
+    // Marks the object deleted and applies the delete rules of its relationships at once
+    // (cascade deletes the destinations, nullify removes the object from their inverse).
+    void deleteObject(const std::shared_ptr<ManagedObject>& object);
+
+    bool hasChanges() const;
+
+    // Writes the inserted, updated and deleted objects in one transaction. On success the
+    // inserted objects have permanent ids and the did-save notification has been posted on
+    // this thread. On failure nothing was written, the context keeps its changes, and `error`
+    // tells why.
+    bool save(StoreError* error = nullptr);
+
+    // Applies another context's save (its did-save notification) to this context: objects
+    // loaded here that were updated are read again (keeping this context's own unsaved changes
+    // to them), deleted ones are removed from the context. Saved inserts need nothing: fetches
+    // read the store. Runs on this context's thread; the context's own saves are ignored.
+    void mergeChangesFromContextDidSaveNotification(const platform::Notification& notification);
+
+    // Queues mergeChangesFromContextDidSaveNotification() on the main executor (for a context
+    // of the main thread). May be called from any thread; called from a did-save observer, the
+    // merge is queued at the moment of the save, before anything the saving thread queues on
+    // the main executor afterwards. Nothing happens if the context is gone by then.
+    void mergeChangesOnMainThread(const platform::Notification& notification);
+
+  private:
+    friend class ManagedObject;
+    using ObjectPtr = std::shared_ptr<ManagedObject>;
+
+    ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator,
+                         platform::NotificationCenter& center);
+
+    void checkThread() const;
+    SqliteDatabase* connection(StoreError* error);
+    ObjectPtr materialize(const EntityDescription& entity, const SqliteStatement& row);
+    ObjectPtr registeredObject(int entityIndex, std::int64_t key) const;
+    ObjectPtr fetchByKey(const EntityDescription& entity, std::int64_t key, StoreError* error);
+    bool hasPendingChanges(int entityIndex) const;
+    void markUpdated(ManagedObject& object);
+    void detach(ManagedObject& object);
+
+    // Hooks of ManagedObject.
+    void objectWillChange(ManagedObject& object);
+    ObjectPtr resolveToOne(ManagedObject& object, int relationship);
+    void loadToMany(ManagedObject& object, int relationship);
+    void setToOne(ManagedObject& object, int relationship, const ObjectPtr& destination);
+
+    // Save steps.
+    bool validate(StoreError* error) const;
+    bool writeChanges(SqliteDatabase& db, StoreError* error);
+    std::optional<std::int64_t> rowKeyOf(const ManagedObject::Slot& slot) const;
+
+    // Whether a to-one slot points at `owner` (resolved, or by row key).
+    static bool pointsTo(const ManagedObject::Slot& slot, const ManagedObject& owner);
+    static void removeMember(ManagedObject::Slot& slot, const ManagedObject* member);
+    static bool hasMember(const ManagedObject::Slot& slot, const ManagedObject* member);
+
+    // Merge steps.
+    void refreshObject(const ObjectPtr& object);
+    void forgetDeletedObject(const ObjectPtr& object);
+
+    std::shared_ptr<PersistentStoreCoordinator> coordinator_;
+    platform::NotificationCenter& center_;
+    std::thread::id owner_;
+    SqliteDatabase db_;
+    // Stored objects by entity and row key; inserted (unsaved) objects by temporary key.
+    std::vector<std::unordered_map<std::int64_t, ObjectPtr>> registered_;
+    std::unordered_map<std::int64_t, ObjectPtr> temporary_;
+    std::vector<ObjectPtr> inserted_;
+    std::vector<ObjectPtr> updated_;
+    std::vector<ObjectPtr> deleted_;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,175 @@
+#include "platform/data/persistent_store_coordinator.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "platform/data/managed_object_model.h"
+#include "platform/data/store_schema.h"
+
+namespace platform::data {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<std::uint64_t> nextIdentifier{1};
+
+// The open coordinators of the process, by absolute file path.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<PersistentStoreCoordinator>> open;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::string registryKey(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) return path;
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    return (ec ? absolute.lexically_normal() : canonical).string();
+}
+
+bool fail(StoreError* error, StoreError e) {
+    if (error) *error = std::move(e);
+    return false;
+}
+
+// Looks at the file before anything is written to it: the pages (where a file that is not a
+// database shows itself too) and the schema. A file that fails is left exactly as it was.
+bool checkFile(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error) {
+    const std::string checkSql = "PRAGMA quick_check";
+    SqliteStatement check = db.prepare(checkSql, error);
+    if (!check) return false;
+    if (check.step() != SqliteStatement::StepResult::Row)
+        return fail(error, db.errorFor(check.lastResult(), checkSql));
+    const std::string result = check.columnText(0);
+    check.reset();
+    if (result != "ok") {
+        return fail(error, StoreError{StoreErrorCode::Damaged,
+                                      "the store file is damaged",
+                                      {{"path", db.path()}, {"check", result}}});
+    }
+    return StoreSchema::check(db, model, error);
+}
+
+// The write-ahead log is a property of the file, set once.
+bool useWriteAheadLog(SqliteDatabase& db, StoreError* error) {
+    const std::string walSql = "PRAGMA journal_mode=WAL";
+    SqliteStatement wal = db.prepare(walSql, error);
+    if (!wal) return false;
+    if (wal.step() != SqliteStatement::StepResult::Row)
+        return fail(error, db.errorFor(wal.lastResult(), walSql));
+    const std::string mode = wal.columnText(0);
+    if (mode != "wal") {
+        return fail(error, StoreError{StoreErrorCode::CannotOpen,
+                                      "the store cannot use write-ahead logging",
+                                      {{"path", db.path()}, {"journal_mode", mode}}});
+    }
+    return true;
+}
+
+bool configureConnection(SqliteDatabase& db, StoreError* error) {
+    return db.execute("PRAGMA synchronous=FULL", error);
+}
+
+}  // namespace
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(
+    std::shared_ptr<const ManagedObjectModel> model, std::string path)
+    : model_(std::move(model)), path_(std::move(path)), identifier_(nextIdentifier.fetch_add(1)) {}
+
+PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+
+std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
+    std::shared_ptr<const ManagedObjectModel> model, const std::string& path, StoreError* error) {
+    if (!model) {
+        fail(error, StoreError{StoreErrorCode::InvalidModel, "no model", {{"path", path}}});
+        return nullptr;
+    }
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const std::string key = registryKey(path);
+    std::erase_if(r.open, [](const auto& entry) { return entry.second.expired(); });
+    if (auto existing = r.open[key].lock()) {
+        if (existing->model_ == model || (existing->model_->name() == model->name() &&
+                                          existing->model_->version() == model->version())) {
+            return existing;
+        }
+        fail(error, StoreError{StoreErrorCode::Incompatible,
+                               "the store is open with another model",
+                               {{"path", path}}});
+        return nullptr;
+    }
+
+    SqliteDatabase db = SqliteDatabase::open(path, true, kBusyTimeoutMs, error);
+    if (!db) return nullptr;
+    // Closing this connection must not touch the log: it may hold the last saves of a file
+    // found unusable, which is moved aside as it is.
+    db.keepLogOnClose();
+    if (!checkFile(db, *model, error) || !useWriteAheadLog(db, error) ||
+        !configureConnection(db, error) || !StoreSchema::prepare(db, *model, error)) {
+        return nullptr;
+    }
+    auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
+        new PersistentStoreCoordinator(std::move(model), path));
+    r.open[key] = coordinator;
+    return coordinator;
+}
+
+std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std::string& path,
+                                                                      StoreError* error) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const std::string key = registryKey(path);
+    if (auto it = r.open.find(key); it != r.open.end() && !it->second.expired()) {
+        fail(error, StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
+        return std::nullopt;
+    }
+    static const char* const kSuffixes[] = {"", "-wal", "-shm"};
+    std::error_code ec;
+    bool anything = false;
+    for (const char* suffix : kSuffixes) anything = anything || fs::exists(path + suffix, ec);
+    if (!anything) {
+        fail(error,
+             StoreError{
+                 StoreErrorCode::MoveFailed, "there is no store file to move", {{"path", path}}});
+        return std::nullopt;
+    }
+    // The first name not taken by an earlier damaged store (none of its three files exists).
+    std::string target;
+    for (int n = 1;; ++n) {
+        target = path + ".damaged";
+        if (n > 1) target += '-' + std::to_string(n);
+        bool taken = false;
+        for (const char* suffix : kSuffixes) taken = taken || fs::exists(target + suffix, ec);
+        if (!taken) break;
+    }
+    for (const char* suffix : kSuffixes) {
+        const std::string from = path + suffix;
+        if (!fs::exists(from, ec)) continue;
+        fs::rename(from, target + suffix, ec);
+        if (ec) {
+            fail(error, StoreError{StoreErrorCode::MoveFailed,
+                                   ec.message(),
+                                   {{"path", from}, {"to", target + suffix}}});
+            return std::nullopt;
+        }
+    }
+    return target;
+}
+
+SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) const {
+    SqliteDatabase db = SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
+    if (!db) return db;
+    if (!configureConnection(db, error)) return SqliteDatabase();
+    return db;
+}
+
+}  // namespace platform::data

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/data/sqlite_database.h"
+#include "platform/data/store_error.h"
+
+namespace platform::data {
+
+class ManagedObjectModel;
+
+// The store behind the contexts: one SQLite file under one model. There is at most one
+// coordinator per file in the process: opening a file that is already open gives the same
+// coordinator (the check and the creation happen under one lock, so two threads asking at
+// once get one coordinator).
+//
+// Opening prepares the file: write-ahead logging, a quick integrity check, then the schema
+// (made for an empty file, migrated forward for an older model version; see StoreSchema).
+// A file that is not a database, is damaged, or belongs to another model or a newer version
+// fails with an error whose isStoreFileUnusable() holds; the caller may then move it aside
+// with moveStoreAside() and open a fresh store at the same path.
+//
+// Each context has its own connection (openConnection()): write-ahead log, busy timeout of
+// kBusyTimeoutMs, synchronous=FULL (each committed save is on the disk).
+class PersistentStoreCoordinator {
+  public:
+    static constexpr int kBusyTimeoutMs = 10'000;
+
+    // The coordinator of the file, or nothing and `error`.
+    static std::shared_ptr<PersistentStoreCoordinator> open(
+        std::shared_ptr<const ManagedObjectModel> model, const std::string& path,
+        StoreError* error = nullptr);
+
+    // Renames the store file, with its "-wal" and "-shm" files, to "<path>.damaged" (or
+    // "<path>.damaged-2", "-3"... when taken) and answers the new path of the store file.
+    // Nothing is deleted. Fails (nothing and `error`) while the store is open in this process
+    // or when there is nothing to move.
+    static std::optional<std::string> moveStoreAside(const std::string& path,
+                                                     StoreError* error = nullptr);
+
+    ~PersistentStoreCoordinator();
+    PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
+    PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
+
+    const std::shared_ptr<const ManagedObjectModel>& managedObjectModel() const { return model_; }
+    const ManagedObjectModel& model() const { return *model_; }
+    const std::string& path() const { return path_; }
+    // Unique among the coordinators of this process; object ids carry it.
+    std::uint64_t storeIdentifier() const { return identifier_; }
+
+    // A new connection for a context (used by one thread at a time).
+    SqliteDatabase openConnection(StoreError* error) const;
+
+  private:
+    PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model, std::string path);
+
+    std::shared_ptr<const ManagedObjectModel> model_;
+    std::string path_;
+    std::uint64_t identifier_;
+};
+
+}  // namespace platform::data
