@@ -1,0 +1,125 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace demo {
+
+// What a fault switch does to the requests it matches.
+enum class FaultKind {
+    None,            // answer normally (a delay alone is a "slow" switch)
+    DropConnection,  // close the connection without sending anything
+    ServerError,     // HTTP 500 with an HTML error page
+    TruncatedBody,   // the normal answer, its Content-Length intact, cut off halfway
+    NonJsonBody,     // HTTP 200 with an HTML maintenance page instead of the answer
+    WrongJsonTypes,  // HTTP 200 with JSON of the right shape whose members have the wrong types
+};
+
+// A fault switch, for example Fault(FaultKind::ServerError).onlyCmd("login").onlyTimes(1), or
+// Fault().withDelay(std::chrono::seconds(2)) for a slow answer.
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    // Waited before answering (also before a fault of the other kinds). stop() cuts it short.
+    std::chrono::milliseconds delay{0};
+    // When not empty, only requests whose "cmd" parameter equals it are hit;
+    // "/forum/app/request.php" serves several commands. A switch for one command and one for the
+    // whole path may coexist; the command's own switch wins.
+    std::string cmd;
+    // How many matching requests the switch hits before it clears itself; none = until cleared.
+    std::optional<int> times;
+
+    Fault() = default;
+    explicit Fault(FaultKind k) : kind(k) {}
+    Fault& withDelay(std::chrono::milliseconds d) {
+        delay = d;
+        return *this;
+    }
+    Fault& onlyCmd(std::string c) {
+        cmd = std::move(c);
+        return *this;
+    }
+    Fault& onlyTimes(int n) {
+        times = n;
+        return *this;
+    }
+};
+
+// One request as the site received it.
+struct RequestRecord {
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // decoded path, without the query
+    std::string query;   // the raw query string after the first "?", as sent ("" when none)
+    std::string body;    // the raw request body (the URL-encoded form of a POST)
+    std::string cookie;  // the Cookie header ("" when none)
+    std::vector<std::pair<std::string, std::string>> params;  // decoded query and form parameters
+
+    // First value of a decoded parameter.
+    std::optional<std::string> param(std::string_view name) const;
+};
+
+// The site stand-in: an HTTP server on 127.0.0.1 that serves the site's application interface,
+// the live blog, images, poll scripts and an analytics collector from the fixtures in a data
+// folder (see demo-site/README.md). Every member function may be called from any thread.
+class DemoSite {
+  public:
+    // Loads the fixtures; throws std::runtime_error naming the file when they cannot be read.
+    explicit DemoSite(const std::filesystem::path& dataDir = defaultDataDir());
+    ~DemoSite();  // stops the server
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    // The data folder bundled with the sources (demo-site/data).
+    static std::filesystem::path defaultDataDir();
+
+    // Starts serving on 127.0.0.1:port; port 0 picks a free one. Connections are accepted as soon
+    // as this returns. Throws std::runtime_error when the port cannot be bound or the site runs.
+    void start(uint16_t port = 0);
+    // Stops serving; requests waiting in a delay are dropped. Safe to call twice; start() may
+    // follow.
+    void stop();
+    bool running() const;
+
+    uint16_t port() const;                // 0 while stopped
+    std::string baseUrl() const;          // "http://127.0.0.1:PORT", the site's base address
+    std::string liveBlogBaseUrl() const;  // baseUrl() + "/live"
+    // The application's store page linked by the reply signature; defaults to baseUrl() +
+    // "/store/kalvani". Fixture texts write it as "{{STORE}}".
+    std::string storePageUrl() const;
+    void setStorePageUrl(std::string url);
+
+    // Fault switches, per request path (for example "/forum/app/get_news.php").
+    void setFault(const std::string& path, Fault fault);
+    void clearFault(const std::string& path);  // every switch of that path
+    void clearFaults();
+
+    // Requests received so far, in arrival order (recorded before any delay or fault).
+    std::vector<RequestRecord> requests() const;
+    std::vector<RequestRecord> requests(const std::string& path) const;
+    size_t requestCount(const std::string& path) const;
+    void resetRequests();
+
+    // The Live broadcast: "/forum/app/live.txt" answers "1" while active, else the idle message.
+    void setLiveActive(bool active);
+    void setLiveIdleMessage(std::string message);
+    // The HTML content of the current live post ("{{BASE}}" is replaced when served).
+    std::string livePostContent() const;
+    void setLivePostContent(std::string html);
+
+    // Forum accounts that cmd=login accepts, in addition to those of users.json.
+    void addUser(std::string username, std::string password);
+    // Forgets every login session, as when the forum's sessions time out.
+    void expireSessions();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace demo
