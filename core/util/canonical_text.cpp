@@ -91,6 +91,31 @@ CanonicalText::CanonicalText(std::string_view utf8) : byteLength_(utf8.size()) {
     segmentAt_[decomposed_.size()] = static_cast<long>(segments_.size());
 }
 
+bool CanonicalText::asciiSearchApplies(std::string_view text, std::string_view target) {
+    for (char c : target)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    for (const std::string_view singleton : {"\xCD\xBE", "\xE1\xBF\xAF", "\xE2\x84\xAA"})
+        if (text.find(singleton) != std::string_view::npos) return false;
+    return true;
+}
+
+std::optional<size_t> CanonicalText::findAscii(std::string_view text, std::string_view target,
+                                               size_t from) {
+    if (target.empty()) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = icuLength(text.size());
+    size_t found = text.find(target, from);
+    while (found != std::string_view::npos) {
+        int32_t end = static_cast<int32_t>(found + target.size());
+        if (end == length) return found;
+        UChar32 next;
+        U8_NEXT(bytes, end, length, next);
+        if (next < 0 || nfd().hasBoundaryBefore(next)) return found;
+        found = text.find(target, found + 1);
+    }
+    return std::nullopt;
+}
+
 std::u16string CanonicalText::decompose(std::string_view utf8) {
     std::u16string out;
     appendDecomposed(out, icu::UnicodeString::fromUTF8(

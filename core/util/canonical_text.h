@@ -49,6 +49,17 @@ public:
     const std::vector<Segment>& segments() const { return segments_; }
     std::u16string_view decomposed(const Segment& segment) const;
 
+    // Whether an ASCII target can be searched in `text` without decomposing it: true unless the
+    // text holds one of the three code points whose canonical decomposition is ASCII
+    // (U+037E, U+1FEF, U+212A). Every other ASCII character of a decomposed text is an ASCII
+    // character of the text itself, or the start of a decomposition that goes on with a
+    // non-ASCII mark, which no ASCII target can match whole.
+    static bool asciiSearchApplies(std::string_view text, std::string_view target);
+    // With asciiSearchApplies(): the byte offset of the first match at or after byte `from`,
+    // that is the first occurrence not followed by a mark that joins its last character.
+    static std::optional<size_t> findAscii(std::string_view text, std::string_view target,
+                                           size_t from = 0);
+
     // The first match of `needleNfd` (a decompose() result) that begins at or after the
     // decomposed offset `from`. An empty needle is never found.
     std::optional<Match> find(std::u16string_view needleNfd, size_t from = 0) const;

@@ -38,6 +38,11 @@ std::optional<size_t> firstLocation(std::string_view text, std::string_view targ
         if (found == std::string_view::npos) return std::nullopt;
         return found;
     }
+    if (CanonicalText::asciiSearchApplies(text, target)) {
+        const auto found = CanonicalText::findAscii(text, target);
+        if (!found) return std::nullopt;
+        return platform::utf16Length(text.substr(0, *found));
+    }
     const CanonicalText canonical(text);
     const auto match = canonical.find(CanonicalText::decompose(target));
     if (!match) return std::nullopt;
@@ -122,6 +127,15 @@ void replaceOccurrencesOfString(std::string& text, std::string_view target,
             copied = found + target.size();
             replaced = true;
             found = text.find(target, copied);
+        }
+    } else if (CanonicalText::asciiSearchApplies(text, target)) {
+        auto found = CanonicalText::findAscii(text, target);
+        while (found) {
+            result.append(text, copied, *found - copied);
+            result.append(replacement);
+            copied = *found + target.size();
+            replaced = true;
+            found = CanonicalText::findAscii(text, target, copied);
         }
     } else {
         const CanonicalText canonical(text);

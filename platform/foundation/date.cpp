@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -27,11 +28,38 @@ std::unique_ptr<icu::TimeZone> copyOfCurrentTimeZone() {
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
 }
 
-std::string format(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const Date& date) {
+// Making an ICU formatter costs far more than using one, so each thread keeps the formatters it
+// made, one per style pair, and makes a new one only when the current time zone has changed.
+// The output is the same as with a fresh formatter on every call.
+struct CachedFormatter {
+    icu::DateFormat::EStyle dateStyle;
+    icu::DateFormat::EStyle timeStyle;
+    std::unique_ptr<icu::TimeZone> zone;
+    std::unique_ptr<icu::DateFormat> formatter;
+};
+
+icu::DateFormat* formatterFor(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle) {
+    thread_local std::vector<CachedFormatter> cache;
+    auto zone = copyOfCurrentTimeZone();
+    if (!zone) return nullptr;
+    for (auto& entry : cache) {
+        if (entry.dateStyle != dateStyle || entry.timeStyle != timeStyle) continue;
+        if (*entry.zone == *zone) return entry.formatter.get();
+        entry.formatter->setTimeZone(*zone);
+        entry.zone = std::move(zone);
+        return entry.formatter.get();
+    }
     std::unique_ptr<icu::DateFormat> formatter(
         icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale("ru_RU")));
+    if (!formatter) return nullptr;
+    formatter->setTimeZone(*zone);
+    cache.push_back({dateStyle, timeStyle, std::move(zone), std::move(formatter)});
+    return cache.back().formatter.get();
+}
+
+std::string format(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const Date& date) {
+    icu::DateFormat* formatter = formatterFor(dateStyle, timeStyle);
     if (!formatter) return {};
-    if (auto zone = copyOfCurrentTimeZone()) formatter->adoptTimeZone(zone.release());
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(date.secondsSince1970 * 1000.0), text);
     std::string out;

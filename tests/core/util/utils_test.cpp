@@ -212,6 +212,14 @@ TEST(StringUtilsSearchTest, ContainsStartsAndEnds) {
         {"e\u0301x", "e\u0301", true, true, false},
         // The first occurrence that does not cut a sequence counts.
         {"e\u0301e", "e", true, false, true},
+        // ASCII targets in non-ASCII texts: the code points that decompose to ASCII match it,
+        // and a mark after the last character still blocks the match.
+        {"\u212A", "K", true, true, true},
+        {"\u0416:\u037E)", ";)", true, false, true},
+        {"\u0416\u1FEFx", "`x", true, false, true},
+        {"\u0416 :)\u0301 :)", ":)", true, false, true},  // 3 + 2 + 1 + 2 + 2 = 10 units
+        {"\u0416 :)\u0301", ":)", false, false, false},
+        {"\u0416\xff:)", ":)", true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("text '" + c.text + "', target '" + c.target + "'");

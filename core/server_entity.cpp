@@ -1,0 +1,7 @@
+#include "core/server_entity.h"
+
+namespace kalvani {
+
+void ServerEntity::setValueForKey(const std::string&, std::optional<std::string>) {}
+
+}  // namespace kalvani
