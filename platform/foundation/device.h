@@ -13,7 +13,7 @@ struct DeviceFacts {
     float screenWidth = 320;
     float screenHeight = 480;
     float screenScale = 2;
-    // 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape right.
+    // 1 portrait, 2 portrait upside down, 3 landscape right, 4 landscape left.
     int statusBarOrientation = 1;
     std::string systemVersion = "6.1";
     std::string name = "Kalvani Phone";
