@@ -83,4 +83,15 @@ void PelmCache::setString(const std::string& text, const std::string& key, doubl
     setData(text, key, timeoutInterval);
 }
 
+platform::graphics::BitmapPtr PelmCache::imageForKey(const std::string& key) {
+    auto bytes = dataForKey(key);
+    if (!bytes) return nullptr;
+    return platform::graphics::Bitmap::imageWithData(*bytes);
+}
+
+void PelmCache::setImage(const platform::graphics::Bitmap& image, const std::string& key,
+                         double timeoutInterval) {
+    setData(image.pngData(), key, timeoutInterval);
+}
+
 }  // namespace kalvani

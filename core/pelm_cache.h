@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/date.h"
+#include "platform/graphics/bitmap.h"
 
 namespace kalvani {
 
@@ -35,6 +36,11 @@ public:
     std::optional<std::string> stringForKey(const std::string& key);
     void setString(const std::string& text, const std::string& key,
                    double timeoutInterval = kDefaultTimeout);
+
+    // An image decoded from the stored bytes; stored as its PNG encoding.
+    platform::graphics::BitmapPtr imageForKey(const std::string& key);
+    void setImage(const platform::graphics::Bitmap& image, const std::string& key,
+                  double timeoutInterval = kDefaultTimeout);
 
     // The file a key's value lives in.
     std::string pathForKey(const std::string& key) const;

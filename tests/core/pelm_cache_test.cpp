@@ -94,5 +94,26 @@ TEST_F(PelmCacheTest, StringFormRoundTripsUtf8) {
     EXPECT_FALSE(cache->stringForKey("bin").has_value());
 }
 
+TEST_F(PelmCacheTest, ImagesAreStoredAsPngAndDecodedBack) {
+    auto cache = PelmCache::currentCache();
+    std::vector<std::uint8_t> pixels(4 * 3 * 2, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 200;
+        pixels[i + 3] = 255;
+    }
+    auto image = platform::graphics::Bitmap::withPixels(3, 2, pixels);
+    ASSERT_NE(image, nullptr);
+    cache->setImage(*image, "img");
+    EXPECT_EQ(cache->dataForKey("img")->substr(1, 3), "PNG");
+    auto decoded = cache->imageForKey("img");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixelWidth(), 3);
+    EXPECT_EQ(decoded->pixelHeight(), 2);
+
+    cache->setData("not an image", "bad");
+    EXPECT_EQ(cache->imageForKey("bad"), nullptr);
+    EXPECT_EQ(cache->imageForKey("missing"), nullptr);
+}
+
 }  // namespace
 }  // namespace kalvani

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The image codecs behind Bitmap: decoding, PNG encoding and resampling of RGBA pixels (8 bits
+// per channel, not premultiplied, rows top to bottom without padding). Internal to
+// platform/graphics; the rest of the system goes through Bitmap.
+namespace platform::graphics::codec {
+
+// Images above these limits are refused before any pixel memory is taken.
+inline constexpr int kMaxSide = 16384;
+inline constexpr std::int64_t kMaxPixels = 100'000'000;
+
+bool withinLimits(std::int64_t width, std::int64_t height);
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// PNG, JPEG or GIF (its first frame) to RGBA. Nothing for bytes that are not such an image,
+// are damaged, or describe an image above the limits.
+std::optional<Pixels> decode(std::string_view bytes);
+
+// The PNG file of the pixels; empty on failure.
+std::string encodePng(const std::uint8_t* rgba, int width, int height);
+
+// Resamples a width x height block (rows `inStride` bytes apart) to outWidth x outHeight (rows
+// `outStride` bytes apart), alpha-weighted. The same size is copied exactly. False when a size
+// is not positive.
+bool resample(const std::uint8_t* in, int width, int height, int inStride, std::uint8_t* out,
+              int outWidth, int outHeight, int outStride);
+
+}  // namespace platform::graphics::codec

@@ -1,0 +1,92 @@
+#include "platform/ui/application.h"
+
+#include <algorithm>
+
+#include "platform/foundation/device.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+bool ApplicationDelegate::didFinishLaunchingWithOptions(Application&, const LaunchOptions&) { return true; }
+void ApplicationDelegate::applicationDidBecomeActive(Application&) {}
+void ApplicationDelegate::applicationWillResignActive(Application&) {}
+void ApplicationDelegate::applicationDidEnterBackground(Application&) {}
+void ApplicationDelegate::applicationWillEnterForeground(Application&) {}
+void ApplicationDelegate::applicationWillTerminate(Application&) {}
+void ApplicationDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::vector<std::uint8_t>&) {}
+void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string&) {}
+void ApplicationDelegate::didReceiveRemoteNotification(Application&, const nlohmann::json&) {}
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> result;
+    for (const auto& weak : windows_) {
+        if (auto window = weak.lock()) result.push_back(std::move(window));
+    }
+    return result;
+}
+
+void Application::windowBecameKey(const std::shared_ptr<Window>& window) {
+    keyWindow_ = window;
+    std::erase_if(windows_, [&](const std::weak_ptr<Window>& weak) {
+        auto known = weak.lock();
+        return !known || known == window;
+    });
+    windows_.push_back(window);
+}
+
+int Application::statusBarOrientation() const { return Device::statusBarOrientation(); }
+
+void Application::setStatusBarOrientation(int orientation) { Device::setStatusBarOrientation(orientation); }
+
+void Application::setApplicationIconBadgeNumber(long number) {
+    badgeNumber_ = number;
+    records_.push_back({ApplicationRecord::Kind::BadgeNumber, {}, number});
+}
+
+void Application::cancelAllLocalNotifications() {
+    records_.push_back({ApplicationRecord::Kind::CancelAllLocalNotifications, {}, 0});
+}
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    registeredTypes_ = types;
+    records_.push_back({ApplicationRecord::Kind::RegisterForRemoteNotifications, {}, static_cast<long>(types)});
+}
+
+bool Application::openURL(const std::string& url) {
+    records_.push_back({ApplicationRecord::Kind::OpenURL, url, 0});
+    return canOpenURL(url);
+}
+
+bool Application::canOpenURL(const std::string& url) const { return !url.empty(); }
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    networkActivityIndicatorVisible_ = visible;
+    records_.push_back({ApplicationRecord::Kind::NetworkActivityIndicator, {}, visible ? 1 : 0});
+}
+
+std::vector<std::string> Application::openedURLs() const {
+    std::vector<std::string> urls;
+    for (const auto& record : records_) {
+        if (record.kind == ApplicationRecord::Kind::OpenURL) urls.push_back(record.url);
+    }
+    return urls;
+}
+
+void Application::resetForTesting() {
+    delegate_.reset();
+    keyWindow_.reset();
+    windows_.clear();
+    statusBarHidden_ = false;
+    badgeNumber_ = 0;
+    registeredTypes_ = 0;
+    networkActivityIndicatorVisible_ = false;
+    state_ = ApplicationState::Active;
+    records_.clear();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,251 @@
+#include "platform/ui/popover_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/exception.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
+
+std::vector<std::weak_ptr<PopoverController>>& registry() {
+    static std::vector<std::weak_ptr<PopoverController>> popovers;
+    return popovers;
+}
+
+void unregister(const PopoverController* popover) {
+    auto& popovers = registry();
+    popovers.erase(std::remove_if(popovers.begin(), popovers.end(),
+                                  [popover](const std::weak_ptr<PopoverController>& entry) {
+                                      auto strong = entry.lock();
+                                      return !strong || strong.get() == popover;
+                                  }),
+                   popovers.end());
+}
+
+float clampTo(float value, float low, float high) { return high < low ? low : std::clamp(value, low, high); }
+
+}  // namespace
+
+// The panel that holds the content's view.
+class PopoverController::PanelView : public View {
+  public:
+    using View::View;
+    std::string className() const override { return "UIPopoverView"; }
+};
+
+// The transparent layer over the rest of the window: a tap on it is a tap outside the popover.
+class PopoverController::DimmingView : public View {
+  public:
+    DimmingView(std::weak_ptr<PopoverController> popover, const Rect& frame)
+        : View(frame), popover_(std::move(popover)) {}
+
+    bool touchesBegan(const TouchList&) override { return true; }
+    bool touchesEnded(const TouchList&) override {
+        if (auto popover = popover_.lock()) popover->tapOutside();
+        return true;
+    }
+    std::string className() const override { return "UIDimmingView"; }
+
+  private:
+    std::weak_ptr<PopoverController> popover_;
+};
+
+PopoverController::PopoverController(std::shared_ptr<ViewController> contentViewController)
+    : content_(std::move(contentViewController)) {}
+
+PopoverController::~PopoverController() {
+    unregister(this);
+    takeDownViews();
+    if (visible_ && content_) content_->windowRole_ = ViewController::WindowRole::None;
+}
+
+void PopoverController::takeDownViews() {
+    if (panel_) panel_->removeFromSuperview();
+    if (dimming_) dimming_->removeFromSuperview();
+    panel_ = nullptr;
+    dimming_ = nullptr;
+}
+
+Size PopoverController::popoverContentSize() const {
+    if (contentSize_) return *contentSize_;
+    if (content_) return content_->contentSizeForViewInPopover();
+    return Size{320, 1100};
+}
+
+void PopoverController::setPopoverContentSize(Size size, bool) {
+    contentSize_ = size;
+    if (visible_) layoutPanel();
+}
+
+void PopoverController::setContentViewController(std::shared_ptr<ViewController> controller, bool animated) {
+    if (controller == content_) return;
+    auto self = weak_from_this().lock();
+    std::shared_ptr<ViewController> old = content_;
+    content_ = std::move(controller);
+    if (!visible_ || !panel_) return;
+    if (old) {
+        old->beginAppearanceTransition(false, animated);
+        if (const auto& view = old->viewIfLoaded(); view && view->superview() == panel_) view->removeFromSuperview();
+        old->endAppearanceTransition();
+        old->windowRole_ = ViewController::WindowRole::None;
+    }
+    if (content_) {
+        content_->windowRole_ = ViewController::WindowRole::PopoverContent;
+        content_->orientation_ = statusBarInterfaceOrientation();
+        const ViewPtr& view = content_->view();
+        content_->beginAppearanceTransition(true, animated);
+        view->setFrame(panel_->bounds());
+        view->setAutoresizingMask(kFlexibleSize);
+        panel_->addSubview(view);
+        content_->endAppearanceTransition();
+    }
+    layoutPanel();
+}
+
+void PopoverController::layoutPanel() {
+    if (!panel_) return;
+    auto window = panel_->window();
+    if (!window) return;
+    const Rect area = window->bounds();
+    const Size size = popoverContentSize();
+    const Rect& a = anchorRect_;
+
+    struct Candidate {
+        unsigned direction;
+        Rect frame;
+        bool fits;
+    };
+    const Candidate candidates[] = {
+        {PopoverArrowDirection::Down, Rect(a.midX() - size.width / 2, a.minY() - size.height, size.width, size.height),
+         a.minY() - size.height >= area.minY()},
+        {PopoverArrowDirection::Up, Rect(a.midX() - size.width / 2, a.maxY(), size.width, size.height),
+         a.maxY() + size.height <= area.maxY()},
+        {PopoverArrowDirection::Right, Rect(a.minX() - size.width, a.midY() - size.height / 2, size.width, size.height),
+         a.minX() - size.width >= area.minX()},
+        {PopoverArrowDirection::Left, Rect(a.maxX(), a.midY() - size.height / 2, size.width, size.height),
+         a.maxX() + size.width <= area.maxX()},
+    };
+    const Candidate* chosen = nullptr;
+    for (const auto& candidate : candidates) {
+        if ((arrowDirections_ & candidate.direction) && candidate.fits) {
+            chosen = &candidate;
+            break;
+        }
+    }
+    if (!chosen) {
+        for (const auto& candidate : candidates) {
+            if (arrowDirections_ & candidate.direction) {
+                chosen = &candidate;
+                break;
+            }
+        }
+    }
+    if (!chosen) chosen = &candidates[0];
+    arrowDirection_ = chosen->direction;
+    Rect frame = chosen->frame;
+    frame.origin.x = std::round(clampTo(frame.origin.x, area.minX(), area.maxX() - size.width));
+    frame.origin.y = std::round(clampTo(frame.origin.y, area.minY(), area.maxY() - size.height));
+    panel_->setFrame(frame);
+}
+
+void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& view, unsigned arrowDirections,
+                                               bool animated) {
+    auto window = view ? view->window() : nullptr;
+    if (!window) {
+        throw Exception("NSInternalInconsistencyException",
+                        "Popovers cannot be presented from a view which does not have a window.");
+    }
+    auto self = shared_from_this();
+    ViewController::flushTransition(transition_);
+    anchorRect_ = view->convertRectToView(rect, nullptr);
+    anchorView_ = view;
+    arrowDirections_ = arrowDirections == PopoverArrowDirection::Unknown ? PopoverArrowDirection::Any : arrowDirections;
+    if (visible_) {
+        if (panel_ && panel_->window() != window) {
+            window->addSubview(dimming_);
+            window->addSubview(panel_);
+        }
+        layoutPanel();
+        return;
+    }
+    visible_ = true;
+    presentedAnimated_ = animated;
+    registry().push_back(self);
+
+    dimming_ = std::make_shared<DimmingView>(self, window->bounds());
+    dimming_->setAutoresizingMask(kFlexibleSize);
+    panel_ = std::make_shared<PanelView>(Rect(0, 0, 0, 0));
+    window->addSubview(dimming_);
+    window->addSubview(panel_);
+    layoutPanel();
+
+    if (content_) {
+        content_->windowRole_ = ViewController::WindowRole::PopoverContent;
+        content_->orientation_ = statusBarInterfaceOrientation();
+        const ViewPtr& contentView = content_->view();
+        content_->beginAppearanceTransition(true, animated);
+        contentView->setFrame(panel_->bounds());
+        contentView->setAutoresizingMask(kFlexibleSize);
+        panel_->addSubview(contentView);
+    }
+    std::weak_ptr<ViewController> weakContent = content_;
+    ViewController::completeTransition(
+        transition_,
+        [weakContent] {
+            if (auto content = weakContent.lock()) content->endAppearanceTransition();
+        },
+        animated, kModalTransitionDuration);
+}
+
+void PopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item,
+                                                        unsigned arrowDirections, bool animated) {
+    ViewPtr view = item ? item->barView() : nullptr;
+    presentPopoverFromRect(view ? view->bounds() : Rect(), view, arrowDirections, animated);
+}
+
+void PopoverController::dismissPopoverAnimated(bool animated) {
+    if (!visible_) return;
+    auto self = weak_from_this().lock();
+    ViewController::flushTransition(transition_);
+    visible_ = false;
+    dismissedAnimated_ = animated;
+    unregister(this);
+    takeDownViews();
+    std::shared_ptr<ViewController> content = content_;
+    if (!content) return;
+    content->windowRole_ = ViewController::WindowRole::None;
+    content->beginAppearanceTransition(false, animated);
+    std::weak_ptr<ViewController> weakContent = content;
+    ViewController::completeTransition(
+        transition_,
+        [weakContent] {
+            if (auto controller = weakContent.lock()) controller->endAppearanceTransition();
+        },
+        animated, kModalTransitionDuration);
+}
+
+void PopoverController::tapOutside() {
+    auto self = weak_from_this().lock();
+    if (!visible_) return;
+    auto delegate = delegate_.lock();
+    if (delegate && !delegate->popoverControllerShouldDismissPopover(*this)) return;
+    dismissPopoverAnimated(true);
+    if (delegate) delegate->popoverControllerDidDismissPopover(*this);
+}
+
+std::vector<std::shared_ptr<PopoverController>> PopoverController::visiblePopovers() {
+    std::vector<std::shared_ptr<PopoverController>> result;
+    for (const auto& entry : registry()) {
+        if (auto popover = entry.lock(); popover && popover->visible_) result.push_back(popover);
+    }
+    return result;
+}
+
+}  // namespace platform::ui

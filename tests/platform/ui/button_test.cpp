@@ -1,0 +1,142 @@
+#include "platform/ui/button.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_context.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/touch_driver.h"
+#include "platform/ui/window.h"
+#include "tests/support/main_pump.h"
+
+namespace platform::ui {
+namespace {
+
+using graphics::Bitmap;
+using graphics::BitmapPtr;
+
+BitmapPtr image(int width, int height) {
+    return Bitmap::withPixels(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 255));
+}
+
+class ButtonTest : public kalvani::testing::MainThreadFixture {};
+
+TEST_F(ButtonTest, PerStateValuesFallBackToNormalOnly) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setTitle("Mac", ControlState::Normal);
+    button->setTitle("Mac!", ControlState::Selected);
+    button->setTitleColor(Color::gray(), ControlState::Normal);
+    button->setTitleColor(Color::white(), ControlState::Highlighted);
+
+    struct Case {
+        unsigned state;
+        const char* title;
+        Color color;
+    } cases[] = {
+        {ControlState::Normal, "Mac", Color::gray()},
+        {ControlState::Highlighted, "Mac", Color::white()},
+        {ControlState::Disabled, "Mac", Color::gray()},
+        {ControlState::Selected, "Mac!", Color::gray()},
+        // A combination without values of its own falls back to normal, not to selected.
+        {ControlState::Selected | ControlState::Highlighted, "Mac", Color::gray()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(button->titleForState(c.state), std::optional<std::string>(c.title)) << c.state;
+        EXPECT_EQ(button->titleColorForState(c.state), c.color) << c.state;
+    }
+
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "Mac!");
+    EXPECT_EQ(button->titleLabel()->text(), "Mac!");
+    button->setHighlighted(true);
+    EXPECT_EQ(button->state(), ControlState::Selected | ControlState::Highlighted);
+    EXPECT_EQ(button->currentTitle(), "Mac");
+
+    button->setTitle(std::nullopt, ControlState::Normal);
+    EXPECT_EQ(button->titleForState(ControlState::Normal), std::nullopt);
+}
+
+TEST_F(ButtonTest, ImagesPerStateAndSizeToFit) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    auto normal = image(20, 10);
+    auto pressed = image(20, 10);
+    auto background = image(70, 31);
+    button->setImage(normal, ControlState::Normal);
+    button->setImage(pressed, ControlState::Highlighted);
+    button->setBackgroundImage(background, ControlState::Normal);
+    EXPECT_EQ(button->currentImage(), normal);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->currentImage(), pressed);
+    EXPECT_EQ(button->imageView()->image(), pressed);
+    EXPECT_EQ(button->currentBackgroundImage(), background);
+    button->setHighlighted(false);
+
+    button->sizeToFit();  // the background is the largest part
+    EXPECT_EQ(button->frame().size, (Size{70, 31}));
+    button->setContentEdgeInsets(EdgeInsets{1, 2, 3, 4});
+    button->sizeToFit();
+    EXPECT_EQ(button->frame().size, (Size{76, 35}));
+}
+
+TEST_F(ButtonTest, LayoutCentresImageAndTitleAndDrawsTheBackground) {
+    auto button = std::make_shared<Button>(Rect(0, 0, 100, 40));
+    auto icon = image(20, 10);
+    auto background = image(10, 10);
+    button->setImage(icon, ControlState::Normal);
+    button->setTitle("ab", ControlState::Normal);
+    button->setBackgroundImage(background, ControlState::Normal);
+    button->layoutIfNeeded();
+
+    Rect imageFrame = button->imageView()->frame();
+    Rect titleFrame = button->titleLabel()->frame();
+    EXPECT_EQ(button->imageView()->superview(), button);
+    EXPECT_EQ(button->titleLabel()->superview(), button);
+    EXPECT_FLOAT_EQ(imageFrame.maxX(), titleFrame.minX());
+    EXPECT_FLOAT_EQ(imageFrame.minX() - 0, 100 - titleFrame.maxX());  // centred as a pair
+    EXPECT_FLOAT_EQ(imageFrame.midY(), 20);
+    EXPECT_FLOAT_EQ(titleFrame.midY(), 20);
+
+    graphics::GraphicsContext context(Size{100, 40});
+    button->renderInContext(context);
+    bool drewBackground = false;
+    bool drewTitle = false;
+    for (const auto& op : context.operations()) {
+        if (op.kind == graphics::DrawOp::Kind::DrawImage && op.image == background) {
+            drewBackground = op.rect == Rect(0, 0, 100, 40);
+        }
+        if (op.kind == graphics::DrawOp::Kind::DrawText && op.text == "ab") drewTitle = true;
+    }
+    EXPECT_TRUE(drewBackground);
+    EXPECT_TRUE(drewTitle);
+}
+
+TEST_F(ButtonTest, TapThroughTheDriverFiresTouchUpInside) {
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(Rect(10, 10, 70, 31));
+    button->setTitle("Назад", ControlState::Normal);
+    window->addSubview(button);
+    std::vector<std::string> events;
+    button->addAction([&](Control&) { events.push_back("down"); }, ControlEvent::TouchDown);
+    button->addAction([&](Control& sender) { events.push_back(sender.isHighlighted() ? "up+hl" : "up"); },
+                      ControlEvent::TouchUpInside);
+
+    TouchDriver driver(window);
+    EXPECT_EQ(driver.tap(*button), button);  // the title label does not take the touch
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+    EXPECT_FALSE(button->isHighlighted());
+
+    button->setEnabled(false);
+    driver.tap(*button);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(ButtonTest, DescriptionShowsTheTitle) {
+    auto button = std::make_shared<Button>(Rect(0, 0, 70, 31));
+    button->setTitle("OK", ControlState::Normal);
+    EXPECT_EQ(button->description(), "<UIButton: frame = (0 0; 70 31); title = 'OK'>");
+}
+
+}  // namespace
+}  // namespace platform::ui

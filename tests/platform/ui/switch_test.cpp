@@ -1,0 +1,37 @@
+#include "platform/ui/switch.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/touch_driver.h"
+#include "platform/ui/window.h"
+#include "tests/support/main_pump.h"
+
+namespace platform::ui {
+namespace {
+
+class SwitchTest : public kalvani::testing::MainThreadFixture {};
+
+TEST_F(SwitchTest, TapTurnsItOverAndSendsValueChangedButCodeDoesNot) {
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+    auto toggle = std::make_shared<Switch>(Rect(10, 10, 200, 200));
+    EXPECT_EQ(toggle->frame(), Rect(10, 10, 79, 27));  // its own size
+    window->addSubview(toggle);
+    std::vector<bool> values;
+    toggle->addAction([&](Control& sender) { values.push_back(static_cast<Switch&>(sender).isOn()); },
+                      ControlEvent::ValueChanged);
+
+    toggle->setOn(true, true);
+    EXPECT_TRUE(values.empty());
+    TouchDriver driver(window);
+    driver.tap(*toggle);
+    driver.tap(*toggle);
+    EXPECT_EQ(values, (std::vector<bool>{false, true}));
+
+    toggle->setEnabled(false);
+    driver.tap(*toggle);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(values.size(), 2u);
+}
+
+}  // namespace
+}  // namespace platform::ui
