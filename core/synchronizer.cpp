@@ -1,0 +1,458 @@
+#include "core/synchronizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "core/image.h"
+#include "core/local_model.h"
+#include "core/post.h"
+#include "core/post_image_extractor.h"
+#include "core/post_poll_extractor.h"
+#include "core/post_server_entity.h"
+#include "core/server.h"
+#include "core/settings.h"
+#include "core/util/analytics.h"
+#include "core/util/utils.h"
+#include "platform/data/managed_object_context.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/device.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/network_activity.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/operation_queue.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace kalvani {
+
+namespace {
+
+constexpr const char* kLastUpdateKey = "LAST_UPDATE_KEY";
+constexpr const char* kPushIdentifierKey = "PUSH_IDENTIFIER_KEY";
+// A source loads the pages 0 to kLastPage per refresh.
+constexpr std::int64_t kLastPage = 5;
+// The preview edge in points, before the screen scale.
+constexpr float kTabletPreviewSize = 340;
+constexpr float kPhonePreviewSize = 70;
+// Token bytes that make a push key.
+constexpr std::size_t kPushTokenBytes = 32;
+// Downloads of the prefetch that run at once.
+constexpr int kPrefetchWidth = 2;
+// A stored text that is only the article's title block; it is fetched again when opened.
+constexpr const char* kTitleOnlyMarker = "<div class=\"title\"";
+
+std::mutex sharedMutex;
+std::shared_ptr<Synchronizer> sharedInstance;
+
+// A decimal text read the way the platform's number readers do: leading white space, an
+// optional sign, digits up to the first other character; no digits give 0, too large a number
+// the nearest limit.
+std::int64_t longLongValue(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    const std::string& s = *text;
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : INT64_MAX;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(s[i] - '0');
+        if (value > (limit - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    if (negative) return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
+    return static_cast<std::int64_t>(value);
+}
+
+std::int32_t intValue(const std::optional<std::string>& text) {
+    const std::int64_t value = longLongValue(text);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+bool isHexKey(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+// Posts a notification (no object) on the calling thread, which is always the main thread here.
+void postNotification(const char* name) {
+    platform::NotificationCenter::defaultCenter().post(name);
+}
+
+}  // namespace
+
+// ---- the instance ---------------------------------------------------------------------------
+
+std::shared_ptr<Synchronizer> Synchronizer::shared() {
+    std::lock_guard lock(sharedMutex);
+    return sharedInstance;
+}
+
+void Synchronizer::setShared(std::shared_ptr<Synchronizer> synchronizer) {
+    std::lock_guard lock(sharedMutex);
+    sharedInstance = std::move(synchronizer);
+}
+
+Synchronizer::Synchronizer()
+    : extractor_(std::make_shared<PostImageExtractor>()),
+      pollExtractor_(std::make_shared<PostPollExtractor>()),
+      settings_(std::make_shared<Settings>()) {}
+
+Synchronizer::~Synchronizer() = default;
+
+std::shared_ptr<PostImageExtractor> Synchronizer::extractor() const {
+    std::lock_guard lock(collaboratorsMutex_);
+    return extractor_;
+}
+void Synchronizer::setExtractor(std::shared_ptr<PostImageExtractor> extractor) {
+    std::lock_guard lock(collaboratorsMutex_);
+    extractor_ = std::move(extractor);
+}
+std::shared_ptr<PostPollExtractor> Synchronizer::pollExtractor() const {
+    std::lock_guard lock(collaboratorsMutex_);
+    return pollExtractor_;
+}
+void Synchronizer::setPollExtractor(std::shared_ptr<PostPollExtractor> pollExtractor) {
+    std::lock_guard lock(collaboratorsMutex_);
+    pollExtractor_ = std::move(pollExtractor);
+}
+std::shared_ptr<Settings> Synchronizer::settings() const {
+    std::lock_guard lock(collaboratorsMutex_);
+    return settings_;
+}
+void Synchronizer::setSettings(std::shared_ptr<Settings> settings) {
+    std::lock_guard lock(collaboratorsMutex_);
+    settings_ = std::move(settings);
+}
+
+// ---- starting and finishing -----------------------------------------------------------------
+
+void Synchronizer::update() {
+    Analytics::trackEvent("Update");
+    if (updating_.load()) return;
+    // The job keeps the synchronizer (and so the extractor it downloads through) alive.
+    std::shared_ptr<Synchronizer> self = shared_from_this();
+    updateStarted();
+    updating_.store(true);
+    platform::Thread::detach([self] { self->updateCore(); });
+}
+
+void Synchronizer::loadMore(const std::optional<ThreadSource>& source) {
+    Analytics::trackEvent("LoadMore");
+    if (updating_.load() || !canLoadMore(source)) return;
+    std::shared_ptr<Synchronizer> self = shared_from_this();
+    updateStarted();
+    updating_.store(true);
+    const ThreadSource job = *source;
+    platform::Thread::detach([self, job] { self->loadMoreCore(job); });
+}
+
+bool Synchronizer::canLoadMore(const std::optional<ThreadSource>& source) const {
+    if (!source) return false;
+    if (source->forum() == 0) return canLoadMore(ThreadSource::newsSource());
+    return loadedNewsPage(*source) < kLastPage;
+}
+
+std::optional<platform::Date> Synchronizer::lastUpdate() const {
+    return platform::UserDefaults::standard().dateForKey(kLastUpdateKey);
+}
+
+void Synchronizer::updateStarted() {
+    updateStartedNotification();
+    platform::NetworkActivityIndicator::setVisible(true);
+}
+
+void Synchronizer::updateFinished() {
+    updateFinishedNotification();
+    const auto currentSettings = settings();
+    if (currentSettings && currentSettings->loadImagesNow()) {
+        std::shared_ptr<Synchronizer> self = shared_from_this();
+        platform::Thread::detach([self] { self->loadImages(); });
+    } else {
+        platform::NetworkActivityIndicator::setVisible(false);
+    }
+}
+
+void Synchronizer::updateStartedNotification() {
+    postNotification(kNotificationUpdateStarted);
+}
+
+void Synchronizer::updateFinishedNotification() {
+    postNotification(kNotificationUpdateFinished);
+}
+
+void Synchronizer::refreshFavorites() {}
+
+// ---- the jobs -------------------------------------------------------------------------------
+
+void Synchronizer::updateCore() {
+    loadThreadsWithRefresh(true, ThreadSource::topSource());
+    if (!platform::Device::isTabletIdiom()) {
+        // The phone's top list shows at once, before the other sources arrive.
+        platform::MainExecutor::shared().post([] { updateFinishedNotification(); });
+    }
+    loadThreadsWithRefresh(true, ThreadSource::newsSource());
+    loadThreadsWithRefresh(true, ThreadSource::cydiaSource());
+    refreshFavorites();
+
+    updating_.store(false);
+    std::weak_ptr<Synchronizer> weak = weak_from_this();
+    platform::MainExecutor::shared().post([weak] {
+        if (auto self = weak.lock()) self->updateFinished();
+    });
+}
+
+void Synchronizer::loadMoreCore(const ThreadSource& source) {
+    if (source.forum() != 0) {
+        loadThreadsWithRefresh(false, source);
+    } else {
+        loadThreadsWithRefresh(false, ThreadSource::cydiaSource());
+        loadThreadsWithRefresh(false, ThreadSource::newsSource());
+    }
+
+    updating_.store(false);
+    std::weak_ptr<Synchronizer> weak = weak_from_this();
+    platform::MainExecutor::shared().post([weak] {
+        if (auto self = weak.lock()) self->updateFinished();
+    });
+}
+
+std::int64_t Synchronizer::loadedNewsPage(const ThreadSource& source) {
+    return platform::UserDefaults::standard().integerForKey(source.loadedPageKey());
+}
+
+void Synchronizer::setLoadedNewsPage(std::int64_t page, const ThreadSource& source) {
+    platform::UserDefaults::standard().setInteger(source.loadedPageKey(), page);
+}
+
+void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& source) {
+    // The index moves before the request, so a failed page is skipped by the next load-more.
+    std::int64_t page = 0;
+    if (!refresh) {
+        // The request takes a 32-bit page number; a damaged stored index cannot overflow it.
+        page = std::clamp<std::int64_t>(loadedNewsPage(source), INT_MIN, INT_MAX - 1) + 1;
+    }
+    setLoadedNewsPage(page, source);
+
+    const float edge = platform::Device::isTabletIdiom() ? kTabletPreviewSize : kPhonePreviewSize;
+    const int previewSize = static_cast<int>(edge * platform::Device::screenScale());
+
+    const auto currentSettings = settings();
+    const bool fullText = currentSettings && currentSettings->loadFullTextNow();
+    std::vector<std::shared_ptr<PostServerEntity>> posts;
+    {
+        Server server;
+        const auto forum = static_cast<std::int64_t>(source.forum());
+        posts = server.loadPosts(static_cast<std::uint64_t>(forum), source.perpage(),
+                                 static_cast<int>(page), source.top(), fullText, previewSize);
+    }
+
+    if (refresh && !posts.empty()) {
+        clearLocalModel(source, posts);
+        platform::UserDefaults::standard().setDate(kLastUpdateKey, platform::Date::now());
+    }
+
+    LocalModel model;
+    for (const auto& record : posts) savePost(record, model, false);
+    model.saveContext();
+}
+
+void Synchronizer::clearLocalModel(const ThreadSource& source,
+                                   const std::vector<std::shared_ptr<PostServerEntity>>& posts) {
+    std::set<std::int64_t> received;
+    for (const auto& record : posts)
+        if (record) received.insert(longLongValue(record->threadId()));
+
+    LocalModel model;
+    if (auto context = model.managedObjectContext()) {
+        const auto belongs = source.predicate();
+        const auto candidates =
+            utils::where(model.posts(),
+                         [&belongs](const std::shared_ptr<Post>& post) { return belongs(*post); });
+        for (const auto& post : candidates) {
+            if (post->top() == source.top() && !received.contains(post->threadId()))
+                context->deleteObject(post);
+        }
+    }
+    model.saveContext();
+
+    if (!platform::Device::isTabletIdiom()) {
+        // The lists re-read the pruned store before the new page is written.
+        platform::MainExecutor::shared().postAndWait([] { updateFinishedNotification(); });
+    }
+}
+
+// ---- writing records ------------------------------------------------------------------------
+
+void Synchronizer::savePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
+                            bool favorite) {
+    if (!record) return;
+    auto context = model.managedObjectContext();
+    if (!context) return;
+
+    const std::int64_t threadId = longLongValue(record->threadId());
+    std::shared_ptr<Post> post =
+        favorite ? model.favoritePostByThreadId(threadId) : model.postByThreadId(threadId);
+    if (!post) post = context->insertNewObject<Post>("Post");
+
+    post->setThreadId(threadId);
+    post->setTop(intValue(record->showOnIndex()) != 0);
+    post->setPrefix(record->prefix());
+    post->setForum(intValue(record->forumId()));
+    post->setTimestamp(record->creationDate());
+    post->setTitle(record->title());
+    post->setUsername(record->username());
+    post->setPreview(record->preview());
+    post->setPreviewImage(record->previewImage());
+    post->setFavorite(favorite);
+
+    if (record->text()) {
+        post->setText(record->text());
+        const auto polls = pollExtractor();
+        post->setText(polls ? polls->htmlWithFixedPoll(*record->text(), post->threadId())
+                            : std::nullopt);
+        extractImagesFromText(post);
+    } else if (auto stored = post->text();
+               stored && utils::containsString(*stored, kTitleOnlyMarker)) {
+        post->setText(std::nullopt);
+    }
+
+    if (record->previewImage()) extractPreview(post);
+}
+
+void Synchronizer::extractImagesFromText(const std::shared_ptr<Post>& post) {
+    if (!post) return;
+    auto text = post->text();
+    if (!text) return;
+    auto imageExtractor = extractor();
+    if (!imageExtractor) return;
+    const auto addresses = imageExtractor->extractImagesFromHtml(*text);
+    if (!addresses) return;
+    for (const std::string& address : *addresses) {
+        auto image = imageExtractor->saveImage(address, post);
+        if (!image) continue;
+        utils::replaceOccurrencesOfString(*text, image->url().value_or(""),
+                                          image->name().value_or(""));
+    }
+    post->setText(std::move(text));
+}
+
+void Synchronizer::extractPreview(const std::shared_ptr<Post>& post) {
+    if (!post) return;
+    const auto address = post->previewImage();
+    if (!address) return;
+    auto imageExtractor = extractor();
+    if (!imageExtractor) return;
+    auto image = imageExtractor->saveImage(*address, post);
+    if (image) post->setPreviewImage(image->path());
+}
+
+// ---- the prefetch ---------------------------------------------------------------------------
+
+void Synchronizer::loadImages() {
+    struct Download {
+        std::string url;
+        std::string path;
+    };
+    std::vector<Download> previews;
+    std::vector<Download> others;
+    {
+        LocalModel model;
+        std::vector<std::shared_ptr<Post>> posts;
+        if (platform::Device::isTabletIdiom()) {
+            posts = model.posts();
+        } else {
+            posts = model.topPosts();
+            auto notTop = model.notTopPosts();
+            posts.insert(posts.end(), notTop.begin(), notTop.end());
+        }
+        for (const auto& post : posts) {
+            const auto previewPath = post->previewImage();
+            for (const auto& image : post->images()) {
+                auto url = image->url();
+                auto path = image->path();
+                if (!url || !path) continue;  // names no file to fetch
+                const bool preview = previewPath && *path == *previewPath;
+                (preview ? previews : others).push_back({std::move(*url), std::move(*path)});
+            }
+        }
+    }
+
+    std::shared_ptr<PostImageExtractor> imageExtractor = extractor();
+    if (!imageExtractor) {
+        previews.clear();
+        others.clear();
+    }
+    platform::OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(kPrefetchWidth);
+    auto enqueue = [&](const std::vector<Download>& downloads) {
+        for (const Download& download : downloads) {
+            queue.addOperation([imageExtractor, download] {
+                imageExtractor->loadImageFromUrl(download.url, download.path);
+            });
+        }
+    };
+
+    enqueue(previews);
+    platform::MainExecutor::shared().postAndWait(
+        [] { postNotification(kNotificationImagePreviewGenerated); });
+    enqueue(others);
+    queue.waitUntilAllOperationsAreFinished();
+
+    platform::MainExecutor::shared().post([] { imagesLoaded(); });
+}
+
+void Synchronizer::imagesLoaded() {
+    postNotification(kNotificationImagePreviewGenerated);
+    platform::NetworkActivityIndicator::setVisible(false);
+}
+
+// ---- push registration ----------------------------------------------------------------------
+
+void Synchronizer::sendPushKey(const std::optional<std::string>& deviceToken) {
+    platform::Thread::detach([deviceToken] { sendPushKeyCore(deviceToken); });
+}
+
+std::string Synchronizer::pushKeyToString(const std::string& token) {
+    // Eight big-endian 32-bit words, each as eight hex digits: the bytes in order.
+    std::string key;
+    key.reserve(kPushTokenBytes * 2);
+    for (std::size_t word = 0; word < kPushTokenBytes / 4; ++word) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(token[word * 4 + i]);
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", value);
+        key += digits;
+    }
+    return key;
+}
+
+void Synchronizer::sendPushKeyCore(const std::optional<std::string>& deviceToken) {
+    std::optional<std::string> key;
+    if (deviceToken && deviceToken->size() >= kPushTokenBytes) {
+        key = pushKeyToString(*deviceToken);
+        platform::UserDefaults::standard().setString(kPushIdentifierKey, *key);
+    } else {
+        // The key goes into the request address: only a stored text of hex digits is sent.
+        key = platform::UserDefaults::standard().stringForKey(kPushIdentifierKey);
+        if (key && !isHexKey(*key)) key.reset();
+    }
+
+    Settings settings;
+    const bool enabled = settings.pushEnabled();
+    const bool silentNight = settings.silentNightPushModeEnabled();
+    Server server;
+    server.sendPushEnabled(enabled, silentNight, platform::currentTimeZoneName(), key);
+}
+
+}  // namespace kalvani
