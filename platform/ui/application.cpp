@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/foundation/network_activity.h"
+
 #include <algorithm>
 
 #include "platform/foundation/device.h"
@@ -64,8 +66,12 @@ bool Application::openURL(const std::string& url) {
 
 bool Application::canOpenURL(const std::string& url) const { return !url.empty(); }
 
+bool Application::isNetworkActivityIndicatorVisible() const {
+    return platform::NetworkActivityIndicator::isVisible();
+}
+
 void Application::setNetworkActivityIndicatorVisible(bool visible) {
-    networkActivityIndicatorVisible_ = visible;
+    platform::NetworkActivityIndicator::setVisible(visible);
     records_.push_back({ApplicationRecord::Kind::NetworkActivityIndicator, {}, visible ? 1 : 0});
 }
 
@@ -84,7 +90,7 @@ void Application::resetForTesting() {
     statusBarHidden_ = false;
     badgeNumber_ = 0;
     registeredTypes_ = 0;
-    networkActivityIndicatorVisible_ = false;
+    platform::NetworkActivityIndicator::setVisible(false);
     state_ = ApplicationState::Active;
     records_.clear();
 }

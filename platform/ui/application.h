@@ -91,7 +91,8 @@ class Application {
     // Recorded; answers whether a handler exists (any non-empty URL: the simulator takes all).
     bool openURL(const std::string& url);
     bool canOpenURL(const std::string& url) const;
-    bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+    // The one indicator state of the process (platform::NetworkActivityIndicator).
+    bool isNetworkActivityIndicatorVisible() const;
     void setNetworkActivityIndicatorVisible(bool visible);
 
     ApplicationState applicationState() const { return state_; }
@@ -120,7 +121,6 @@ class Application {
     bool statusBarHidden_ = false;
     long badgeNumber_ = 0;
     unsigned registeredTypes_ = 0;
-    bool networkActivityIndicatorVisible_ = false;
     ApplicationState state_ = ApplicationState::Active;
     std::vector<ApplicationRecord> records_;
 };
