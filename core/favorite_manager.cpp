@@ -1,22 +1,261 @@
 #include "core/favorite_manager.h"
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "core/image.h"
+#include "core/local_model.h"
+#include "core/news.h"
 #include "core/post.h"
+#include "core/post_server_entity.h"
+#include "core/server.h"
+#include "core/synchronizer.h"
+#include "platform/data/managed_object_context.h"
+#include "platform/data/value.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/services/cloud_key_value_store.h"
 
 namespace kalvani {
 
-// PLACEHOLDER bodies: the favourites work replaces them with the real store and cloud logic.
+namespace {
 
-FavoriteManager::FavoriteManager() = default;
+using platform::data::Value;
+using platform::services::CloudKeyValueStore;
+
+// The fields a favourite copy takes from the ordinary post of its thread. The head post id and
+// the time of the last edit stay with the ordinary post.
+constexpr const char* kCopiedFields[] = {"threadId",  "top",   "prefix",   "forum",
+                                         "timestamp", "title", "username", "previewImage",
+                                         "preview",   "text"};
+
+// Serialises every read-modify-write of the cloud list in this process: adds and removes of the
+// main thread, and the update job's first upload.
+std::mutex& icloudLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void updateIcloudLocked(const std::function<void(std::vector<std::int64_t>& list)>& action);
+
+void eraseAll(std::vector<std::int64_t>& list, std::int64_t id) {
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+bool contains(const std::vector<std::int64_t>& list, std::int64_t id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+FavoriteManager::FavoriteManager(std::shared_ptr<Synchronizer> synchronizer)
+    : synchronizer_(std::move(synchronizer)) {}
+
 FavoriteManager::~FavoriteManager() = default;
 
-std::shared_ptr<Post> FavoriteManager::favoritePostForNews(const News&) { return nullptr; }
+std::shared_ptr<Synchronizer> FavoriteManager::synchronizer() const {
+    if (synchronizer_) return synchronizer_;
+    if (auto shared = Synchronizer::shared()) return shared;
+    // Before the update cycle exists (tools, tests): one standing in for it. Its operations used
+    // here only write rows; nothing is downloaded through its extractor.
+    return std::make_shared<Synchronizer>();
+}
 
-bool FavoriteManager::isFavorite(const News&) { return false; }
+// ---- the local copies (main thread) ---------------------------------------------------------
 
-void FavoriteManager::addToFavorites(const News&) {}
+std::shared_ptr<Post> FavoriteManager::favoritePostForNews(const News& news) {
+    const auto threadId = news.threadId();
+    if (!threadId) return nullptr;
+    const auto model = LocalModel::shared();
+    if (!model) return nullptr;
+    return model->favoritePostByThreadId(*threadId);
+}
 
-void FavoriteManager::removeFromFavorites(const News&) {}
+bool FavoriteManager::isFavorite(const News& news) {
+    return favoritePostForNews(news) != nullptr;
+}
 
-void FavoriteManager::refreshFromIcloud() {}
+void FavoriteManager::addToFavorites(const News& news) {
+    const auto threadId = news.threadId();
+    if (!threadId || isFavorite(news)) return;
+    const auto model = LocalModel::shared();
+    if (!model) return;
+    const auto context = model->managedObjectContext();
+    if (!context) return;
+
+    // The copy is saved and its id listed under one hold of the cloud lock: an update job that
+    // reconciles in between would otherwise find a saved favourite missing from the list and
+    // delete it as removed on another device.
+    std::lock_guard cloudLock(icloudLock());
+    auto copy = context->insertNewObject<Post>("Post");
+    copy->setFavorite(true);
+
+    const auto ordinary = model->postByThreadId(*threadId);
+    const auto ordinaryImages =
+        ordinary ? ordinary->images() : std::vector<std::shared_ptr<Image>>{};
+    if (!ordinaryImages.empty()) {
+        // The stored article is complete: its text and preview already name local files, which
+        // both rows now share.
+        for (const char* field : kCopiedFields) copy->setValue(field, ordinary->value(field));
+        for (const auto& image : ordinaryImages) {
+            auto row = context->insertNewObject<Image>("Image");
+            row->setName(image->name());
+            row->setUrl(image->url());
+            row->setPath(image->path());
+            row->setPost(copy);
+        }
+    } else {
+        copy->setThreadId(*threadId);
+        copy->setValue("top", Value(news.top()));
+        copy->setPrefix(news.prefix());
+        copy->setValue("forum", Value(news.forum()));
+        copy->setTimestamp(news.timestamp());
+        copy->setTitle(news.title());
+        copy->setUsername(news.username());
+        copy->setPreviewImage(news.previewImage());
+        copy->setPreview(news.preview());
+        copy->setText(news.text());
+        // The background job finds the copy by its permanent id, which the save gives it.
+        model->saveContext();
+        const auto objectId = copy->objectId();
+        if (!objectId.isTemporaryId()) {
+            platform::Thread::detach([writer = synchronizer(), objectId] {
+                FavoriteManager(writer).extractImages(objectId);
+            });
+        }
+    }
+
+    model->saveContext();
+    updateIcloudLocked([id = *threadId](std::vector<std::int64_t>& list) {
+        if (!contains(list, id)) list.push_back(id);
+    });
+}
+
+void FavoriteManager::removeFromFavorites(const News& news) {
+    const auto copy = favoritePostForNews(news);
+    if (!copy) return;
+    const auto model = LocalModel::shared();
+    const auto context = model ? model->managedObjectContext() : nullptr;
+    if (!context) return;
+    // The copy's image rows go with it; the files stay (the ordinary post may name them too).
+    context->deleteObject(copy);
+    model->saveContext();
+    removeFromIcloud(news);
+}
+
+void FavoriteManager::extractImages(const platform::data::ManagedObjectId& objectId) {
+    LocalModel model;
+    const auto context = model.managedObjectContext();
+    if (!context) return;
+    // None when the copy was removed in the meantime.
+    const auto post = std::dynamic_pointer_cast<Post>(context->objectWithId(objectId));
+    if (!post) return;
+    const auto writer = synchronizer();
+    writer->extractImagesFromText(post);
+    writer->extractPreview(post);
+    model.saveContext();
+}
+
+// ---- the cloud list -------------------------------------------------------------------------
+
+bool FavoriteManager::isIcloudAvailable() {
+    return CloudKeyValueStore::isAvailable();
+}
+
+namespace {
+
+// The read-modify-write of the cloud list; the caller holds icloudLock().
+void updateIcloudLocked(const std::function<void(std::vector<std::int64_t>& list)>& action) {
+    if (!FavoriteManager::isIcloudAvailable()) return;
+    const auto store = CloudKeyValueStore::defaultStore();
+    if (!store) return;
+    store->synchronize();
+    // No list yet (or a value that is not a list of numbers): start from an empty one.
+    auto list = store->arrayForKey(kFavoritesKey).value_or(CloudKeyValueStore::NumberArray{});
+    action(list);
+    store->setArray(kFavoritesKey, std::move(list));
+    store->synchronize();
+}
+
+}  // namespace
+
+void FavoriteManager::updateIcloudWithAction(
+    const std::function<void(std::vector<std::int64_t>& list)>& action) {
+    std::lock_guard lock(icloudLock());
+    updateIcloudLocked(action);
+}
+
+void FavoriteManager::insertToIcloud(const News& news) {
+    const auto threadId = news.threadId();
+    if (!threadId) return;
+    updateIcloudWithAction([id = *threadId](std::vector<std::int64_t>& list) {
+        if (!contains(list, id)) list.push_back(id);
+    });
+}
+
+void FavoriteManager::removeFromIcloud(const News& news) {
+    const auto threadId = news.threadId();
+    if (!threadId) return;
+    updateIcloudWithAction(
+        [id = *threadId](std::vector<std::int64_t>& list) { eraseAll(list, id); });
+}
+
+// ---- reconciliation (the update job's thread) -----------------------------------------------
+
+void FavoriteManager::refreshFromIcloud() {
+    if (!isIcloudAvailable()) return;
+    const auto store = CloudKeyValueStore::defaultStore();
+    if (!store) return;
+
+    LocalModel model;
+    std::vector<std::int64_t> working;
+    std::vector<std::shared_ptr<Post>> favorites;
+    {
+        std::lock_guard lock(icloudLock());
+        store->synchronize();
+        const auto list = store->arrayForKey(kFavoritesKey);
+        favorites = model.favoritePosts();
+        if (!list) {
+            // The first reconciliation of this user: the local favourites become the list.
+            CloudKeyValueStore::NumberArray ids;
+            ids.reserve(favorites.size());
+            for (const auto& post : favorites) ids.push_back(post->threadId());
+            store->setArray(kFavoritesKey, std::move(ids));
+            store->synchronize();
+            return;
+        }
+        working = *list;
+    }
+
+    const auto context = model.managedObjectContext();
+    if (!context) return;
+    for (const auto& post : favorites) {
+        const std::int64_t threadId = post->threadId();
+        if (contains(working, threadId)) {
+            eraseAll(working, threadId);
+        } else {
+            // Removed on another device.
+            context->deleteObject(post);
+        }
+    }
+
+    // Favourites of other devices that this one lacks, in list order.
+    const auto writer = synchronizer();
+    std::set<std::int64_t> fetched;
+    for (const std::int64_t threadId : working) {
+        // An id that names no thread is never asked for; a repeated one is asked once.
+        if (threadId <= 0 || !fetched.insert(threadId).second) continue;
+        std::shared_ptr<PostServerEntity> record;
+        {
+            Server server;
+            record = server.loadHeadPost(static_cast<std::uint64_t>(threadId));
+        }
+        // A failed fetch writes nothing; the id stays in the list for the next update.
+        writer->savePost(record, model, true);
+    }
+    model.saveContext();
+}
 
 }  // namespace kalvani

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/favorite_manager.h"
 #include "core/image.h"
 #include "core/local_model.h"
 #include "core/post.h"
@@ -190,7 +191,10 @@ void Synchronizer::updateFinishedNotification() {
     postNotification(kNotificationUpdateFinished);
 }
 
-void Synchronizer::refreshFavorites() {}
+void Synchronizer::refreshFavorites() {
+    // Copies of favourites fetched here are written by this synchronizer, like every page.
+    FavoriteManager(shared_from_this()).refreshFromIcloud();
+}
 
 // ---- the jobs -------------------------------------------------------------------------------
 

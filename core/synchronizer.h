@@ -99,9 +99,10 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     void setSettings(std::shared_ptr<Settings> settings);
 
   protected:
-    // The favourites step of the update job: reconciles the favourites with the cloud copy. It
+    // The favourites step of the update job: reconciles the local favourite copies with the
+    // cloud list (FavoriteManager::refreshFromIcloud() with this synchronizer as the writer). It
     // runs on the job's thread after the three sources were stored and before the updating flag
-    // is cleared. Nothing to do yet.
+    // is cleared.
     virtual void refreshFavorites();
 
   private:

@@ -492,7 +492,8 @@ TEST_F(NewsTest, FromAStoredPostAndFromAThreadId) {
         EXPECT_EQ(news->username(), "Автор");
         EXPECT_EQ(news->preview(), "Превью");
         EXPECT_EQ(news->previewImage(), "images/318541/p.jpg");
-        EXPECT_FALSE(news->favorite());
+        // Not the stored flag: the favourite copy of the thread makes the item a favourite.
+        EXPECT_TRUE(news->favorite());
     }
 
     // A thread that is stored only as a favourite, or not at all, gives an item with only its id.
