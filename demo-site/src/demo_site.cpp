@@ -244,6 +244,7 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
         record.query = req.target.substr(q + 1);
     record.body = req.body;
     record.cookie = req.get_header_value("Cookie");
+    record.range = req.get_header_value("Range");
     for (const auto& [key, value] : req.params) record.params.emplace_back(key, value);
     const std::string cmd = param(req, "cmd");
 
@@ -292,7 +293,9 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
             break;
     }
 
-    res.status = reply.status;
+    // A whole answer to a request with a Range header keeps httplib's own status, so that the
+    // range it applies goes out as "206 Partial Content" rather than as a whole 200 answer.
+    if (!(reply.status == 200 && req.has_header("Range"))) res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (!truncate) {
         res.set_content(std::move(reply.body), reply.contentType.c_str());

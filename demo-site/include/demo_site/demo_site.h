@@ -58,6 +58,7 @@ struct RequestRecord {
     std::string query;   // the raw query string after the first "?", as sent ("" when none)
     std::string body;    // the raw request body (the URL-encoded form of a POST)
     std::string cookie;  // the Cookie header ("" when none)
+    std::string range;   // the Range header ("" when none)
     std::vector<std::pair<std::string, std::string>> params;  // decoded query and form parameters
 
     // First value of a decoded parameter.

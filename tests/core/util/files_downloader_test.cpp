@@ -344,6 +344,22 @@ TEST_F(FilesDownloaderTest, PartialFileIsContinuedWithARange) {
     EXPECT_EQ(recorder->progress.back().downloadedBytes(), 10'500);
 }
 
+TEST_F(FilesDownloaderTest, PartialFileFromTheSiteIsContinuedWithARange) {
+    const std::string content = siteFile(kStudio);
+    ASSERT_GT(content.size(), 100u);
+    writeFile(finalPath(siteUrl(kStudio)) + ".part", content.substr(0, 100));
+
+    downloader->enqueuePortion(portion("site", {siteUrl(kStudio)}));
+    ASSERT_TRUE(pumpEvents(1));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"done site"});
+    auto requests = site.requests(kStudio);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().range, "bytes=100-");
+    const std::string written = readFile(finalPath(siteUrl(kStudio)));
+    EXPECT_EQ(written.size(), content.size());
+    EXPECT_TRUE(written == content);
+}
+
 TEST_F(FilesDownloaderTest, ResumeRestartsTheBatchTwoSecondsLaterFromItsPartialFile) {
     RangeServer server;
     const std::string content = makeContent(200'000, 's');
