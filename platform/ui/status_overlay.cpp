@@ -1,0 +1,77 @@
+#include "platform/ui/status_overlay.h"
+
+#include "platform/foundation/main_executor.h"
+#include "platform/ui/application.h"
+#include "platform/ui/label.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::shared_ptr<StatusOverlay>& overlaySlot() {
+    static std::shared_ptr<StatusOverlay> overlay;
+    return overlay;
+}
+
+}  // namespace
+
+std::shared_ptr<StatusOverlay> StatusOverlay::currentOverlay() {
+    auto& slot = overlaySlot();
+    if (!slot) slot = std::make_shared<StatusOverlay>();
+    return slot;
+}
+
+void StatusOverlay::resetForTesting() {
+    auto& slot = overlaySlot();
+    if (slot) slot->hide();
+    slot.reset();
+}
+
+StatusOverlay::StatusOverlay() : View(Rect(0, 0, kSide, kSide)) {
+    setBackgroundColor(Color::fromWhite(0, 0.8f));
+    setUserInteractionEnabled(false);
+    label_ = std::make_shared<Label>(Rect(8, kSide - 48, kSide - 16, 40));
+    label_->setTextAlignment(TextAlignment::Center);
+    label_->setTextColor(Color::white());
+    label_->setBackgroundColor(std::nullopt);
+    label_->setFont(Font::boldSystemFont(16));
+}
+
+StatusOverlay::~StatusOverlay() = default;
+
+void StatusOverlay::showCompleted(std::string text) {
+    text_ = std::move(text);
+    shownTexts_.push_back(text_);
+    label_->setText(text_);
+    if (!label_->superview()) addSubview(label_);
+    showing_ = true;
+
+    if (auto window = Application::shared().keyWindow()) {
+        const Rect area = window->bounds();
+        setFrame(Rect(area.origin.x + (area.size.width - kSide) / 2,
+                      area.origin.y + (area.size.height - kSide) / 2, kSide, kSide));
+        // Added again, so it comes on top when it already showed in this window.
+        window->addSubview(shared_from_this());
+    }
+
+    const std::uint64_t generation = ++generation_;
+    std::weak_ptr<View> weak = weak_from_this();
+    MainExecutor::shared().performAfter(kHideDelay, [weak, generation] {
+        auto self = std::static_pointer_cast<StatusOverlay>(weak.lock());
+        if (self && self->generation_ == generation) self->hide();
+    });
+}
+
+void StatusOverlay::hide() {
+    ++generation_;
+    if (!showing_) return;
+    showing_ = false;
+    removeFromSuperview();
+}
+
+std::string StatusOverlay::description() const {
+    return describe(showing_ ? "completed: " + text_ : std::string());
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,546 @@
+#include "platform/ui/web_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/regex.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/net/url_loader.h"
+#include "platform/text/html_document.h"
+#include "platform/text/html_layout.h"
+#include "platform/text/html_utils.h"
+
+namespace platform::ui {
+
+namespace {
+
+// --- Relative addresses (RFC 3986, section 5) ---
+
+struct UrlParts {
+    std::optional<std::string> scheme;
+    std::optional<std::string> authority;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+bool isSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isSchemeChar(char c) {
+    return isSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+UrlParts splitUrl(std::string_view text) {
+    UrlParts parts;
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos && colon > 0 && isSchemeStart(text[0]) &&
+        std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
+        parts.scheme = std::string(text.substr(0, colon));
+        text.remove_prefix(colon + 1);
+    }
+    if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
+        parts.fragment = std::string(text.substr(hash + 1));
+        text = text.substr(0, hash);
+    }
+    if (const std::size_t question = text.find('?'); question != std::string_view::npos) {
+        parts.query = std::string(text.substr(question + 1));
+        text = text.substr(0, question);
+    }
+    if (text.substr(0, 2) == "//") {
+        text.remove_prefix(2);
+        const std::size_t slash = text.find('/');
+        parts.authority = std::string(text.substr(0, slash));
+        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
+    }
+    parts.path = std::string(text);
+    return parts;
+}
+
+std::string removeDotSegments(const std::string& path) {
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    const bool absolute = !path.empty() && path[0] == '/';
+    if (absolute) start = 1;
+    bool trailingSlash = false;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string segment =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const bool last = slash == std::string::npos;
+        if (segment == ".") {
+            trailingSlash = last;
+        } else if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+            trailingSlash = last;
+        } else {
+            segments.push_back(segment);
+            trailingSlash = false;
+        }
+        if (last) break;
+        start = slash + 1;
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) result += '/';
+        result += segments[i];
+    }
+    if (trailingSlash && !segments.empty()) result += '/';
+    return result;
+}
+
+std::string joinUrl(const UrlParts& parts) {
+    std::string result;
+    if (parts.scheme) result += *parts.scheme + ":";
+    if (parts.authority) result += "//" + *parts.authority;
+    result += parts.path;
+    if (parts.query) result += "?" + *parts.query;
+    if (parts.fragment) result += "#" + *parts.fragment;
+    return result;
+}
+
+// Characters a browser escapes when it reads an address from a page.
+std::string escapeForAddress(std::string_view text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string result;
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
+            result += '%';
+            result += kHex[c >> 4];
+            result += kHex[c & 0xF];
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// `reference` made absolute against `base`; nothing when neither gives a scheme, or when the
+// base cannot serve as one.
+std::optional<std::string> resolveUrl(const std::string& base, std::string_view reference) {
+    UrlParts ref = splitUrl(escapeForAddress(trimmed(reference)));
+    UrlParts result;
+    if (ref.scheme) {
+        result = std::move(ref);
+        result.path = removeDotSegments(result.path);
+        return joinUrl(result);
+    }
+    UrlParts b = splitUrl(base);
+    if (!b.scheme) return std::nullopt;
+    // An address such as "about:blank" is no base for anything but a fragment.
+    const bool opaqueBase = !b.authority && (b.path.empty() || b.path[0] != '/');
+    if (opaqueBase && (ref.authority || !ref.path.empty() || ref.query || !ref.fragment)) return std::nullopt;
+    result.scheme = b.scheme;
+    if (ref.authority) {
+        result.authority = ref.authority;
+        result.path = removeDotSegments(ref.path);
+        result.query = ref.query;
+    } else {
+        result.authority = b.authority;
+        if (ref.path.empty()) {
+            result.path = b.path;
+            result.query = ref.query ? ref.query : b.query;
+        } else {
+            if (ref.path[0] == '/') {
+                result.path = removeDotSegments(ref.path);
+            } else {
+                std::string merged;
+                if (b.authority && b.path.empty()) {
+                    merged = "/" + ref.path;
+                } else {
+                    const std::size_t slash = b.path.rfind('/');
+                    merged = (slash == std::string::npos ? std::string() : b.path.substr(0, slash + 1)) + ref.path;
+                }
+                result.path = removeDotSegments(merged);
+            }
+            result.query = ref.query;
+        }
+    }
+    result.fragment = ref.fragment;
+    return joinUrl(result);
+}
+
+std::string collapseWhiteSpace(std::string_view text) {
+    std::string result;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            space = true;
+            continue;
+        }
+        if (space && !result.empty()) result += ' ';
+        space = false;
+        result += c;
+    }
+    return result;
+}
+
+// The text a click handler "window.location = this.src + '<text>';" appends, or nothing when
+// the handler is anything else.
+std::optional<std::string> imageClickSuffix(const std::string& handler) {
+    static const Regex pattern(
+        R"re(^\s*(?:window\.)?location(?:\.href)?\s*=\s*this\.src\s*\+\s*(?:'([^']*)'|"([^"]*)")\s*;?\s*$)re");
+    auto match = pattern.firstMatch(handler);
+    if (!match) return std::nullopt;
+    if (match->groups.size() > 1 && match->groups[1]) return match->groups[1];
+    if (match->groups.size() > 2 && match->groups[2]) return match->groups[2];
+    return std::string();
+}
+
+// Whether the address has this scheme (any case).
+bool hasScheme(std::string_view url, std::string_view scheme) {
+    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        const char c = url[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != scheme[i]) return false;
+    }
+    return true;
+}
+
+// The element and every element below it, in document order.
+std::vector<text::HtmlNode> elementsInOrder(const text::HtmlNode& root) {
+    std::vector<text::HtmlNode> result;
+    std::vector<text::HtmlNode> stack{root};
+    while (!stack.empty()) {
+        text::HtmlNode node = stack.back();
+        stack.pop_back();
+        result.push_back(node);
+        std::vector<text::HtmlNode> children = node.childElements();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return result;
+}
+
+const std::string kBlankPage = "about:blank";
+
+}  // namespace
+
+// An image of the page: its address as written (the layout asks sizes by it), made absolute,
+// its click handler and the link around it.
+struct PageImage {
+    std::string source;
+    std::optional<std::string> absolute;
+    std::optional<std::string> onClick;
+    std::optional<std::string> linkHref;
+};
+
+// What a page knows once it is read.
+struct WebView::Page {
+    std::vector<PageImage> images;
+    std::vector<Link> links;
+    text::HtmlLayout layout;
+};
+
+// A load in progress.
+struct WebView::Load {
+    std::uint64_t generation = 0;
+    net::URLRequest request{kBlankPage};
+    std::string url;
+    std::string html;
+    std::shared_ptr<Page> page;
+    std::vector<std::string> resources;
+    // Bodies of the resources that loaded, by absolute address.
+    std::map<std::string, std::string> bodies;
+    std::vector<std::shared_ptr<net::URLLoadTask>> tasks;
+    std::size_t pending = 0;
+};
+
+WebView::WebView() : WebView(Rect()) {}
+
+WebView::WebView(const Rect& frame) : View(frame) {
+    scrollView_ = std::make_shared<ScrollView>(Rect(Point{}, frame.size));
+    scrollView_->setContentSize(frame.size);
+}
+
+WebView::~WebView() {
+    if (load_)
+        for (const auto& task : load_->tasks) task->cancel();
+}
+
+const ScrollViewPtr& WebView::scrollView() {
+    ensureScrollView();
+    return scrollView_;
+}
+
+void WebView::ensureScrollView() {
+    if (scrollView_->superview()) return;
+    auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
+    if (!self) return;  // still being made
+    insertSubview(scrollView_, 0);
+    std::shared_ptr<ScrollViewDelegate> asDelegate = self;
+    scrollView_->setDelegate(asDelegate);
+    fitToBounds();
+}
+
+void WebView::loadRequest(const net::URLRequest& request) {
+    startLoad(request, WebViewNavigationType::Other, std::nullopt);
+}
+
+void WebView::loadHTMLString(std::string html, std::optional<std::string> baseURL) {
+    startLoad(net::URLRequest(baseURL.value_or(kBlankPage)), WebViewNavigationType::Other,
+              std::move(html));
+}
+
+bool WebView::startLoad(const net::URLRequest& request, WebViewNavigationType type,
+                        std::optional<std::string> html) {
+    ensureScrollView();
+    auto self = weak_from_this().lock();
+    if (!self) return false;
+    if (auto delegate = this->delegate())
+        if (!delegate->shouldStartLoadWithRequest(*this, request, type)) return false;
+
+    cancelLoad();
+    const std::uint64_t generation = ++generation_;
+    auto load = std::make_shared<Load>();
+    load->generation = generation;
+    load->request = request;
+    load_ = load;
+    request_ = request;
+    loading_ = true;
+    if (auto delegate = this->delegate()) delegate->webViewDidStartLoad(*this);
+    if (generation_ != generation) return true;  // the delegate started another load
+
+    std::weak_ptr<View> weak = weak_from_this();
+    if (html) {
+        MainExecutor::shared().performNextTurn([weak, generation, html = std::move(*html), url = request.url()] {
+            auto view = std::static_pointer_cast<WebView>(weak.lock());
+            if (view) view->documentArrived(generation, html, url);
+        });
+        return true;
+    }
+    load->tasks.push_back(net::URLLoader::loadAsync(request, [weak, generation](net::URLLoadResult result) {
+        auto view = std::static_pointer_cast<WebView>(weak.lock());
+        if (!view || view->generation_ != generation) return;
+        if (!result.succeeded()) {
+            view->load_.reset();
+            view->loading_ = false;
+            view->request_ = view->pageRequest_;
+            if (auto delegate = view->delegate()) delegate->didFailLoadWithError(*view, *result.error);
+            return;
+        }
+        const std::string url = view->load_->request.url();
+        view->documentArrived(generation, std::move(result.data), url);
+    }));
+    return true;
+}
+
+void WebView::cancelLoad() {
+    if (load_)
+        for (const auto& task : load_->tasks) task->cancel();
+    load_.reset();
+    loading_ = false;
+    ++generation_;
+}
+
+void WebView::documentArrived(std::uint64_t generation, std::string html, std::string url) {
+    if (generation != generation_ || !load_) return;
+    Load& load = *load_;
+    load.html = std::move(html);
+    load.url = std::move(url);
+    load.page = std::make_shared<Page>();
+
+    // As in a browser, only a local page may name local files: a page from the network (or an
+    // HTML text) never makes the view read the disk.
+    const bool localPage = hasScheme(load.url, "file");
+    std::set<std::string> seen;
+    const auto addResource = [&](const std::optional<std::string>& absolute) {
+        if (!absolute || (!localPage && hasScheme(*absolute, "file"))) return;
+        if (seen.insert(*absolute).second) load.resources.push_back(*absolute);
+    };
+    if (auto document = text::HtmlDocument::parse(load.html)) {
+        if (const text::HtmlNode root = document->root()) {
+            for (const text::HtmlNode& element : elementsInOrder(root)) {
+                const std::string_view tag = element.tagName();
+                if (tag == "img") {
+                    PageImage image;
+                    image.source = element.attribute("src").value_or("");
+                    if (!trimmed(image.source).empty()) image.absolute = resolveUrl(load.url, image.source);
+                    image.onClick = element.attribute("onclick");
+                    for (text::HtmlNode up = element.parent(); up; up = up.parent()) {
+                        if (up.tagName() == "a" && up.attribute("href")) {
+                            image.linkHref = up.attribute("href");
+                            break;
+                        }
+                    }
+                    addResource(image.absolute);
+                    load.page->images.push_back(std::move(image));
+                } else if (tag == "script") {
+                    if (auto source = element.attribute("src"); source && !trimmed(*source).empty())
+                        addResource(resolveUrl(load.url, *source));
+                } else if (tag == "a") {
+                    if (auto href = element.attribute("href")) {
+                        Link link;
+                        link.url = resolveUrl(load.url, *href).value_or(std::string(trimmed(*href)));
+                        link.text = collapseWhiteSpace(element.textContent());
+                        load.page->links.push_back(std::move(link));
+                    }
+                }
+            }
+        }
+    }
+
+    if (load.resources.empty()) {
+        completeLoad();
+        return;
+    }
+    load.pending = load.resources.size();
+    std::weak_ptr<View> weak = weak_from_this();
+    const std::vector<std::string> resources = load.resources;
+    for (const std::string& address : resources) {
+        net::URLRequest request(address, load.request.cachePolicy());
+        auto task = net::URLLoader::loadAsync(request, [weak, generation, address](net::URLLoadResult result) {
+            auto view = std::static_pointer_cast<WebView>(weak.lock());
+            if (!view || view->generation_ != generation || !view->load_) return;
+            const bool answered = result.succeeded() && result.response &&
+                                  (result.response->statusCode() == 0 || result.response->statusCode() < 400);
+            if (answered) view->load_->bodies[address] = std::move(result.data);
+            view->resourceArrived(generation);
+        });
+        if (generation_ != generation || !load_) return;
+        load_->tasks.push_back(std::move(task));
+    }
+}
+
+void WebView::resourceArrived(std::uint64_t generation) {
+    if (generation != generation_ || !load_) return;
+    if (load_->pending > 0) --load_->pending;
+    if (load_->pending == 0) completeLoad();
+}
+
+void WebView::completeLoad() {
+    std::shared_ptr<Load> load = std::exchange(load_, nullptr);
+    const std::uint64_t generation = load->generation;
+
+    // Image sizes by the address as written, from the decoded data.
+    auto sizes = std::make_shared<std::map<std::string, graphics::Size>>();
+    for (const PageImage& image : load->page->images) {
+        if (!image.absolute || sizes->count(image.source)) continue;
+        auto body = load->bodies.find(*image.absolute);
+        if (body == load->bodies.end()) continue;
+        if (auto bitmap = graphics::Bitmap::imageWithData(body->second)) (*sizes)[image.source] = bitmap->size();
+    }
+    text::HtmlLayoutOptions options;
+    options.imageSize = [sizes](const std::string& source) -> std::optional<graphics::Size> {
+        auto found = sizes->find(source);
+        if (found == sizes->end()) return std::nullopt;
+        return found->second;
+    };
+    load->page->layout = text::HtmlLayout(load->html, std::move(options));
+
+    page_ = load->page;
+    pageRequest_ = load->request;
+    pageURL_ = load->url;
+    html_ = std::move(load->html);
+    resourceURLs_ = std::move(load->resources);
+    laidOutWidth_ = -1;
+    fitToBounds();
+    scrollView_->setContentOffset(Point{0, 0});
+
+    std::weak_ptr<View> weak = weak_from_this();
+    MainExecutor::shared().performNextTurn([weak, generation] {
+        auto view = std::static_pointer_cast<WebView>(weak.lock());
+        if (!view || view->generation_ != generation) return;
+        view->loading_ = false;
+        if (auto delegate = view->delegate()) delegate->webViewDidFinishLoad(*view);
+    });
+}
+
+void WebView::fitToBounds() {
+    const Size size = bounds().size;
+    scrollView_->setFrame(Rect(bounds().origin, size));
+    float height = 0;
+    if (page_) {
+        if (size.width != laidOutWidth_) {
+            page_->layout.layout(size.width);
+            laidOutWidth_ = size.width;
+        }
+        height = page_->layout.contentHeight();
+    }
+    scrollView_->setContentSize(Size{size.width, std::max(height, size.height)});
+}
+
+std::string WebView::plainText() const { return text::htmlToPlainText(html_); }
+
+float WebView::documentHeight() const { return page_ ? page_->layout.contentHeight() : 0; }
+
+std::vector<WebView::Link> WebView::links() const { return page_ ? page_->links : std::vector<Link>{}; }
+
+int WebView::numberOfImages() const { return page_ ? static_cast<int>(page_->images.size()) : 0; }
+
+bool WebView::tapLink(const std::string& url) {
+    const std::string absolute = resolveUrl(pageURL_, url).value_or(std::string(trimmed(url)));
+    return startLoad(net::URLRequest(absolute), WebViewNavigationType::LinkClicked, std::nullopt);
+}
+
+bool WebView::tapImage(int index) {
+    if (!page_ || index < 0 || index >= numberOfImages()) return false;
+    const PageImage image = page_->images[static_cast<std::size_t>(index)];
+    if (image.onClick) {
+        if (auto suffix = imageClickSuffix(*image.onClick)) {
+            // this.src is the absolute address ("" for an image without one).
+            const std::string target = image.absolute.value_or("") + *suffix;
+            return startLoad(net::URLRequest(target), WebViewNavigationType::Other, std::nullopt);
+        }
+    }
+    if (image.linkHref) return tapLink(*image.linkHref);
+    return false;
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    if (!page_) return "";
+    static const Regex byId(R"re(document\s*\.\s*getElementById\s*\(\s*(?:"([^"]*)"|'([^']*)')\s*\))re");
+    if (script.find("offsetTop") == std::string::npos) return "";
+    auto match = byId.firstMatch(script);
+    if (!match) return "";
+    std::string id;
+    if (match->groups.size() > 1 && match->groups[1]) id = *match->groups[1];
+    else if (match->groups.size() > 2 && match->groups[2]) id = *match->groups[2];
+    const auto top = page_->layout.offsetTopOfElement(id);
+    if (!top) return "";
+    return std::to_string(std::lround(*top));
+}
+
+void WebView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    if (scrollView_) {
+        ensureScrollView();
+        fitToBounds();
+    }
+}
+
+void WebView::setBounds(const Rect& bounds) {
+    View::setBounds(bounds);
+    if (scrollView_) {
+        ensureScrollView();
+        fitToBounds();
+    }
+}
+
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    ensureScrollView();
+}
+
+void WebView::didMoveToSuperview() {
+    View::didMoveToSuperview();
+    ensureScrollView();
+}
+
+std::string WebView::description() const {
+    std::string extra = "url = " + (request_ ? request_->url() : std::string());
+    if (loading_) extra += "; loading";
+    return describe(extra);
+}
+
+}  // namespace platform::ui

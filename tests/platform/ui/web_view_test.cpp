@@ -1,0 +1,376 @@
+#include "platform/ui/web_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/net/url_cache.h"
+#include "platform/net/url_loader.h"
+#include "platform/text/html_layout.h"
+#include "tests/support/main_pump.h"
+
+namespace platform::ui {
+namespace {
+
+using net::CachedURLResponse;
+using net::URLRequest;
+using net::URLResponse;
+
+const std::string kHost = "http://app.test/";
+const std::string kPage = kHost + "4217#";
+
+// A PNG of the size, in bytes.
+std::string png(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 200);
+    return graphics::Bitmap::withPixels(width, height, std::move(pixels))->pngData();
+}
+
+// The shared URL cache of the tests: it answers the addresses it was given and counts every
+// request it is asked for (from the loader's threads).
+class AnsweringCache : public net::URLCache {
+  public:
+    void answer(const std::string& url, std::string body, std::string mimeType) {
+        std::lock_guard lock(mutex_);
+        answers_[url] = {std::move(body), std::move(mimeType)};
+    }
+
+    std::optional<CachedURLResponse> cachedResponseForRequest(const URLRequest& request) override {
+        std::lock_guard lock(mutex_);
+        asked_.push_back(request.url());
+        auto found = answers_.find(request.url());
+        if (found == answers_.end()) return std::nullopt;
+        const auto& [body, mime] = found->second;
+        return CachedURLResponse(
+            URLResponse(request.url(), mime, static_cast<std::int64_t>(body.size()), "utf-8"), body);
+    }
+
+    std::vector<std::string> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    int timesAsked(const std::string& url) const {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(std::count(asked_.begin(), asked_.end(), url));
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::pair<std::string, std::string>> answers_;
+    std::vector<std::string> asked_;
+};
+
+// Records every delegate call; refuses the addresses in `refused`.
+class RecordingDelegate : public WebViewDelegate {
+  public:
+    struct Asked {
+        std::string url;
+        WebViewNavigationType type;
+    };
+
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, WebViewNavigationType type) override {
+        asked.push_back({request.url(), type});
+        events.push_back("should-start " + request.url());
+        return !refused.count(request.url());
+    }
+    void webViewDidStartLoad(WebView& view) override {
+        events.push_back("start");
+        loadingAtStart = view.isLoading();
+    }
+    void webViewDidFinishLoad(WebView& view) override {
+        events.push_back("finish");
+        ++finished;
+        loadingAtFinish = view.isLoading();
+        contentAtFinish = view.scrollView()->contentSize();
+    }
+    void didFailLoadWithError(WebView&, const net::URLError& error) override {
+        events.push_back("fail");
+        failure = error.code;
+    }
+
+    std::set<std::string> refused;
+    std::vector<Asked> asked;
+    std::vector<std::string> events;
+    int finished = 0;
+    bool loadingAtStart = false;
+    bool loadingAtFinish = true;
+    Size contentAtFinish;
+    std::optional<net::URLErrorCode> failure;
+};
+
+class WebViewTest : public kalvani::testing::MainThreadFixture {
+  protected:
+    void SetUp() override {
+        MainThreadFixture::SetUp();
+        cache = std::make_shared<AnsweringCache>();
+        net::URLCache::setSharedURLCache(cache);
+        cache->answer(kHost + "wide.png", png(100, 50), "image/png");
+        cache->answer(kHost + "tall.png", png(200, 80), "image/png");
+        cache->answer(kHost + "poll.js", "document.write('poll');", "application/javascript");
+        delegate = std::make_shared<RecordingDelegate>();
+        webView = std::make_shared<WebView>(Rect(0, 0, 320, 100));
+        webView->setDelegate(delegate);
+    }
+    void TearDown() override {
+        net::URLCache::setSharedURLCache(nullptr);
+        MainThreadFixture::TearDown();
+    }
+
+    // Loads the page address after handing the cache `html` for it; waits for the end.
+    void loadPage(const std::string& html) {
+        cache->answer(kPage, html, "text/html");
+        const int before = delegate->finished;
+        webView->loadRequest(URLRequest(kPage, net::URLRequestCachePolicy::ReturnCacheDataElseLoad, 1.0));
+        ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > before; }));
+    }
+
+    // The height of a page laid out at 320 points with `html` loaded as a string.
+    float heightOf(const std::string& html) {
+        const int before = delegate->finished;
+        webView->loadHTMLString(html, kHost);
+        EXPECT_TRUE(kalvani::testing::pump([&] { return delegate->finished > before; }));
+        return webView->documentHeight();
+    }
+
+    std::shared_ptr<AnsweringCache> cache;
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<WebView> webView;
+};
+
+const std::string kImagesPage =
+    "<html><head><style>body { margin: 0 } img { display: block }</style></head><body>"
+    "<img src=\"wide.png\"><script src=\"poll.js\"></script><img src=\"tall.png\">"
+    "<img src=\"wide.png\"></body></html>";
+
+TEST_F(WebViewTest, LoadsThePageAndEveryResourceOnceThroughTheSharedCache) {
+    loadPage(kImagesPage);
+
+    EXPECT_EQ(cache->timesAsked(kPage), 1);
+    EXPECT_EQ(cache->timesAsked(kHost + "wide.png"), 1);  // named twice, loaded once
+    EXPECT_EQ(cache->timesAsked(kHost + "tall.png"), 1);
+    EXPECT_EQ(cache->timesAsked(kHost + "poll.js"), 1);
+    EXPECT_EQ(cache->asked().size(), 4u);
+    EXPECT_EQ(webView->resourceURLs(),
+              (std::vector<std::string>{kHost + "wide.png", kHost + "poll.js", kHost + "tall.png"}));
+
+    // The images take the sizes of their decoded data: 50 + 80 + 50.
+    EXPECT_FLOAT_EQ(webView->documentHeight(), 180);
+    EXPECT_EQ(webView->scrollView()->contentSize(), (Size{320, 180}));
+    EXPECT_EQ(webView->html(), kImagesPage);
+    EXPECT_EQ(webView->pageURL(), kPage);
+}
+
+TEST_F(WebViewTest, AsksBeforeTheMainLoadAndFinishesOnALaterTurnWithTheContentInPlace) {
+    cache->answer(kPage, kImagesPage, "text/html");
+    webView->loadRequest(URLRequest(kPage));
+
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].url, kPage);
+    EXPECT_EQ(delegate->asked[0].type, WebViewNavigationType::Other);
+    EXPECT_TRUE(delegate->loadingAtStart);
+    EXPECT_TRUE(webView->isLoading());
+    EXPECT_EQ(delegate->finished, 0);
+
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > 0; }));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"should-start " + kPage, "start", "finish"}));
+    EXPECT_FALSE(delegate->loadingAtFinish);
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_EQ(delegate->contentAtFinish, (Size{320, 180}));
+}
+
+TEST_F(WebViewTest, AnHtmlStringFinishesOnALaterTurnToo) {
+    webView->loadHTMLString("<p>Hello</p>", std::nullopt);
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].url, "about:blank");
+    EXPECT_EQ(delegate->asked[0].type, WebViewNavigationType::Other);
+    EXPECT_EQ(delegate->finished, 0);
+    EXPECT_TRUE(webView->isLoading());
+
+    kalvani::testing::drain();
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(webView->plainText(), "Hello");
+    EXPECT_TRUE(cache->asked().empty());  // nothing to load
+}
+
+TEST_F(WebViewTest, ARefusedLoadLeavesEverythingAsItWas) {
+    loadPage("<p>first</p>");
+    const std::string other = kHost + "other";
+    delegate->refused.insert(other);
+
+    webView->loadRequest(URLRequest(other));
+    EXPECT_FALSE(webView->isLoading());
+    kalvani::testing::drain();
+    EXPECT_EQ(cache->timesAsked(other), 0);
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(webView->plainText(), "first");
+}
+
+TEST_F(WebViewTest, ALaterLoadReplacesOneStillRunning) {
+    cache->answer(kHost + "one", "<p>one</p>", "text/html");
+    cache->answer(kHost + "two", "<p>two</p>", "text/html");
+    webView->loadRequest(URLRequest(kHost + "one"));
+    webView->loadRequest(URLRequest(kHost + "two"));
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > 0; }));
+    kalvani::testing::drain();
+    EXPECT_EQ(delegate->finished, 1);  // the first load was dropped
+    EXPECT_EQ(webView->plainText(), "two");
+    EXPECT_EQ(webView->request()->url(), kHost + "two");
+}
+
+TEST_F(WebViewTest, AFailedPageIsReportedAndThePageShownStays) {
+    loadPage("<p>kept</p>");
+    webView->loadRequest(URLRequest("file:///nonexistent/kalvani/page.html"));
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->failure.has_value(); }));
+    EXPECT_EQ(*delegate->failure, net::URLErrorCode::FileDoesNotExist);
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_EQ(webView->request()->url(), kPage);
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(webView->plainText(), "kept");
+}
+
+TEST_F(WebViewTest, AResourceThatFailsOnlyLosesItsSize) {
+    loadPage(
+        "<body style=\"margin:0\"><img style=\"display:block\" src=\"wide.png\">"
+        "<img style=\"display:block\" src=\"gopher://app.test/x.png\"></body>");
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_FALSE(delegate->failure.has_value());
+    EXPECT_EQ(cache->timesAsked("gopher://app.test/x.png"), 1);
+    EXPECT_FLOAT_EQ(webView->documentHeight(), 50);
+}
+
+TEST_F(WebViewTest, OnlyALocalPageLoadsLocalFiles) {
+    const std::string html = "<img src=\"file:///nonexistent/kalvani/x.png\"><img src=\"wide.png\">";
+    loadPage(html);
+    EXPECT_EQ(webView->resourceURLs(), std::vector<std::string>{kHost + "wide.png"});
+    EXPECT_EQ(cache->timesAsked("file:///nonexistent/kalvani/x.png"), 0);
+
+    webView->loadHTMLString(html, std::nullopt);
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 2; }));
+    EXPECT_TRUE(webView->resourceURLs().empty());
+
+    webView->loadHTMLString(html, "file:///nonexistent/kalvani/page.html");
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 3; }));
+    EXPECT_EQ(webView->resourceURLs(),
+              (std::vector<std::string>{"file:///nonexistent/kalvani/x.png", "file:///nonexistent/kalvani/wide.png"}));
+}
+
+TEST_F(WebViewTest, TappedLinksAreAskedAsLinkClickedWithTheirAbsoluteAddress) {
+    loadPage("<p><a href=\"showthread?t=12345#post\">thread</a> <a href=\"http://example.org/x\">out</a></p>");
+    const std::string thread = kHost + "showthread?t=12345#post";
+    EXPECT_EQ(webView->links().size(), 2u);
+    EXPECT_EQ(webView->links()[0].url, thread);
+    EXPECT_EQ(webView->links()[0].text, "thread");
+
+    delegate->refused.insert(thread);
+    EXPECT_FALSE(webView->tapLink("showthread?t=12345#post"));
+    ASSERT_EQ(delegate->asked.size(), 2u);
+    EXPECT_EQ(delegate->asked[1].url, thread);
+    EXPECT_EQ(delegate->asked[1].type, WebViewNavigationType::LinkClicked);
+    EXPECT_FALSE(webView->isLoading());
+
+    // An allowed link loads like any page.
+    cache->answer("http://example.org/x", "<p>outside</p>", "text/html");
+    EXPECT_TRUE(webView->tapLink("http://example.org/x"));
+    EXPECT_TRUE(webView->isLoading());
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 2; }));
+    EXPECT_EQ(webView->plainText(), "outside");
+}
+
+TEST_F(WebViewTest, ImageTapsRunTheClickHandlerOrFollowTheLinkAroundTheImage) {
+    loadPage(
+        "<img onclick=\"window.location = this.src + '#image_click';\" src=\"wide.png\">"
+        "<a href=\"gallery\"><img src=\"tall.png\"></a>"
+        "<img src=\"wide.png\">");
+    delegate->refused = {kHost + "wide.png#image_click", kHost + "gallery"};
+    ASSERT_EQ(webView->numberOfImages(), 3);
+
+    EXPECT_FALSE(webView->tapImage(0));
+    EXPECT_FALSE(webView->tapImage(1));
+    EXPECT_FALSE(webView->tapImage(2));  // neither handler nor link: nothing is asked
+    EXPECT_FALSE(webView->tapImage(3));
+    ASSERT_EQ(delegate->asked.size(), 3u);
+    EXPECT_EQ(delegate->asked[1].url, kHost + "wide.png#image_click");
+    EXPECT_EQ(delegate->asked[1].type, WebViewNavigationType::Other);
+    EXPECT_EQ(delegate->asked[2].url, kHost + "gallery");
+    EXPECT_EQ(delegate->asked[2].type, WebViewNavigationType::LinkClicked);
+}
+
+TEST_F(WebViewTest, ContentHeightFollowsTheFontSizeAndDisplayNone) {
+    const std::string text(400, 'x');
+    const auto withFont = [&](int px) {
+        return "<style>body{margin:0;font-size:" + std::to_string(px) + "px}</style><body><p>" +
+               text + "</p><img src=\"tall.png\" style=\"display:block\"></body>";
+    };
+    const float small = heightOf(withFont(12));
+    const float large = heightOf(withFont(22));
+    EXPECT_GT(large, small);
+    EXPECT_EQ(webView->scrollView()->contentSize().height, large);
+
+    const float shown = heightOf("<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
+                                 "<img src=\"tall.png\" style=\"display:block\"></body>");
+    const float hidden = heightOf("<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
+                                  "<img src=\"tall.png\" style=\"display:none\"></body>");
+    EXPECT_FLOAT_EQ(shown, 130);
+    EXPECT_FLOAT_EQ(hidden, 50);
+}
+
+TEST_F(WebViewTest, AWidthChangeLaysThePageOutAgainAndTheContentNeverFallsBelowTheView) {
+    const std::string html = "<body style=\"margin:0\"><p>" + std::string(600, 'w') + "</p></body>";
+    const float wide = heightOf(html);
+    webView->setFrame(Rect(0, 0, 160, 100));
+    EXPECT_GT(webView->documentHeight(), wide);
+    EXPECT_EQ(webView->scrollView()->frame(), Rect(0, 0, 160, 100));
+    EXPECT_EQ(webView->scrollView()->contentSize().width, 160);
+    EXPECT_EQ(webView->scrollView()->contentSize().height, webView->documentHeight());
+
+    heightOf("<p>short</p>");
+    EXPECT_LT(webView->documentHeight(), 100);
+    EXPECT_EQ(webView->scrollView()->contentSize().height, 100);
+}
+
+TEST_F(WebViewTest, TheScrollViewIsTheFirstSubviewAndTheWebViewItsDelegate) {
+    auto superview = std::make_shared<View>(Rect(0, 0, 320, 480));
+    superview->addSubview(webView);
+    ASSERT_FALSE(webView->subviews().empty());
+    EXPECT_EQ(webView->subviews().front(), webView->scrollView());
+    EXPECT_EQ(webView->scrollView()->delegate(), webView);
+}
+
+TEST_F(WebViewTest, TheOffsetScriptAnswersTheElementTopOrNothing) {
+    const std::string script =
+        "var sep = document.getElementById(\"separator\");getPosY(sep);function getPosY(obj) "
+        "{var curtop = 0; if (obj.offsetParent) {curtop = obj.offsetTop; while (obj = "
+        "obj.offsetParent) {curtop += obj.offsetTop; }}return curtop;}";
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "");  // no page yet
+
+    heightOf("<body style=\"margin:0\"><img src=\"tall.png\" style=\"display:block\">"
+             "<hr id=\"separator\" style=\"margin:0\"><p>messages</p></body>");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "80");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(
+                  "document.getElementById('separator').offsetTop"),
+              "80");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.body.innerHTML"), "");
+
+    heightOf("<p>no separator</p>");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "");
+}
+
+TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {
+    cache->answer(kHost + "dir/page.html",
+                  "<img src=\"../wide.png\"><img src=\"./a b.png\"><img src=\"/tall.png?v=1\">"
+                  "<img src=\"//cdn.test/c.png\"><img src=\"  \">",
+                  "text/html");
+    webView->loadRequest(URLRequest(kHost + "dir/page.html", net::URLRequestCachePolicy::ReturnCacheDataDontLoad));
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > 0; }));
+    EXPECT_EQ(webView->resourceURLs(),
+              (std::vector<std::string>{kHost + "wide.png", kHost + "dir/a%20b.png", kHost + "tall.png?v=1",
+                                        "http://cdn.test/c.png"}));
+}
+
+}  // namespace
+}  // namespace platform::ui
