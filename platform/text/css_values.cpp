@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/text/ascii_text.h"
+
 namespace platform::text {
 
 namespace {
@@ -166,22 +168,9 @@ constexpr NamedColor kNamedColors[] = {
     {"yellowgreen", {0x9a, 0xcd, 0x32, 255}},
 };
 
-bool isCssSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isCssSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isCssSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+bool isCssSpace(char c) { return ascii::isSpace(c); }
+using ascii::lower;
+using ascii::trim;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

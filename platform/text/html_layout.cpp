@@ -9,28 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/ascii_text.h"
+
 namespace platform::text {
 
 namespace {
 
 // ---- Small text helpers ----
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using ascii::isSpace;
+using ascii::lower;
+using ascii::trim;
 
 std::vector<std::string_view> splitOnSpaces(std::string_view s) {
     std::vector<std::string_view> parts;

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/text/ascii_text.h"
+
 namespace platform::text {
 
 namespace {
@@ -30,22 +32,9 @@ bool contains(const std::string_view (&set)[N], std::string_view name) {
     return std::find(std::begin(set), std::end(set), name) != std::end(set);
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using ascii::isSpace;
+using ascii::lower;
+using ascii::trim;
 
 // The first family of a font-family list or face attribute, without quotes.
 std::string firstFontFamily(std::string_view list) {
