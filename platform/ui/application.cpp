@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/foundation/device.h"
+#include "platform/foundation/exception.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -44,6 +46,21 @@ void Application::windowBecameKey(const std::shared_ptr<Window>& window) {
 int Application::statusBarOrientation() const { return Device::statusBarOrientation(); }
 
 void Application::setStatusBarOrientation(int orientation) { Device::setStatusBarOrientation(orientation); }
+
+int Application::deviceOrientation() const { return deviceOrientation_.value_or(statusBarOrientation()); }
+
+void Application::setDeviceOrientation(int orientation) {
+    if (orientation < 1 || orientation > 4) throw Exception("error", "device orientation must be 1 to 4");
+    const bool changed = orientation != deviceOrientation();
+    deviceOrientation_ = orientation;
+    if (changed && isGeneratingDeviceOrientationNotifications()) {
+        NotificationCenter::defaultCenter().post(kDeviceOrientationDidChangeNotification);
+    }
+}
+
+void Application::endGeneratingDeviceOrientationNotifications() {
+    if (orientationNotificationRequests_ > 0) --orientationNotificationRequests_;
+}
 
 void Application::setApplicationIconBadgeNumber(long number) {
     badgeNumber_ = number;
@@ -88,6 +105,8 @@ void Application::resetForTesting() {
     keyWindow_.reset();
     windows_.clear();
     statusBarHidden_ = false;
+    deviceOrientation_.reset();
+    orientationNotificationRequests_ = 0;
     badgeNumber_ = 0;
     registeredTypes_ = 0;
     platform::NetworkActivityIndicator::setVisible(false);

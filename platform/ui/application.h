@@ -62,6 +62,10 @@ struct ApplicationRecord {
     friend bool operator==(const ApplicationRecord&, const ApplicationRecord&) = default;
 };
 
+// Posted on the default notification centre (no object) when the device turns while
+// device-orientation notifications are being generated.
+inline constexpr const char* kDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+
 // The one application object. Main thread only.
 class Application {
   public:
@@ -81,6 +85,20 @@ class Application {
     void setStatusBarOrientation(int orientation);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+
+    // How the device is held, numbered as the status bar (1-4). It starts as the status bar's
+    // orientation and changes only through setDeviceOrientation, the simulator's (and the
+    // tests') turn of the device; the interface follows only through rotateInterface
+    // (rotateDevice in view_controller.h does both).
+    int deviceOrientation() const;
+    // Throws platform::Exception for a value outside 1 to 4. When the orientation changed and
+    // notifications are being generated, posts kDeviceOrientationDidChangeNotification.
+    void setDeviceOrientation(int orientation);
+    // Begin and end calls nest: notifications are generated while more begins than ends were
+    // made. An end without a begin is ignored.
+    bool isGeneratingDeviceOrientationNotifications() const { return orientationNotificationRequests_ > 0; }
+    void beginGeneratingDeviceOrientationNotifications() { ++orientationNotificationRequests_; }
+    void endGeneratingDeviceOrientationNotifications();
 
     long applicationIconBadgeNumber() const { return badgeNumber_; }
     void setApplicationIconBadgeNumber(long number);
@@ -119,6 +137,8 @@ class Application {
     std::weak_ptr<Window> keyWindow_;
     std::vector<std::weak_ptr<Window>> windows_;
     bool statusBarHidden_ = false;
+    std::optional<int> deviceOrientation_;
+    int orientationNotificationRequests_ = 0;
     long badgeNumber_ = 0;
     unsigned registeredTypes_ = 0;
     ApplicationState state_ = ApplicationState::Active;

@@ -556,4 +556,9 @@ bool rotateInterface(Window& window, InterfaceOrientation orientation, double du
     return ControllerInternals::rotate(window, orientation, duration);
 }
 
+bool rotateDevice(Window& window, InterfaceOrientation orientation, double duration) {
+    Application::shared().setDeviceOrientation(static_cast<int>(orientation));
+    return rotateInterface(window, orientation, duration);
+}
+
 }  // namespace platform::ui

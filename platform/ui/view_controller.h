@@ -253,4 +253,10 @@ using ViewControllerPtr = std::shared_ptr<ViewController>;
 // front refuses it. A window without a root controller only turns the status bar and its bounds.
 bool rotateInterface(Window& window, InterfaceOrientation orientation, double duration = kRotationDuration);
 
+// The device turns to `orientation` (Application::setDeviceOrientation, which posts the
+// device-orientation notification when it is generated), then the interface follows as
+// rotateInterface says. Answers rotateInterface's answer: the device turns even when the
+// controller in front refuses the orientation.
+bool rotateDevice(Window& window, InterfaceOrientation orientation, double duration = kRotationDuration);
+
 }  // namespace platform::ui

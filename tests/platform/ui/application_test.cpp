@@ -4,6 +4,7 @@
 
 #include "platform/foundation/device.h"
 #include "platform/foundation/exception.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
@@ -64,6 +65,47 @@ TEST_F(ApplicationTest, StatusBarOrientationIsTheDevicesAndRefusesBadValues) {
     EXPECT_EQ(app.statusBarOrientation(), 3);
     EXPECT_THROW(app.setStatusBarOrientation(5), platform::Exception);
     EXPECT_EQ(app.statusBarOrientation(), 3);
+}
+
+TEST_F(ApplicationTest, DeviceOrientationNotificationsAreGeneratedOnlyBetweenBeginAndEnd) {
+    auto& app = Application::shared();
+    int posted = 0;
+    int token = 0;
+    NotificationCenter::defaultCenter().addObserver(&token, kDeviceOrientationDidChangeNotification,
+                                                    [&](const Notification&) { ++posted; });
+
+    EXPECT_FALSE(app.isGeneratingDeviceOrientationNotifications());
+    EXPECT_EQ(app.deviceOrientation(), 1);  // follows the status bar until the device turns
+    app.setDeviceOrientation(3);
+    EXPECT_EQ(app.deviceOrientation(), 3);
+    EXPECT_EQ(app.statusBarOrientation(), 1);  // the interface does not follow by itself
+    EXPECT_EQ(posted, 0);
+
+    // Begins and ends nest; an unbalanced end is ignored.
+    app.endGeneratingDeviceOrientationNotifications();
+    app.beginGeneratingDeviceOrientationNotifications();
+    app.beginGeneratingDeviceOrientationNotifications();
+    app.setDeviceOrientation(4);
+    app.setDeviceOrientation(4);  // no turn, no notification
+    EXPECT_EQ(posted, 1);
+    app.endGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(app.isGeneratingDeviceOrientationNotifications());
+    app.setDeviceOrientation(1);
+    EXPECT_EQ(posted, 2);
+    app.endGeneratingDeviceOrientationNotifications();
+    EXPECT_FALSE(app.isGeneratingDeviceOrientationNotifications());
+    app.setDeviceOrientation(3);
+    EXPECT_EQ(posted, 2);
+
+    EXPECT_THROW(app.setDeviceOrientation(0), platform::Exception);
+    EXPECT_THROW(app.setDeviceOrientation(5), platform::Exception);
+    EXPECT_EQ(app.deviceOrientation(), 3);
+
+    app.beginGeneratingDeviceOrientationNotifications();
+    app.resetForTesting();
+    EXPECT_FALSE(app.isGeneratingDeviceOrientationNotifications());
+    EXPECT_EQ(app.deviceOrientation(), 1);
+    NotificationCenter::defaultCenter().removeObserver(&token);
 }
 
 TEST_F(ApplicationTest, KeyWindowIsTheLastMadeKeyAndIsNotOwned) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/exception.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
@@ -397,6 +398,33 @@ TEST_F(ViewControllerTest, RotationIsAskedFirstAndARefusalChangesNothing) {
     EXPECT_TRUE(rotateInterface(*window, kLandscapeRight));
     EXPECT_EQ(log->take(), (Strings{"R.shouldAutorotate(3)", "R.willRotate(3) bar=1", "R.didRotate(1) bar=3"}));
     EXPECT_EQ(root->interfaceOrientation(), kLandscapeRight);
+}
+
+TEST_F(ViewControllerTest, DeviceTurnIsNotifiedBeforeTheInterfaceAskedAndEvenWhenRefused) {
+    auto window = makeWindow();
+    auto root = controller("R");
+    window->setRootViewController(root);
+    auto& app = Application::shared();
+    app.beginGeneratingDeviceOrientationNotifications();
+    int token = 0;
+    NotificationCenter::defaultCenter().addObserver(&token, kDeviceOrientationDidChangeNotification,
+                                                    [&](const Notification&) {
+                                                        log->calls.push_back("device " + std::to_string(app.deviceOrientation()));
+                                                    });
+    log->take();
+
+    // A phone screen refusing the orientation: the device turned all the same.
+    EXPECT_FALSE(rotateDevice(*window, kLandscapeRight));
+    EXPECT_EQ(log->take(), (Strings{"device 3", "R.shouldAutorotate(3)"}));
+    EXPECT_EQ(app.statusBarOrientation(), 1);
+
+    root->setSupported({kPortrait, kLandscapeRight});
+    EXPECT_FALSE(rotateDevice(*window, kPortrait));  // the interface is already portrait
+    EXPECT_EQ(log->take(), Strings{"device 1"});
+    EXPECT_TRUE(rotateDevice(*window, kLandscapeRight));
+    EXPECT_EQ(log->take(),
+              (Strings{"device 3", "R.shouldAutorotate(3)", "R.willRotate(3) bar=1", "R.didRotate(1) bar=3"}));
+    NotificationCenter::defaultCenter().removeObserver(&token);
 }
 
 TEST_F(ViewControllerTest, CoveredControllerCatchesUpWithARotationWhenRevealed) {

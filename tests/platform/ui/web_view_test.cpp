@@ -13,6 +13,9 @@
 #include "platform/net/url_cache.h"
 #include "platform/net/url_loader.h"
 #include "platform/text/html_layout.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/touch_driver.h"
+#include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
 
 namespace platform::ui {
@@ -339,6 +342,25 @@ TEST_F(WebViewTest, TheScrollViewIsTheFirstSubviewAndTheWebViewItsDelegate) {
     ASSERT_FALSE(webView->subviews().empty());
     EXPECT_EQ(webView->subviews().front(), webView->scrollView());
     EXPECT_EQ(webView->scrollView()->delegate(), webView);
+}
+
+TEST_F(WebViewTest, ADoubleTapRecognizerOnTheWebViewIsRecognisedOverThePage) {
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    window->addSubview(webView);
+    loadPage(kImagesPage);
+    auto doubleTap = std::make_shared<TapGestureRecognizer>();
+    doubleTap->setNumberOfTapsRequired(2);
+    int recognised = 0;
+    doubleTap->addAction([&](GestureRecognizer&) { ++recognised; });
+    webView->addGestureRecognizer(doubleTap);
+
+    TouchDriver driver(window);
+    driver.tap(*webView);
+    EXPECT_EQ(recognised, 0);
+    driver.doubleTap(*webView);
+    EXPECT_EQ(recognised, 1);
+    EXPECT_EQ(webView->scrollView()->contentOffset(), Point(0, 0));  // a tap does not scroll
 }
 
 TEST_F(WebViewTest, TheOffsetScriptAnswersTheElementTopOrNothing) {
