@@ -338,4 +338,33 @@ std::optional<double> parseCssLength(std::string_view text, double emBase) {
     return std::nullopt;
 }
 
+std::string cssFirstFontFamily(std::string_view list) {
+    std::string_view family = trim(list.substr(0, list.find(',')));
+    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') &&
+        family.back() == family.front())
+        family = trim(family.substr(1, family.size() - 2));
+    return std::string(family);
+}
+
+bool applyCssFontDeclaration(std::string_view name, std::string_view rawValue, std::string& family,
+                             bool& bold, bool& italic) {
+    const std::string value = lower(rawValue);
+    if (name == "font-family") {
+        std::string first = cssFirstFontFamily(rawValue);
+        if (!first.empty()) family = std::move(first);
+    } else if (name == "font-weight") {
+        if (value == "bold" || value == "bolder")
+            bold = true;
+        else if (value == "normal" || value == "lighter")
+            bold = false;
+        else if (auto weight = parseCssLength(value, 0))
+            bold = *weight >= 600;
+    } else if (name == "font-style") {
+        italic = value == "italic" || value == "oblique";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform::text

@@ -41,4 +41,12 @@ std::optional<Rgba> parseCssColor(std::string_view text);
 // Nothing for other units, "auto" or garbage.
 std::optional<double> parseCssLength(std::string_view text, double emBase);
 
+// The first family of a font-family list or a face attribute, without quotes.
+std::string cssFirstFontFamily(std::string_view list);
+
+// Applies a font-family, font-weight or font-style declaration (name in lower case, value as
+// written) to the font fields. False, and nothing changed, for any other declaration.
+bool applyCssFontDeclaration(std::string_view name, std::string_view value, std::string& family,
+                             bool& bold, bool& italic);
+
 }  // namespace platform::text

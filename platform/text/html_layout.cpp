@@ -228,13 +228,6 @@ struct BoxStyle {
     std::optional<Length> height;
 };
 
-std::string firstFontFamily(std::string_view list) {
-    std::string_view family = trim(list.substr(0, list.find(',')));
-    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') &&
-        family.back() == family.front())
-        family = trim(family.substr(1, family.size() - 2));
-    return std::string(family);
-}
 
 std::optional<double> fontSizeValue(std::string_view value, double parentSize, double rootSize) {
     const std::string v = lower(trim(value));
@@ -478,18 +471,8 @@ class Builder {
                          value == "inline-block" || value == "flex" || value == "grid" ||
                          value == "inline-table" || value == "inline-flex")
                     box.display = Display::Block;
-            } else if (name == "font-family") {
-                std::string family = firstFontFamily(d.value);
-                if (!family.empty()) style.fontFamily = std::move(family);
-            } else if (name == "font-weight") {
-                if (value == "bold" || value == "bolder")
-                    style.bold = true;
-                else if (value == "normal" || value == "lighter")
-                    style.bold = false;
-                else if (auto weight = parseCssLength(value, 0))
-                    style.bold = *weight >= 600;
-            } else if (name == "font-style") {
-                style.italic = value == "italic" || value == "oblique";
+            } else if (applyCssFontDeclaration(name, d.value, style.fontFamily, style.bold,
+                                               style.italic)) {
             } else if (name == "line-height") {
                 lineHeightValue(value, em, style.lineHeight);
             } else if (name == "white-space") {

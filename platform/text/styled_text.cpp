@@ -36,14 +36,6 @@ using ascii::isSpace;
 using ascii::lower;
 using ascii::trim;
 
-// The first family of a font-family list or face attribute, without quotes.
-std::string firstFontFamily(std::string_view list) {
-    std::string_view family = trim(list.substr(0, list.find(',')));
-    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') &&
-        family.back() == family.front())
-        family = trim(family.substr(1, family.size() - 2));
-    return std::string(family);
-}
 
 // Legacy <font size>: 1-7, or relative to 3 with a sign.
 std::optional<double> fontSizeAttribute(std::string_view value) {
@@ -322,7 +314,7 @@ void Builder::renderElement(HtmlNode element, const Style& parentStyle) {
         if (auto color = element.attribute("color"))
             if (auto parsed = parseCssColor(*color)) style.color = *parsed;
         if (auto face = element.attribute("face")) {
-            std::string family = firstFontFamily(*face);
+            std::string family = cssFirstFontFamily(*face);
             if (!family.empty()) style.fontFamily = std::move(family);
         }
         if (auto size = element.attribute("size"))
@@ -360,18 +352,8 @@ void Builder::renderElement(HtmlNode element, const Style& parentStyle) {
             if (value == "none") return;
             if (value == "block" || value == "list-item" || value == "table") block = true;
             if (value == "inline" || value == "inline-block") block = false;
-        } else if (name == "font-family") {
-            std::string family = firstFontFamily(d.value);
-            if (!family.empty()) style.fontFamily = std::move(family);
-        } else if (name == "font-weight") {
-            if (value == "bold" || value == "bolder")
-                style.bold = true;
-            else if (value == "normal" || value == "lighter")
-                style.bold = false;
-            else if (auto weight = parseCssLength(value, 0))
-                style.bold = *weight >= 600;
-        } else if (name == "font-style") {
-            style.italic = value == "italic" || value == "oblique";
+        } else if (applyCssFontDeclaration(name, d.value, style.fontFamily, style.bold,
+                                           style.italic)) {
         } else if (name == "color") {
             if (auto color = parseCssColor(value)) style.color = *color;
         } else if (name == "text-decoration" || name == "text-decoration-line") {
