@@ -1,0 +1,209 @@
+#include "platform/ui/styled_text_view.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "platform/foundation/bundle.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/graphics_context.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+
+// Styled text comes from outside (forum comments); its only local images are the application's
+// own resources (the smileys). Any other file, or a path that leaves the resource folder, draws
+// nothing.
+graphics::BitmapPtr loadLocalImage(const std::string& source) {
+    if (source.compare(0, kFileScheme.size(), kFileScheme) != 0) return nullptr;
+    const std::filesystem::path path(source.substr(kFileScheme.size()));
+    if (path.empty() || !path.is_absolute()) return nullptr;
+    for (const auto& part : path)
+        if (part == "..") return nullptr;
+    std::error_code error;
+    const auto resources = std::filesystem::weakly_canonical(Bundle::main().resourcePath(), error);
+    if (error) return nullptr;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    if (error) return nullptr;
+    const auto relative = canonical.lexically_relative(resources);
+    if (relative.empty() || *relative.begin() == "..") return nullptr;
+    return graphics::Bitmap::imageWithContentsOfFile(canonical.string());
+}
+
+Color toColor(const text::Rgba& rgba) {
+    return Color::fromBytes(rgba.red, rgba.green, rgba.blue, rgba.alpha);
+}
+
+graphics::Font fontOf(const text::TextRun& run) {
+    std::string name = run.fontFamily;
+    if (run.bold && run.italic) {
+        name += "-BoldItalic";
+    } else if (run.bold) {
+        name += "-Bold";
+    } else if (run.italic) {
+        name += "-Italic";
+    }
+    return graphics::Font::fontWithName(name, static_cast<float>(run.fontSize));
+}
+
+// Heights come out of sums of floats; a hair above a whole point is that point.
+float roundUpHeight(float height) {
+    if (!(height > 0)) return 0;
+    return std::ceil(height - 1e-4f);
+}
+
+}  // namespace
+
+ViewPtr StyledTextViewDelegate::viewForLink(StyledTextView&, const std::string&, const std::string&,
+                                            const Rect&) {
+    return nullptr;
+}
+
+bool StyledTextViewDelegate::shouldDrawBackgroundForTextBlock(StyledTextView&, const text::TextBlock&,
+                                                              const Rect&, graphics::GraphicsContext&,
+                                                              const text::StyledTextLayout&) {
+    return true;
+}
+
+StyledTextView::StyledTextView() : StyledTextView(Rect()) {}
+
+StyledTextView::StyledTextView(const Rect& frame) : View(frame), imageLoader_(loadLocalImage) {}
+
+StyledTextView::~StyledTextView() = default;
+
+void StyledTextView::setStyledText(text::StyledText text) {
+    text_ = std::move(text);
+    invalidate();
+}
+
+void StyledTextView::setDelegate(std::weak_ptr<StyledTextViewDelegate> delegate) {
+    delegate_ = std::move(delegate);
+    linkViewsValid_ = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void StyledTextView::setImageLoader(ImageLoader loader) {
+    imageLoader_ = std::move(loader);
+    images_.clear();
+    invalidate();
+}
+
+void StyledTextView::invalidate() {
+    layout_.reset();
+    linkViewsValid_ = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+graphics::BitmapPtr StyledTextView::imageFor(const std::string& source) const {
+    auto found = images_.find(source);
+    if (found != images_.end()) return found->second;
+    graphics::BitmapPtr image = imageLoader_ ? imageLoader_(source) : nullptr;
+    images_.emplace(source, image);
+    return image;
+}
+
+text::StyledTextLayoutOptions StyledTextView::layoutOptions() const {
+    text::StyledTextLayoutOptions options;
+    options.imageSize = [this](const std::string& source) -> std::optional<Size> {
+        if (auto image = imageFor(source)) return image->size();
+        return std::nullopt;
+    };
+    return options;
+}
+
+const text::StyledTextLayout& StyledTextView::layout() const {
+    float width = bounds().size.width;
+    if (!layout_ || layout_->width() != width) layout_.emplace(text_, width, layoutOptions());
+    return *layout_;
+}
+
+float StyledTextView::heightForWidth(float width) const {
+    if (text_.empty()) return 0;
+    if (layout_ && layout_->width() == width) return roundUpHeight(layout_->height());
+    return roundUpHeight(text::StyledTextLayout(text_, width, layoutOptions()).height());
+}
+
+Size StyledTextView::sizeThatFits(Size size) const {
+    float width = size.width > 0 ? size.width : bounds().size.width;
+    return Size{width, heightForWidth(width)};
+}
+
+void StyledTextView::layoutSubviews() {
+    const auto& current = layout();
+    if (linkViewsValid_ && linkViewsWidth_ == current.width()) return;
+    rebuildLinkViews();
+}
+
+void StyledTextView::rebuildLinkViews() {
+    for (const auto& view : linkViews_) view->removeFromSuperview();
+    linkViews_.clear();
+    const auto& current = layout();
+    linkViewsValid_ = true;
+    linkViewsWidth_ = current.width();
+    auto delegate = delegate_.lock();
+    if (!delegate) return;
+    for (std::size_t index = 0; index < current.links().size(); ++index) {
+        const auto& link = current.links()[index];
+        std::string identifier = "link-" + std::to_string(index);
+        for (const auto& rect : link.rects) {
+            ViewPtr view = delegate->viewForLink(*this, link.url, identifier, rect);
+            if (!view) continue;
+            view->setFrame(rect);
+            addSubview(view);
+            linkViews_.push_back(view);
+        }
+    }
+}
+
+void StyledTextView::drawRect(const Rect&) {
+    auto context = graphics::GraphicsContext::current();
+    if (!context || text_.empty()) return;
+    const auto& current = layout();
+    const auto& paragraphs = text_.paragraphs();
+    auto delegate = delegate_.lock();
+
+    context->saveGState();
+    for (const auto& background : current.blockBackgrounds()) {
+        if (delegate && background.block &&
+            !delegate->shouldDrawBackgroundForTextBlock(*this, *background.block, background.frame,
+                                                        *context, current)) {
+            continue;
+        }
+        context->setFillColor(toColor(background.color));
+        context->fillRect(background.frame);
+    }
+
+    for (const auto& fragment : current.fragments()) {
+        if (fragment.paragraph >= paragraphs.size()) continue;
+        const auto& runs = paragraphs[fragment.paragraph].runs;
+        if (fragment.run >= runs.size()) continue;
+        const auto& run = runs[fragment.run];
+        if (fragment.isImage) {
+            if (run.image) {
+                if (auto image = imageFor(run.image->source)) context->drawImage(fragment.frame, image);
+            }
+            continue;
+        }
+        if (fragment.end <= fragment.begin || fragment.end > run.text.size()) continue;
+        Color color = toColor(run.color);
+        context->setFillColor(color);
+        context->drawText(run.text.substr(fragment.begin, fragment.end - fragment.begin), fragment.frame,
+                          fontOf(run), graphics::LineBreakMode::Clip, graphics::TextAlignment::Left);
+        if (run.underline) {
+            context->fillRect(Rect(fragment.frame.minX(), fragment.baseline + 1, fragment.frame.width(), 1));
+        }
+    }
+    context->restoreGState();
+}
+
+std::string StyledTextView::description() const {
+    return describe("text = '" + text_.plainText() + "'");
+}
+
+}  // namespace platform::ui
