@@ -6,6 +6,7 @@
 #include "platform/foundation/exception.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -13,27 +14,7 @@ namespace {
 
 constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
-bool isShowing(ViewController::AppearanceState state) {
-    return state == ViewController::AppearanceState::Appearing ||
-           state == ViewController::AppearanceState::Appeared;
-}
-
 }  // namespace
-
-// The navigation controller's root view: it lays out the bar and the content view whenever the
-// layout pass reaches it (after a size change, say a rotation).
-class NavigationController::ContainerView : public View {
-  public:
-    ContainerView(std::weak_ptr<ViewController> owner, const Rect& frame) : View(frame), owner_(std::move(owner)) {}
-
-    void layoutSubviews() override {
-        if (auto owner = std::dynamic_pointer_cast<NavigationController>(owner_.lock())) owner->layoutContainer();
-    }
-    std::string className() const override { return "UILayoutContainerView"; }
-
-  private:
-    std::weak_ptr<ViewController> owner_;
-};
 
 NavigationController::NavigationController() : bar_(std::make_shared<NavigationBar>()) {}
 
@@ -76,7 +57,10 @@ void NavigationController::setNavigationBar(NavigationBarPtr bar) {
 }
 
 void NavigationController::loadView() {
-    auto container = std::make_shared<ContainerView>(weak_from_this(), defaultViewFrame());
+    auto container = std::make_shared<LayoutContainerView>(
+        defaultViewFrame(), [owner = std::weak_ptr<ViewController>(weak_from_this())] {
+            if (auto self = std::dynamic_pointer_cast<NavigationController>(owner.lock())) self->layoutContainer();
+        });
     container->setAutoresizingMask(kFlexibleSize);
     contentView_ = std::make_shared<View>(container->bounds());
     contentView_->setAutoresizingMask(kFlexibleSize);

@@ -78,7 +78,6 @@ class NavigationController : public ViewController, public NavigationBarDelegate
     void prepareChildrenForAppearance() override;
 
   private:
-    class ContainerView;
 
     void changeStack(std::vector<ViewControllerPtr> controllers, bool animated);
     void installTopView();

@@ -4,6 +4,7 @@
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_item.h"
+#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -11,27 +12,7 @@ namespace {
 
 constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
-bool isShowing(ViewController::AppearanceState state) {
-    return state == ViewController::AppearanceState::Appearing ||
-           state == ViewController::AppearanceState::Appeared;
-}
-
 }  // namespace
-
-// The tab bar controller's root view: it places the tab bar and the content view whenever the
-// layout pass reaches it (after a size change, say a rotation).
-class TabBarController::ContainerView : public View {
-  public:
-    ContainerView(std::weak_ptr<ViewController> owner, const Rect& frame) : View(frame), owner_(std::move(owner)) {}
-
-    void layoutSubviews() override {
-        if (auto owner = std::dynamic_pointer_cast<TabBarController>(owner_.lock())) owner->updateBottomBar();
-    }
-    std::string className() const override { return "UILayoutContainerView"; }
-
-  private:
-    std::weak_ptr<ViewController> owner_;
-};
 
 TabBarController::TabBarController() : tabBar_(std::make_shared<TabBar>()) {}
 
@@ -43,7 +24,10 @@ void TabBarController::adoptTabBar() {
 }
 
 void TabBarController::loadView() {
-    auto container = std::make_shared<ContainerView>(weak_from_this(), defaultViewFrame());
+    auto container = std::make_shared<LayoutContainerView>(
+        defaultViewFrame(), [owner = std::weak_ptr<ViewController>(weak_from_this())] {
+            if (auto self = std::dynamic_pointer_cast<TabBarController>(owner.lock())) self->updateBottomBar();
+        });
     container->setAutoresizingMask(kFlexibleSize);
     contentView_ = std::make_shared<View>(container->bounds());
     contentView_->setAutoresizingMask(kFlexibleSize);

@@ -78,7 +78,6 @@ class TabBarController : public ViewController, public TabBarDelegate {
     void prepareChildrenForAppearance() override;
 
   private:
-    class ContainerView;
 
     void select(int index);
     void installSelectedView();

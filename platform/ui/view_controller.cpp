@@ -11,6 +11,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/tab_bar_item.h"
 #include "platform/ui/window.h"
+#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -31,11 +32,6 @@ InterfaceOrientation statusBarInterfaceOrientation() {
 }
 
 namespace {
-
-bool isShowing(ViewController::AppearanceState state) {
-    return state == ViewController::AppearanceState::Appearing ||
-           state == ViewController::AppearanceState::Appeared;
-}
 
 // The screen's bounds turned to the status bar's orientation.
 Rect orientedScreenBounds() {
