@@ -48,23 +48,27 @@ void BM_DecodeNewsPage(benchmark::State& state) {
         auto value = platform::parseJson(body);
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_DecodeNewsPage);
 
 void BM_EscapeLongQuery(benchmark::State& state) {
     std::string query;
-    while (query.size() < 4000) query += "обзор смартфона iPhone 15 Pro & Galaxy S24: цена/качество? ";
+    while (query.size() < 4000)
+        query += "обзор смартфона iPhone 15 Pro & Galaxy S24: цена/качество? ";
     for (auto _ : state) {
         auto escaped = platform::escapeUrlParameter(query);
         benchmark::DoNotOptimize(escaped);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(query.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(query.size()));
 }
 BENCHMARK(BM_EscapeLongQuery);
 
 void BM_Md5OfUrl(benchmark::State& state) {
-    const std::string url = "https://example.com/images/2024/05/some-long-article-name/photo_1280x720.jpg?v=3";
+    const std::string url =
+        "https://example.com/images/2024/05/some-long-article-name/photo_1280x720.jpg?v=3";
     for (auto _ : state) {
         auto digest = platform::md5Hex(url);
         benchmark::DoNotOptimize(digest);

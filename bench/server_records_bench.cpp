@@ -14,8 +14,8 @@ std::string newsPage() {
     for (int i = 0; i < 40; ++i) {
         body += "<p>Абзац номер " + std::to_string(i) +
                 " с &laquo;кавычками&raquo; и <a href=\"http://site/forum/showthread.php?t=1\">"
-                "ссылкой</a>.</p><img src=\"http://site/forum/images/" + std::to_string(i) +
-                ".jpg\">";
+                "ссылкой</a>.</p><img src=\"http://site/forum/images/" +
+                std::to_string(i) + ".jpg\">";
     }
     for (int i = 0; i < 25; ++i) {
         posts.push_back({{"thread_id", std::to_string(318000 + i)},
@@ -38,7 +38,8 @@ void BM_NewsPageBytesToRecords(benchmark::State& state) {
     kalvani::ResultReader reader;
     for (auto _ : state) {
         auto json = platform::parseJson(bytes);
-        auto posts = reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
+        auto posts =
+            reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
         benchmark::DoNotOptimize(posts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -66,13 +67,15 @@ BENCHMARK(BM_CommentPageStyledText)->Unit(benchmark::kMillisecond);
 
 namespace {
 void BM_DisplayDate(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(platform::formatDisplayDate(platform::Date{1797228600}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::formatDisplayDate(platform::Date{1797228600}));
 }
 BENCHMARK(BM_DisplayDate)->Unit(benchmark::kMicrosecond);
 
 void BM_Smileys(benchmark::State& state) {
     const std::string html(2000, 'x');
-    for (auto _ : state) benchmark::DoNotOptimize(kalvani::SmileManager::htmlWithSmiles(html + " :) "));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kalvani::SmileManager::htmlWithSmiles(html + " :) "));
 }
 BENCHMARK(BM_Smileys)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -173,7 +173,9 @@ void CustomURLCache::replace(std::shared_ptr<const Page> page) {
     // `old` (possibly the last reference to a large page) is released outside the lock.
 }
 
-std::optional<std::string> CustomURLCache::currentHtml() const { return snapshot()->html; }
+std::optional<std::string> CustomURLCache::currentHtml() const {
+    return snapshot()->html;
+}
 
 void CustomURLCache::setCurrentHtml(std::optional<std::string> html) {
     // Copies the folder of the latest snapshot under the lock, so that a concurrent
@@ -186,7 +188,9 @@ void CustomURLCache::setCurrentHtml(std::optional<std::string> html) {
     }
 }
 
-std::string CustomURLCache::basePath() const { return snapshot()->basePath; }
+std::string CustomURLCache::basePath() const {
+    return snapshot()->basePath;
+}
 
 void CustomURLCache::setBasePath(std::string path) {
     std::shared_ptr<const Page> old;
@@ -201,7 +205,9 @@ void CustomURLCache::setPage(std::optional<std::string> html, std::string basePa
     replace(std::make_shared<const Page>(Page{std::move(html), std::move(basePath)}));
 }
 
-CustomURLCache::Page CustomURLCache::page() const { return *snapshot(); }
+CustomURLCache::Page CustomURLCache::page() const {
+    return *snapshot();
+}
 
 std::optional<CachedURLResponse> CustomURLCache::cachedResponseForRequest(
     const platform::net::URLRequest& request) {

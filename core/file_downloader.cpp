@@ -30,8 +30,8 @@ std::optional<FileDownloadError> FileDownloader::downloadFile(const std::string&
         // gone and the target is as it was, so there is nothing to clean up here.
         platform::net::HttpClient client;
         if (!client.download(url, path_, platform::net::DownloadAccept::AnyStatus))
-            error_ = FileDownloadError{FileDownloadErrorCode::TransferFailed,
-                                       "Download failed: " + url};
+            error_ =
+                FileDownloadError{FileDownloadErrorCode::TransferFailed, "Download failed: " + url};
     }
     finished_.store(true);
     return error_;

@@ -132,7 +132,9 @@ std::shared_ptr<PostImageExtractor> sharedExtractor() {
 News::News(std::shared_ptr<Settings> settings, std::shared_ptr<FavoriteManager> favoriteManager)
     : settings_(std::move(settings)), favoriteManager_(std::move(favoriteManager)) {}
 
-News::~News() { removeObserver(); }
+News::~News() {
+    removeObserver();
+}
 
 std::shared_ptr<News> News::create() {
     return std::shared_ptr<News>(
@@ -173,8 +175,7 @@ void News::copyFieldsFromPost(const Post& post) {
 }
 
 std::shared_ptr<News> News::copy() const {
-    auto news =
-        std::shared_ptr<News>(new News(settings_, std::make_shared<FavoriteManager>()));
+    auto news = std::shared_ptr<News>(new News(settings_, std::make_shared<FavoriteManager>()));
     news->forum_ = forum_;
     news->lastedit_ = lastedit_;
     news->postId_ = postId_;
@@ -212,14 +213,14 @@ void News::fillFromServerPost(const std::shared_ptr<PostServerEntity>& post) {
 
 std::optional<std::string> News::html() const {
     if (!text_) return std::nullopt;
-    return prepareHtml(
-        fillTemplate(kPageTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
+    return prepareHtml(fillTemplate(
+        kPageTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
 }
 
 std::optional<std::string> News::bodyHtml() const {
     if (!text_) return std::nullopt;
-    return prepareHtml(
-        fillTemplate(kBodyTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
+    return prepareHtml(fillTemplate(
+        kBodyTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
 }
 
 std::string News::css() const {
@@ -247,8 +248,8 @@ std::string News::prepareHtml(std::string html) const {
 }
 
 void News::insertImageOnClick(std::string& html) {
-    const std::string handler = fillTemplate(
-        "<img onclick=\"window.location = this.src + '#%@';\" ", {kImageClickMarker});
+    const std::string handler =
+        fillTemplate("<img onclick=\"window.location = this.src + '#%@';\" ", {kImageClickMarker});
     utils::replaceOccurrencesOfString(html, "<img ", handler);
 }
 
@@ -261,17 +262,23 @@ std::optional<std::string> News::date() const {
     return stringFromDate(*timestamp_);
 }
 
-int News::titleFontSize() const { return platform::Device::isTabletIdiom() ? 24 : 16; }
+int News::titleFontSize() const {
+    return platform::Device::isTabletIdiom() ? 24 : 16;
+}
 
-int News::authorFontSize() const { return platform::Device::isTabletIdiom() ? 13 : 10; }
+int News::authorFontSize() const {
+    return platform::Device::isTabletIdiom() ? 13 : 10;
+}
 
-int News::dateFontSize() const { return platform::Device::isTabletIdiom() ? 13 : 10; }
+int News::dateFontSize() const {
+    return platform::Device::isTabletIdiom() ? 13 : 10;
+}
 
 int News::textFontSize() const {
     const int base = platform::Device::isTabletIdiom() ? 16 : 12;
     // The step is 0 to 3; a wild stored value is held in range so that the sum stays defined.
-    const auto step = std::clamp<std::int64_t>(currentSettings().fontSize(), INT_MIN / 4,
-                                               INT_MAX / 4);
+    const auto step =
+        std::clamp<std::int64_t>(currentSettings().fontSize(), INT_MIN / 4, INT_MAX / 4);
     return static_cast<int>(base + 2 * step);
 }
 
@@ -361,8 +368,8 @@ void News::observePreviewGenerated() {
 
 void News::checkPreview() {
     std::weak_ptr<News> weak = weak_from_this();
-    const auto path = previewImage_ && !previewImage_->empty() ? absolutePreviewImage()
-                                                               : std::nullopt;
+    const auto path =
+        previewImage_ && !previewImage_->empty() ? absolutePreviewImage() : std::nullopt;
     platform::GlobalQueue::async([weak, path] {
         if (!path || !platform::FileManager::fileExists(*path)) return;
         platform::dispatchMainAsync([weak] {
@@ -410,9 +417,13 @@ std::shared_ptr<Image> News::imageInPost(const Post& post, const std::string& pa
     return nullptr;
 }
 
-std::shared_ptr<NewsDelegate> News::delegate() const { return delegate_.lock(); }
+std::shared_ptr<NewsDelegate> News::delegate() const {
+    return delegate_.lock();
+}
 
-void News::setDelegate(std::weak_ptr<NewsDelegate> delegate) { delegate_ = std::move(delegate); }
+void News::setDelegate(std::weak_ptr<NewsDelegate> delegate) {
+    delegate_ = std::move(delegate);
+}
 
 const Settings& News::currentSettings() const {
     static const Settings fallback;  // holds nothing: every read goes to the user defaults

@@ -19,7 +19,7 @@ namespace kalvani {
 //
 // Every operation runs under the cache's lock, so any thread may use the shared instance.
 class PelmCache {
-public:
+  public:
     static constexpr double kDefaultTimeout = 86400;  // one day
 
     // The shared instance, opened on first use.
@@ -47,7 +47,7 @@ public:
 
     PelmCache();
 
-private:
+  private:
     bool presentLocked(const std::string& key) const;
 
     mutable std::mutex mutex_;

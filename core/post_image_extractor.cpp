@@ -104,7 +104,8 @@ std::shared_ptr<Image> PostImageExtractor::saveImage(const std::string& url,
     image->setUrl(url);
     image->setName(name);
     image->setPost(post);
-    image->setPath(utils::stringByTrimming(imageDirectoryForThreadId(post->threadId()) + "/" + name));
+    image->setPath(
+        utils::stringByTrimming(imageDirectoryForThreadId(post->threadId()) + "/" + name));
     return image;
 }
 
@@ -160,7 +161,8 @@ std::optional<std::string> PostImageExtractor::absolutePath(const std::string& p
     while (!relative.empty()) {
         const size_t slash = relative.find('/');
         const std::string_view segment = relative.substr(0, slash);
-        relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+        relative =
+            slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
         if (segment.empty() || segment == ".") continue;
         if (segment == "..") return std::nullopt;
         result += '/';

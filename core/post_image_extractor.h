@@ -50,7 +50,8 @@ class PostImageExtractor {
     // The post's Image for the address: the post's own image of the same name when there is one,
     // else a new row inserted into the post's object context (url, name, path, post), not saved.
     // Downloads nothing. Runs on the thread that owns the post's context.
-    std::shared_ptr<Image> saveImage(const std::string& url, const std::shared_ptr<Post>& post) const;
+    std::shared_ptr<Image> saveImage(const std::string& url,
+                                     const std::shared_ptr<Post>& post) const;
 
     // Downloads the image at `url` into `path` (stored relative path, or absolute) when images
     // may load now and no file is there yet; then counts the attempt and, on a phone after each

@@ -66,8 +66,8 @@ std::optional<std::string> PostPollExtractor::htmlWithFixedPoll(const std::strin
         const std::string name = lastPathComponent(*source);
         if (!isPlainFileName(name)) continue;  // never written, left as it is
 
-        const auto folder =
-            PostImageExtractor::absolutePath(PostImageExtractor::imageDirectoryForThreadId(threadId));
+        const auto folder = PostImageExtractor::absolutePath(
+            PostImageExtractor::imageDirectoryForThreadId(threadId));
         if (!folder) continue;
         if (!platform::FileManager::fileExists(*folder))
             (void)platform::FileManager::createDirectories(*folder);

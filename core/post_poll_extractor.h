@@ -25,7 +25,8 @@ class PostPollExtractor {
     // The HTML with the treated script sources replaced by their bare file names; nothing when
     // the HTML cannot be parsed (an empty text). A failed fetch writes nothing (an earlier copy
     // stays) but still points the HTML at the bare name.
-    std::optional<std::string> htmlWithFixedPoll(const std::string& html, std::int64_t threadId) const;
+    std::optional<std::string> htmlWithFixedPoll(const std::string& html,
+                                                 std::int64_t threadId) const;
 
     // The script text with the fixed widths narrowed, each replacement everywhere, in order.
     static std::string narrowedScript(std::string script);

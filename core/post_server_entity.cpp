@@ -50,17 +50,28 @@ int64_t leadingInteger(const std::string& text) {
 }  // namespace
 
 void PostServerEntity::setValueForKey(const std::string& name, Text value) {
-    if (name == "threadId") threadId_ = std::move(value);
-    else if (name == "username") username_ = std::move(value);
-    else if (name == "title") title_ = std::move(value);
-    else if (name == "dateline") dateline_ = std::move(value);
-    else if (name == "text") setText(std::move(value));
-    else if (name == "showOnIndex") showOnIndex_ = std::move(value);
-    else if (name == "prefix") prefix_ = std::move(value);
-    else if (name == "forumId") forumId_ = std::move(value);
-    else if (name == "preview") preview_ = std::move(value);
-    else if (name == "previewImage") previewImage_ = std::move(value);
-    else if (name == "postId") postId_ = std::move(value);
+    if (name == "threadId")
+        threadId_ = std::move(value);
+    else if (name == "username")
+        username_ = std::move(value);
+    else if (name == "title")
+        title_ = std::move(value);
+    else if (name == "dateline")
+        dateline_ = std::move(value);
+    else if (name == "text")
+        setText(std::move(value));
+    else if (name == "showOnIndex")
+        showOnIndex_ = std::move(value);
+    else if (name == "prefix")
+        prefix_ = std::move(value);
+    else if (name == "forumId")
+        forumId_ = std::move(value);
+    else if (name == "preview")
+        preview_ = std::move(value);
+    else if (name == "previewImage")
+        previewImage_ = std::move(value);
+    else if (name == "postId")
+        postId_ = std::move(value);
 }
 
 void PostServerEntity::setText(Text v) {
@@ -78,13 +89,15 @@ platform::Date PostServerEntity::dateFromString(const Text& text) {
     return platform::Date{static_cast<double>(leadingInteger(*text))};
 }
 
-platform::Date PostServerEntity::creationDate() const { return dateFromString(dateline_); }
+platform::Date PostServerEntity::creationDate() const {
+    return dateFromString(dateline_);
+}
 
 std::string PostServerEntity::cleanCommentText(const Text& html) {
     if (!html) return kEmptyMessage;
     std::string text = *html;
-    const std::string signature = std::string(kReplySignatureStart) + "<a href=\"" +
-                                  storePageUrl() + "\">Kalvani</a>";
+    const std::string signature =
+        std::string(kReplySignatureStart) + "<a href=\"" + storePageUrl() + "\">Kalvani</a>";
     utils::replaceOccurrencesOfString(text, signature, "");
     static const platform::Regex greyBlock(kGreyBlockPattern);
     return greyBlock.replaceAll(text, "<br/><br/>");
@@ -102,9 +115,9 @@ std::string PostServerEntity::commentHtml() const {
     html += "        <div style=\"font-family:Georgia;font-size:" + std::to_string(fontSize) +
             "px;padding:0px " + std::to_string(padding) + "px 0px " + std::to_string(padding) +
             "px;\">";
-    html += "        <div><b>" + author + "</b>&nbsp;&nbsp;<font style=\"font-size:" +
-            std::to_string(fontSize) + "px;color:DarkGray;\">-&nbsp;&nbsp;" + date +
-            "</font></div>";
+    html += "        <div><b>" + author +
+            "</b>&nbsp;&nbsp;<font style=\"font-size:" + std::to_string(fontSize) +
+            "px;color:DarkGray;\">-&nbsp;&nbsp;" + date + "</font></div>";
     html += "        <div>" + cleaned + "</div>";
     html += "        </div>";
     utils::replaceOccurrencesOfString(html, "$QUOTE_PADDING$", tablet ? "60" : "20");
@@ -177,9 +190,9 @@ std::string SmileManager::htmlWithSmiles(const std::string& html) {
             for (const auto& [code, file] : smiles()) {
                 // A smiley whose image is missing still becomes an element, with an empty path.
                 const std::string path = pathForSmile(file).value_or("");
-                cached.elements.push_back(
-                    tablet ? "<img src=\"file://" + path + "\"></img>"
-                           : "<img width='13px' src=\"file://" + path + "\"></img>");
+                cached.elements.push_back(tablet ? "<img src=\"file://" + path + "\"></img>"
+                                                 : "<img width='13px' src=\"file://" + path +
+                                                       "\"></img>");
             }
             cached.tablet = tablet;
             cached.resourcePath = resourcePath;

@@ -16,7 +16,7 @@ namespace kalvani {
 // One post as the site's interface returns it: a news thread's head post or a forum comment.
 // Every field is text and may be absent. A comment also carries its rendered styled text.
 class PostServerEntity : public ServerEntity {
-public:
+  public:
     using Text = std::optional<std::string>;
 
     void setValueForKey(const std::string& name, Text value) override;
@@ -65,15 +65,15 @@ public:
 
     std::string description() const;
 
-private:
-    Text threadId_, username_, title_, dateline_, text_, showOnIndex_, prefix_, forumId_,
-        preview_, previewImage_, postId_;
+  private:
+    Text threadId_, username_, title_, dateline_, text_, showOnIndex_, prefix_, forumId_, preview_,
+        previewImage_, postId_;
     platform::text::StyledText commentString_;
 };
 
 // The forum's smiley codes and their images.
 class SmileManager {
-public:
+  public:
     // Code -> image file name, 25 entries, in the order they are replaced.
     static const std::vector<std::pair<std::string, std::string>>& smiles();
     // The absolute path of a smiley image resource, or nothing when there is no such resource.

@@ -28,8 +28,8 @@ std::string ResultReader::tagNameToPropertyName(const std::string& tagName) {
     bool first = true;
     while (true) {
         size_t end = tagName.find('_', start);
-        std::string piece = tagName.substr(start, end == std::string::npos ? std::string::npos
-                                                                            : end - start);
+        std::string piece =
+            tagName.substr(start, end == std::string::npos ? std::string::npos : end - start);
         result += first ? piece : capitalized(piece);
         first = false;
         if (end == std::string::npos) break;

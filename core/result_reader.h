@@ -14,7 +14,7 @@ class ServerEntity;
 // Turns decoded JSON objects into records: every member of an object sets the record field
 // named by tagNameToPropertyName().
 class ResultReader {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<ServerEntity>()>;
 
     // thread_id -> threadId, show_on_index -> showOnIndex; names that would begin with "new" or

@@ -24,7 +24,9 @@ constexpr double kCommentPageLifetime = 604800;  // seven days
 
 constexpr const char* kNoConnection = "Нет соединения с сервером";
 
-std::string flag(bool value) { return value ? "1" : "0"; }
+std::string flag(bool value) {
+    return value ? "1" : "0";
+}
 
 // A JSON member read as the platform reads a boolean: true, a non-zero number, or a text
 // holding a non-zero number.
@@ -73,7 +75,9 @@ std::string ServerError::message() const {
 
 Server::Server() = default;
 
-Server::~Server() { cancel(); }
+Server::~Server() {
+    cancel();
+}
 
 std::string Server::siteBaseUrl() {
     return platform::Bundle::main().infoValue("siteBaseUrl").value_or("");
@@ -231,8 +235,8 @@ std::optional<ServerError> Server::sendMessage(const std::string& message, uint6
     return ServerError::make(ServerError::kRefused, *refusal);
 }
 
-void Server::sendPushEnabled(bool enabled, bool silentNightModeEnabled,
-                             const std::string& timeZone, const std::optional<std::string>& key) {
+void Server::sendPushEnabled(bool enabled, bool silentNightModeEnabled, const std::string& timeZone,
+                             const std::optional<std::string>& key) {
     // The key and the time-zone name go into the address as they are.
     const std::string url = siteBaseUrl() + kPushPath + "?enabled=" + flag(enabled) +
                             "&silent_night_mode_enabled=" + flag(silentNightModeEnabled) +

@@ -40,7 +40,7 @@ struct ServerError {
 // blocks for its whole transfer, so it never runs on the main thread; one Server serves one
 // job. cancel() may come from another thread and stops the request in flight.
 class Server {
-public:
+  public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
     using Posts = std::vector<std::shared_ptr<PostServerEntity>>;
 
@@ -72,8 +72,8 @@ public:
                                                  const std::string& url, bool fromCache,
                                                  bool saveCache);
     std::optional<platform::Json> executeRequest(const Parameters& parameters);
-    std::optional<platform::Json> executeForumRequest(const Parameters& parameters,
-                                                      bool fromCache, bool saveCache);
+    std::optional<platform::Json> executeForumRequest(const Parameters& parameters, bool fromCache,
+                                                      bool saveCache);
     std::optional<platform::Json> executePostRequest(const Parameters& parameters);
 
     // The URL text the builder makes (also the response cache's key).
@@ -82,7 +82,7 @@ public:
     static std::string siteBaseUrl();
     static std::string liveBlogBaseUrl();
 
-private:
+  private:
     // Runs one transfer with the request in flight recorded for cancel().
     std::optional<std::string> get(const std::string& url);
     std::optional<std::string> postForm(const std::string& url, const Parameters& parameters);

@@ -22,12 +22,18 @@ const std::string kFontSizeKey = "FONT_SIZE_SETTINGS_KEY";
 
 constexpr std::int64_t kDefaultFontSize = 1;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 }  // namespace
 
-bool Settings::loadImages() const { return boolValueForKey(kLoadImagesKey, true); }
-void Settings::setLoadImages(bool value) { setBoolValue(value, kLoadImagesKey); }
+bool Settings::loadImages() const {
+    return boolValueForKey(kLoadImagesKey, true);
+}
+void Settings::setLoadImages(bool value) {
+    setBoolValue(value, kLoadImagesKey);
+}
 
 bool Settings::loadImagesOnlyInWifi() const {
     return boolValueForKey(kLoadImagesOnlyInWifiKey, true);
@@ -36,8 +42,12 @@ void Settings::setLoadImagesOnlyInWifi(bool value) {
     setBoolValue(value, kLoadImagesOnlyInWifiKey);
 }
 
-bool Settings::loadFullText() const { return boolValueForKey(kLoadFullTextKey, true); }
-void Settings::setLoadFullText(bool value) { setBoolValue(value, kLoadFullTextKey); }
+bool Settings::loadFullText() const {
+    return boolValueForKey(kLoadFullTextKey, true);
+}
+void Settings::setLoadFullText(bool value) {
+    setBoolValue(value, kLoadFullTextKey);
+}
 
 bool Settings::loadFullTextOnlyInWifi() const {
     return boolValueForKey(kLoadFullTextOnlyInWifiKey, true);
@@ -46,14 +56,26 @@ void Settings::setLoadFullTextOnlyInWifi(bool value) {
     setBoolValue(value, kLoadFullTextOnlyInWifiKey);
 }
 
-bool Settings::updateOnLoad() const { return boolValueForKey(kUpdateOnLoadKey, true); }
-void Settings::setUpdateOnLoad(bool value) { setBoolValue(value, kUpdateOnLoadKey); }
+bool Settings::updateOnLoad() const {
+    return boolValueForKey(kUpdateOnLoadKey, true);
+}
+void Settings::setUpdateOnLoad(bool value) {
+    setBoolValue(value, kUpdateOnLoadKey);
+}
 
-bool Settings::justifyAlignment() const { return boolValueForKey(kJustifyAlignmentKey, true); }
-void Settings::setJustifyAlignment(bool value) { setBoolValue(value, kJustifyAlignmentKey); }
+bool Settings::justifyAlignment() const {
+    return boolValueForKey(kJustifyAlignmentKey, true);
+}
+void Settings::setJustifyAlignment(bool value) {
+    setBoolValue(value, kJustifyAlignmentKey);
+}
 
-bool Settings::pushEnabled() const { return boolValueForKey(kPushKey, true); }
-void Settings::setPushEnabled(bool value) { setBoolValue(value, kPushKey); }
+bool Settings::pushEnabled() const {
+    return boolValueForKey(kPushKey, true);
+}
+void Settings::setPushEnabled(bool value) {
+    setBoolValue(value, kPushKey);
+}
 
 bool Settings::silentNightPushModeEnabled() const {
     return boolValueForKey(kSilentNightPushModeKey, true);
@@ -76,7 +98,9 @@ void Settings::setFontSize(std::int64_t value) {
     defaults().synchronize();
 }
 
-bool Settings::loadImagesNow() const { return nowValue(loadImages(), loadImagesOnlyInWifi()); }
+bool Settings::loadImagesNow() const {
+    return nowValue(loadImages(), loadImagesOnlyInWifi());
+}
 
 bool Settings::loadFullTextNow() const {
     return nowValue(loadFullText(), loadFullTextOnlyInWifi());

@@ -17,7 +17,7 @@ namespace kalvani {
 // Safe to use from any thread (background jobs ask loadImagesNow and loadFullTextNow while the
 // settings screen writes on the main thread).
 class Settings {
-public:
+  public:
     bool loadImages() const;
     void setLoadImages(bool value);
     bool loadImagesOnlyInWifi() const;
@@ -44,7 +44,7 @@ public:
     // Whether full texts may be asked for now.
     bool loadFullTextNow() const;
 
-private:
+  private:
     static bool boolValueForKey(const std::string& key, bool defaultValue);
     static void setBoolValue(bool value, const std::string& key);
     // NO when the setting is off (without asking the Wi-Fi state); otherwise YES on Wi-Fi, or

@@ -17,7 +17,9 @@ constexpr std::string_view kArchiveMagic = "KVA1";
 
 using platform::services::CredentialStore;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 void appendText(std::string& out, const std::string& text) {
     auto length = static_cast<std::uint32_t>(text.size());

@@ -13,7 +13,7 @@ namespace kalvani {
 // user name as its account. A record written by earlier versions with the password in the slot
 // is still read, and its password is moved to the secure store on that first read.
 class UserInfo {
-public:
+  public:
     // The credential store service of the login. Never changes: stored items are found by it.
     static constexpr const char* kCredentialService = "Kalvani forum login";
 
@@ -53,7 +53,7 @@ public:
     // magic, a length beyond the end, bytes left over, text that is not UTF-8).
     static std::shared_ptr<UserInfo> unarchive(const std::string& bytes);
 
-private:
+  private:
     std::string login_;
     std::string password_;
 };

@@ -27,6 +27,8 @@ Rect AlignedLabel::textRectForBounds(const Rect& bounds, int numberOfLines) cons
     }
 }
 
-void AlignedLabel::drawTextInRect(const Rect& rect) { Label::drawTextInRect(textRectForBounds(rect, numberOfLines())); }
+void AlignedLabel::drawTextInRect(const Rect& rect) {
+    Label::drawTextInRect(textRectForBounds(rect, numberOfLines()));
+}
 
 }  // namespace kalvani

@@ -19,7 +19,8 @@ class AlignedLabel : public platform::ui::Label {
     // The standard text rectangle for the bounds and line limit (width w, height h), at the
     // bounds' x and moved down by the alignment: top y, middle y + (H - h) / 2 (not rounded),
     // bottom y + H - h, where y and H are the bounds'. Any other alignment answers the bounds.
-    platform::graphics::Rect textRectForBounds(const platform::graphics::Rect& bounds, int numberOfLines) const override;
+    platform::graphics::Rect textRectForBounds(const platform::graphics::Rect& bounds,
+                                               int numberOfLines) const override;
     // The standard drawing in textRectForBounds(rect, numberOfLines()).
     void drawTextInRect(const platform::graphics::Rect& rect) override;
 

@@ -15,8 +15,8 @@ constexpr double kDispatchPeriodSeconds = 10;
 void Analytics::startWithId(const std::string& trackingId) {
     auto tracker = platform::services::AnalyticsTracker::shared();
     tracker->startTracker(trackingId, kDispatchPeriodSeconds);
-    tracker->setCustomVariable(
-        1, "app_version", platform::Bundle::main().infoValue("CFBundleVersion").value_or(""));
+    tracker->setCustomVariable(1, "app_version",
+                               platform::Bundle::main().infoValue("CFBundleVersion").value_or(""));
     tracker->setCustomVariable(2, "ios_version", platform::Device::systemVersion());
     tracker->setCustomVariable(3, "platform", platform::Device::name());
     tracker->setCustomVariable(4, "model", platform::Device::model());
@@ -30,6 +30,8 @@ void Analytics::trackEvent(const std::string& category, const std::string& actio
     platform::services::AnalyticsTracker::shared()->trackEvent(category, action, category, 0);
 }
 
-void Analytics::trackEvent(const std::string& name) { trackEvent(name, name); }
+void Analytics::trackEvent(const std::string& name) {
+    trackEvent(name, name);
+}
 
 }  // namespace kalvani

@@ -9,7 +9,7 @@ namespace kalvani {
 // (platform::services::AnalyticsTracker::shared()); nothing here waits for it or sees its
 // failures.
 class Analytics {
-public:
+  public:
     // Starts the tracker with the tracking identifier (sending every 10 seconds) and sets the
     // custom variables: 1 "app_version", 2 "ios_version", 3 "platform", 4 "model". Once, at
     // launch.

@@ -14,18 +14,19 @@ std::vector<std::string> otherButtons(std::optional<std::string> submitButtonTit
 
 }  // namespace
 
-BlockAlertView::BlockAlertView(Passkey, std::optional<std::string> title, std::optional<std::string> message,
+BlockAlertView::BlockAlertView(Passkey, std::optional<std::string> title,
+                               std::optional<std::string> message,
                                std::optional<std::string> cancelButtonTitle,
                                std::optional<std::string> submitButtonTitle)
     : AlertView(std::move(title), std::move(message), {}, std::move(cancelButtonTitle),
                 otherButtons(std::move(submitButtonTitle))) {}
 
-std::shared_ptr<BlockAlertView> BlockAlertView::withTitle(std::optional<std::string> title,
-                                                          std::optional<std::string> message,
-                                                          std::optional<std::string> cancelButtonTitle,
-                                                          std::optional<std::string> submitButtonTitle) {
+std::shared_ptr<BlockAlertView> BlockAlertView::withTitle(
+    std::optional<std::string> title, std::optional<std::string> message,
+    std::optional<std::string> cancelButtonTitle, std::optional<std::string> submitButtonTitle) {
     auto alert = std::make_shared<BlockAlertView>(Passkey{}, std::move(title), std::move(message),
-                                                  std::move(cancelButtonTitle), std::move(submitButtonTitle));
+                                                  std::move(cancelButtonTitle),
+                                                  std::move(submitButtonTitle));
     alert->setDelegate(std::weak_ptr<BlockAlertView>(alert));
     return alert;
 }
@@ -37,23 +38,27 @@ void BlockAlertView::showTitle(std::optional<std::string> title, std::optional<s
 
 void BlockAlertView::showTitle(std::optional<std::string> title, std::optional<std::string> text,
                                std::optional<std::string> cancelButton, Action action) {
-    auto alert = withTitle(std::move(title), std::move(text), std::move(cancelButton), std::nullopt);
+    auto alert =
+        withTitle(std::move(title), std::move(text), std::move(cancelButton), std::nullopt);
     alert->setCancelAction(std::move(action));
     alert->show();
 }
 
 void BlockAlertView::showTitle(std::optional<std::string> title, std::optional<std::string> text,
-                               std::optional<std::string> cancelButton, std::optional<std::string> submitButton,
-                               Action action) {
-    auto alert = withTitle(std::move(title), std::move(text), std::move(cancelButton), std::move(submitButton));
+                               std::optional<std::string> cancelButton,
+                               std::optional<std::string> submitButton, Action action) {
+    auto alert = withTitle(std::move(title), std::move(text), std::move(cancelButton),
+                           std::move(submitButton));
     alert->setSubmitAction(std::move(action));
     alert->show();
 }
 
 void BlockAlertView::showTitle(std::optional<std::string> title, std::optional<std::string> text,
-                               std::optional<std::string> cancelButton, std::optional<std::string> submitButton,
-                               Action action, Action cancelAction) {
-    auto alert = withTitle(std::move(title), std::move(text), std::move(cancelButton), std::move(submitButton));
+                               std::optional<std::string> cancelButton,
+                               std::optional<std::string> submitButton, Action action,
+                               Action cancelAction) {
+    auto alert = withTitle(std::move(title), std::move(text), std::move(cancelButton),
+                           std::move(submitButton));
     alert->setSubmitAction(std::move(action));
     alert->setCancelAction(std::move(cancelAction));
     alert->show();
@@ -67,7 +72,9 @@ void BlockAlertView::alertViewClickedButtonAtIndex(platform::ui::AlertView&, int
     }
 }
 
-void BlockAlertView::alertViewCancel(platform::ui::AlertView&) { run(cancelAction_); }
+void BlockAlertView::alertViewCancel(platform::ui::AlertView&) {
+    run(cancelAction_);
+}
 
 void BlockAlertView::run(const Action& action) {
     if (!action) return;

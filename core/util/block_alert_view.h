@@ -33,14 +33,16 @@ class BlockAlertView : public platform::ui::AlertView, public platform::ui::Aler
     static void showTitle(std::optional<std::string> title, std::optional<std::string> text,
                           std::optional<std::string> cancelButton, Action action);
     static void showTitle(std::optional<std::string> title, std::optional<std::string> text,
-                          std::optional<std::string> cancelButton, std::optional<std::string> submitButton,
-                          Action action);
+                          std::optional<std::string> cancelButton,
+                          std::optional<std::string> submitButton, Action action);
     static void showTitle(std::optional<std::string> title, std::optional<std::string> text,
-                          std::optional<std::string> cancelButton, std::optional<std::string> submitButton,
-                          Action action, Action cancelAction);
+                          std::optional<std::string> cancelButton,
+                          std::optional<std::string> submitButton, Action action,
+                          Action cancelAction);
 
     BlockAlertView(Passkey, std::optional<std::string> title, std::optional<std::string> message,
-                   std::optional<std::string> cancelButtonTitle, std::optional<std::string> submitButtonTitle);
+                   std::optional<std::string> cancelButtonTitle,
+                   std::optional<std::string> submitButtonTitle);
 
     const Action& cancelAction() const { return cancelAction_; }
     void setCancelAction(Action action) { cancelAction_ = std::move(action); }
@@ -49,7 +51,8 @@ class BlockAlertView : public platform::ui::AlertView, public platform::ui::Aler
 
     // Index 1 or more runs the submit action, index 0 the cancel action, a negative index
     // nothing.
-    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alertView, int buttonIndex) override;
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alertView,
+                                       int buttonIndex) override;
     // Dismissed without a tap: runs the cancel action.
     void alertViewCancel(platform::ui::AlertView& alertView) override;
 

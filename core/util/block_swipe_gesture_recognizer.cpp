@@ -2,7 +2,8 @@
 
 namespace kalvani {
 
-std::shared_ptr<BlockSwipeGestureRecognizer> BlockSwipeGestureRecognizer::withAction(Action action) {
+std::shared_ptr<BlockSwipeGestureRecognizer> BlockSwipeGestureRecognizer::withAction(
+    Action action) {
     auto recognizer = std::make_shared<BlockSwipeGestureRecognizer>();
     recognizer->setAction(std::move(action));
     recognizer->addTarget(recognizer, &BlockSwipeGestureRecognizer::swiped);
@@ -16,8 +17,8 @@ void BlockSwipeGestureRecognizer::swiped(platform::ui::GestureRecognizer&) {
     action();
 }
 
-bool BlockSwipeGestureRecognizer::shouldRecognizeSimultaneouslyWithGestureRecognizer(platform::ui::GestureRecognizer&,
-                                                                                     platform::ui::GestureRecognizer&) {
+bool BlockSwipeGestureRecognizer::shouldRecognizeSimultaneouslyWithGestureRecognizer(
+    platform::ui::GestureRecognizer&, platform::ui::GestureRecognizer&) {
     return false;
 }
 

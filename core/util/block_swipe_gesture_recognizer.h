@@ -24,8 +24,9 @@ class BlockSwipeGestureRecognizer : public platform::ui::SwipeGestureRecognizer,
     void swiped(platform::ui::GestureRecognizer& sender);
 
     // Always false.
-    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(platform::ui::GestureRecognizer& recognizer,
-                                                            platform::ui::GestureRecognizer& other) override;
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        platform::ui::GestureRecognizer& recognizer,
+        platform::ui::GestureRecognizer& other) override;
 
     std::string className() const override { return "BlockSwipeGestureRecognizer"; }
 

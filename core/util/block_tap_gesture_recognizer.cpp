@@ -19,7 +19,8 @@ void BlockTapGestureRecognizer::tapped(platform::ui::GestureRecognizer&) {
     action();
 }
 
-bool BlockTapGestureRecognizer::shouldReceiveTouch(platform::ui::GestureRecognizer&, const platform::ui::Touch& touch) {
+bool BlockTapGestureRecognizer::shouldReceiveTouch(platform::ui::GestureRecognizer&,
+                                                   const platform::ui::Touch& touch) {
     return dynamic_cast<platform::ui::Button*>(touch.view().get()) == nullptr;
 }
 

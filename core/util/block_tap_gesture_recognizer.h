@@ -24,7 +24,8 @@ class BlockTapGestureRecognizer : public platform::ui::TapGestureRecognizer,
     void tapped(platform::ui::GestureRecognizer& sender);
 
     // False when the touched view is a button.
-    bool shouldReceiveTouch(platform::ui::GestureRecognizer& recognizer, const platform::ui::Touch& touch) override;
+    bool shouldReceiveTouch(platform::ui::GestureRecognizer& recognizer,
+                            const platform::ui::Touch& touch) override;
 
     std::string className() const override { return "BlockTapGestureRecognizer"; }
 

@@ -6,7 +6,9 @@ namespace kalvani {
 
 using platform::ui::ControlState;
 
-void ButtonWithBackground::awakeFromNib() { prepareButtonImages(); }
+void ButtonWithBackground::awakeFromNib() {
+    prepareButtonImages();
+}
 
 void ButtonWithBackground::prepareButtonImages() {
     prepareImageforState(ControlState::Normal);

@@ -118,18 +118,18 @@ std::optional<size_t> CanonicalText::findAscii(std::string_view text, std::strin
 
 std::u16string CanonicalText::decompose(std::string_view utf8) {
     std::u16string out;
-    appendDecomposed(out, icu::UnicodeString::fromUTF8(
-                              icu::StringPiece(utf8.data(), icuLength(utf8.size()))));
+    appendDecomposed(
+        out, icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), icuLength(utf8.size()))));
     return out;
 }
 
 std::u16string_view CanonicalText::decomposed(const Segment& segment) const {
-    return std::u16string_view(decomposed_).substr(segment.nfdBegin,
-                                                   segment.nfdEnd - segment.nfdBegin);
+    return std::u16string_view(decomposed_)
+        .substr(segment.nfdBegin, segment.nfdEnd - segment.nfdBegin);
 }
 
 std::optional<CanonicalText::Match> CanonicalText::find(std::u16string_view needleNfd,
-                                                       size_t from) const {
+                                                        size_t from) const {
     if (needleNfd.empty()) return std::nullopt;
     size_t position = from;
     while (position <= decomposed_.size()) {

@@ -22,9 +22,9 @@ namespace kalvani::utils {
 //
 // Bytes that are not well-formed UTF-8 take part as U+FFFD and are kept as they are.
 class CanonicalText {
-public:
+  public:
     struct Segment {
-        size_t byteBegin = 0;   // in the original UTF-8 text
+        size_t byteBegin = 0;  // in the original UTF-8 text
         size_t byteEnd = 0;
         size_t utf16Begin = 0;  // UTF-16 offset of byteBegin
         size_t nfdBegin = 0;    // in decomposed()
@@ -64,7 +64,7 @@ public:
     // decomposed offset `from`. An empty needle is never found.
     std::optional<Match> find(std::u16string_view needleNfd, size_t from = 0) const;
 
-private:
+  private:
     size_t byteLength_ = 0;
     size_t utf16Length_ = 0;
     std::u16string decomposed_;

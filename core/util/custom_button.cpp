@@ -16,7 +16,9 @@ using platform::ui::ControlState;
 
 namespace {
 
-[[noreturn]] void abstractMethod() { throw platform::Exception("error", "abstract method"); }
+[[noreturn]] void abstractMethod() {
+    throw platform::Exception("error", "abstract method");
+}
 
 }  // namespace
 
@@ -41,11 +43,23 @@ void CustomButton::awakeFromNib() {
     setTitleColor(disabledTextColor(), ControlState::Disabled);
 }
 
-float CustomButton::buttonHeight() const { abstractMethod(); }
-int CustomButton::textSize() const { abstractMethod(); }
-std::string CustomButton::imageName() const { abstractMethod(); }
-std::string CustomButton::pressedImageName() const { abstractMethod(); }
-Color CustomButton::textColor() const { abstractMethod(); }
-Color CustomButton::disabledTextColor() const { abstractMethod(); }
+float CustomButton::buttonHeight() const {
+    abstractMethod();
+}
+int CustomButton::textSize() const {
+    abstractMethod();
+}
+std::string CustomButton::imageName() const {
+    abstractMethod();
+}
+std::string CustomButton::pressedImageName() const {
+    abstractMethod();
+}
+Color CustomButton::textColor() const {
+    abstractMethod();
+}
+Color CustomButton::disabledTextColor() const {
+    abstractMethod();
+}
 
 }  // namespace kalvani

@@ -36,7 +36,8 @@ std::shared_ptr<GradientLayer> gradientFirstTransparent(bool firstTransparent, b
     auto gradient = GradientLayer::layer();
     const Color clear = Color::black().withAlpha(0);
     const Color black = Color::black();
-    gradient->setColors(firstTransparent ? std::vector<Color>{clear, black} : std::vector<Color>{black, clear});
+    gradient->setColors(firstTransparent ? std::vector<Color>{clear, black}
+                                         : std::vector<Color>{black, clear});
     if (vertical) {
         gradient->setStartPoint(Point{0, 0.5f});
         gradient->setEndPoint(Point{1, 0.5f});
@@ -47,8 +48,8 @@ std::shared_ptr<GradientLayer> gradientFirstTransparent(bool firstTransparent, b
     return gradient;
 }
 
-std::vector<std::shared_ptr<GradientLayer>> gradientsForType(const platform::ui::View& view, unsigned type,
-                                                             float size) {
+std::vector<std::shared_ptr<GradientLayer>> gradientsForType(const platform::ui::View& view,
+                                                             unsigned type, float size) {
     const float w = width(view);
     const float h = height(view);
     std::vector<std::shared_ptr<GradientLayer>> strips;

@@ -51,11 +51,13 @@ std::vector<std::shared_ptr<platform::graphics::GradientLayer>> gradientsForType
 
 // The rectangle the strips of `type` leave free: the view's frame size less `size` on each
 // chosen side.
-platform::graphics::Rect opaqueFrameForType(const platform::ui::View& view, unsigned type, float size);
+platform::graphics::Rect opaqueFrameForType(const platform::ui::View& view, unsigned type,
+                                            float size);
 
 // One strip, without a frame: two colours, black at alpha 0 ("clear") and opaque black, the
 // clear one first when `firstTransparent`; a horizontal run ((0, 0.5) to (1, 0.5)) when
 // `vertical` (the strip of a left or right edge), else a vertical run ((0.5, 0) to (0.5, 1)).
-std::shared_ptr<platform::graphics::GradientLayer> gradientFirstTransparent(bool firstTransparent, bool vertical);
+std::shared_ptr<platform::graphics::GradientLayer> gradientFirstTransparent(bool firstTransparent,
+                                                                            bool vertical);
 
 }  // namespace kalvani::utils

@@ -192,10 +192,11 @@ void FilesDownloader::cancelPortion(const std::string& title) {
     std::lock_guard lock(mutex_);
     if (currentPortion_ && currentPortion_->title() == title) {
         forgetCurrentPortionLocked();
-        platform::MainExecutor::shared().performAfter(
-            kCancelDelaySeconds, [weak = weak_from_this(), run = run_] {
-                if (const auto self = weak.lock()) self->finishCancelledPortion(run);
-            });
+        platform::MainExecutor::shared().performAfter(kCancelDelaySeconds,
+                                                      [weak = weak_from_this(), run = run_] {
+                                                          if (const auto self = weak.lock())
+                                                              self->finishCancelledPortion(run);
+                                                      });
         return;
     }
     if (resumingPortion_ && resumingPortion_->title() == title) resumingPortion_.reset();
@@ -310,8 +311,8 @@ void FilesDownloader::finishCancelledPortion(std::uint64_t run) {
         observers = observers_;
     }
     notify(
-        observers,
-        [](FilesDownloaderObserver& o) { o.filesDownloaderDidDownloadPortion(nullptr); }, true);
+        observers, [](FilesDownloaderObserver& o) { o.filesDownloaderDidDownloadPortion(nullptr); },
+        true);
 
     std::lock_guard lock(mutex_);
     // A batch enqueued since the cancel has started already (or everything was cancelled); the
@@ -336,8 +337,7 @@ void FilesDownloader::setProgress(std::uint64_t run) {
         // The queue counts every byte once, continued partial files included, so its counters
         // are the batch's transfers as they stand.
         progress.setBytesPerSecond(static_cast<std::int32_t>(speed));
-        progress.setTotalBytes(
-            static_cast<std::int32_t>(downlodedSizeFromCurrentPortion_ + total));
+        progress.setTotalBytes(static_cast<std::int32_t>(downlodedSizeFromCurrentPortion_ + total));
         progress.setDownloadedBytes(
             static_cast<std::int32_t>(downlodedSizeFromCurrentPortion_ + downloaded));
         progress.setProgress(progress.totalBytes() == 0
@@ -356,7 +356,8 @@ void FilesDownloader::setProgress(std::uint64_t run) {
         false);
 }
 
-// ---- speed ----------------------------------------------------------------------------------------
+// ---- speed
+// ----------------------------------------------------------------------------------------
 
 std::int64_t FilesDownloader::bytesPerSecond() {
     std::lock_guard lock(mutex_);
@@ -380,7 +381,8 @@ double FilesDownloader::remainingTimeInterval() {
     return remainingSeconds(queue_->totalBytesToDownload(), queue_->bytesDownloadedSoFar(), speed);
 }
 
-// ---- observers ------------------------------------------------------------------------------------
+// ---- observers
+// ------------------------------------------------------------------------------------
 
 void FilesDownloader::addObserver(std::shared_ptr<FilesDownloaderObserver> observer) {
     if (!observer) return;
@@ -414,7 +416,8 @@ std::optional<FilesDownloader::PortionList> FilesDownloader::portionsQueue() con
     return portionsQueue_;
 }
 
-// ---- files ----------------------------------------------------------------------------------------
+// ---- files
+// ----------------------------------------------------------------------------------------
 
 void FilesDownloader::downloadFileSynchronous(const std::string& url) {
     const auto path = pathForUrl(url);

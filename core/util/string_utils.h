@@ -12,7 +12,7 @@ namespace kalvani {
 // transformations (Cyrillic-to-Latin transliteration, splitting an identifier at its capitals).
 // Class operations only; safe on any thread.
 class StringUtils {
-public:
+  public:
     StringUtils() = delete;
 
     // The noun form after `count`: `nominative` after 1, 21, 101, 111... (not 11), `genitive`

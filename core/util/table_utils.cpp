@@ -20,8 +20,9 @@ std::shared_ptr<TableViewCell> previousCell(const TableViewCell& cell) {
     return nullptr;
 }
 
-float heightForText(std::string_view text, bool withImage, bool withDetailLabel, TableViewCellAccessoryType accessory,
-                    const platform::graphics::Font& font, const TableView& tableView) {
+float heightForText(std::string_view text, bool withImage, bool withDetailLabel,
+                    TableViewCellAccessoryType accessory, const platform::graphics::Font& font,
+                    const TableView& tableView) {
     float width = tableView.frame().size.width;
     switch (accessory) {
         case TableViewCellAccessoryType::DisclosureIndicator:
@@ -37,9 +38,9 @@ float heightForText(std::string_view text, bool withImage, bool withDetailLabel,
     if (tableView.style() == platform::ui::TableViewStyle::Grouped) width -= 19;
     if (withImage) width -= 40;
     if (withDetailLabel) width -= 36;
-    const auto measured =
-        platform::text::sizeWithFont(text, font, platform::graphics::Size{width, std::numeric_limits<float>::max()},
-                                     platform::graphics::LineBreakMode::WordWrap);
+    const auto measured = platform::text::sizeWithFont(
+        text, font, platform::graphics::Size{width, std::numeric_limits<float>::max()},
+        platform::graphics::LineBreakMode::WordWrap);
     return measured.height + 20;
 }
 

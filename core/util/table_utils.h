@@ -18,8 +18,10 @@ namespace kalvani::utils {
 // file's first object is not a `Cell`.
 template <class Cell>
 std::shared_ptr<Cell> cellFromNib(platform::ui::TableView& tableView) {
-    static_assert(std::is_base_of_v<platform::ui::TableViewCell, Cell>, "cellFromNib makes table cells");
-    if (auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier(classNameOf<Cell>()))) {
+    static_assert(std::is_base_of_v<platform::ui::TableViewCell, Cell>,
+                  "cellFromNib makes table cells");
+    if (auto cell = std::dynamic_pointer_cast<Cell>(
+            tableView.dequeueReusableCellWithIdentifier(classNameOf<Cell>()))) {
         return cell;
     }
     return fromNib<Cell>();
@@ -35,7 +37,7 @@ std::shared_ptr<platform::ui::TableViewCell> previousCell(const platform::ui::Ta
 // table, less 40 with an image and 36 with a detail label; the text's word-wrapped height at
 // that width plus 20.
 float heightForText(std::string_view text, bool withImage, bool withDetailLabel,
-                    platform::ui::TableViewCellAccessoryType accessory, const platform::graphics::Font& font,
-                    const platform::ui::TableView& tableView);
+                    platform::ui::TableViewCellAccessoryType accessory,
+                    const platform::graphics::Font& font, const platform::ui::TableView& tableView);
 
 }  // namespace kalvani::utils

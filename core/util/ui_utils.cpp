@@ -43,7 +43,9 @@ void setFrameSize(View& view, float width, float height) {
 }
 
 // Half of `length`, rounded to the nearest integer with halves away from zero.
-int halfRounded(float length) { return static_cast<int>(std::lround(length / 2)); }
+int halfRounded(float length) {
+    return static_cast<int>(std::lround(length / 2));
+}
 
 }  // namespace
 
@@ -59,11 +61,19 @@ std::string classNameOf(const std::type_info& type) {
 
 // ---- frame components ----------------------------------------------------------------------
 
-bool visible(const View& view) { return !view.isHidden(); }
-void setVisible(View& view, bool visible) { view.setHidden(!visible); }
+bool visible(const View& view) {
+    return !view.isHidden();
+}
+void setVisible(View& view, bool visible) {
+    view.setHidden(!visible);
+}
 
-float top(const View& view) { return view.frame().origin.y; }
-void setTop(View& view, float value) { setFrameOrigin(view, view.frame().origin.x, value); }
+float top(const View& view) {
+    return view.frame().origin.y;
+}
+void setTop(View& view, float value) {
+    setFrameOrigin(view, view.frame().origin.x, value);
+}
 
 float bottom(const View& view) {
     const Rect frame = view.frame();
@@ -79,8 +89,12 @@ void setBottom(View& view, float value, bool changeHeight) {
     }
 }
 
-float left(const View& view) { return view.frame().origin.x; }
-void setLeft(View& view, float value) { setFrameOrigin(view, value, view.frame().origin.y); }
+float left(const View& view) {
+    return view.frame().origin.x;
+}
+void setLeft(View& view, float value) {
+    setFrameOrigin(view, value, view.frame().origin.y);
+}
 
 float right(const View& view) {
     const Rect frame = view.frame();
@@ -96,20 +110,44 @@ void setRight(View& view, float value, bool changeWidth) {
     }
 }
 
-float width(const View& view) { return view.frame().size.width; }
-void setWidth(View& view, float value) { setFrameSize(view, value, view.frame().size.height); }
-float height(const View& view) { return view.frame().size.height; }
-void setHeight(View& view, float value) { setFrameSize(view, view.frame().size.width, value); }
+float width(const View& view) {
+    return view.frame().size.width;
+}
+void setWidth(View& view, float value) {
+    setFrameSize(view, value, view.frame().size.height);
+}
+float height(const View& view) {
+    return view.frame().size.height;
+}
+void setHeight(View& view, float value) {
+    setFrameSize(view, view.frame().size.width, value);
+}
 
-Point origin(const View& view) { return view.frame().origin; }
-void setOrigin(View& view, Point origin) { setFrameOrigin(view, origin.x, origin.y); }
-Size size(const View& view) { return view.frame().size; }
-void setSize(View& view, Size size) { setFrameSize(view, size.width, size.height); }
+Point origin(const View& view) {
+    return view.frame().origin;
+}
+void setOrigin(View& view, Point origin) {
+    setFrameOrigin(view, origin.x, origin.y);
+}
+Size size(const View& view) {
+    return view.frame().size;
+}
+void setSize(View& view, Size size) {
+    setFrameSize(view, size.width, size.height);
+}
 
-float centerX(const View& view) { return view.center().x; }
-void setCenterX(View& view, float value) { view.setCenter(Point{value, view.center().y}); }
-float centerY(const View& view) { return view.center().y; }
-void setCenterY(View& view, float value) { view.setCenter(Point{view.center().x, value}); }
+float centerX(const View& view) {
+    return view.center().x;
+}
+void setCenterX(View& view, float value) {
+    view.setCenter(Point{value, view.center().y});
+}
+float centerY(const View& view) {
+    return view.center().y;
+}
+void setCenterY(View& view, float value) {
+    view.setCenter(Point{view.center().x, value});
+}
 
 float rightOffset(const View& view) {
     const Rect frame = view.frame();
@@ -157,9 +195,8 @@ void lineUpSubviews(const std::vector<platform::ui::ViewPtr>& views, float paddi
 // ---- text ------------------------------------------------------------------------------------
 
 void heightToFit(platform::ui::Label& label) {
-    const Size measured = platform::text::sizeWithFont(label.text(), label.font(),
-                                                       Size{width(label), kUnlimitedHeight},
-                                                       label.lineBreakMode());
+    const Size measured = platform::text::sizeWithFont(
+        label.text(), label.font(), Size{width(label), kUnlimitedHeight}, label.lineBreakMode());
     setHeight(label, measured.height);
 }
 
@@ -180,7 +217,8 @@ BitmapPtr stretchableImageByWidth(const BitmapPtr& image) {
 BitmapPtr stretchableImageByWidthAndHeight(const BitmapPtr& image) {
     if (!image) return nullptr;
     const Size size = image->size();
-    return image->stretchableImageWithLeftCapWidth(halfRounded(size.width), halfRounded(size.height));
+    return image->stretchableImageWithLeftCapWidth(halfRounded(size.width),
+                                                   halfRounded(size.height));
 }
 
 BitmapPtr scaleForDimension(const BitmapPtr& image, float dimension) {
@@ -204,7 +242,9 @@ bool landscape() {
     return orientation == 3 || orientation == 4;
 }
 
-bool isTabletIdiom() { return platform::Device::isTabletIdiom(); }
+bool isTabletIdiom() {
+    return platform::Device::isTabletIdiom();
+}
 
 bool isSupportedOrientation(platform::ui::InterfaceOrientation orientation) {
     if (isTabletIdiom()) return true;

@@ -57,8 +57,8 @@ std::shared_ptr<T> fromNibWithOwner(const platform::ui::InterfaceObject& owner) 
 // constructible from std::optional<std::string>, as ViewController is). The file is loaded
 // when the controller's view is first asked for.
 template <class T>
-    requires std::is_base_of_v<platform::ui::ViewController, T>
-std::shared_ptr<T> fromNib(const std::string& name) {
+requires std::is_base_of_v<platform::ui::ViewController, T> std::shared_ptr<T> fromNib(
+    const std::string& name) {
     return std::make_shared<T>(std::optional<std::string>(name));
 }
 
@@ -148,11 +148,13 @@ float heightWithSystemFont(std::string_view text, float fontSize, float width);
 // top cap height 0.
 platform::graphics::BitmapPtr stretchableImageByWidth(const platform::graphics::BitmapPtr& image);
 // The same with top cap height = half the height, rounded the same way.
-platform::graphics::BitmapPtr stretchableImageByWidthAndHeight(const platform::graphics::BitmapPtr& image);
+platform::graphics::BitmapPtr stretchableImageByWidthAndHeight(
+    const platform::graphics::BitmapPtr& image);
 // The image redrawn (scale 1) so that its smaller side (the height when the sides are equal)
 // equals `dimension`: both sides times dimension / smaller side, truncated to whole points.
 // nullptr when the new size is empty.
-platform::graphics::BitmapPtr scaleForDimension(const platform::graphics::BitmapPtr& image, float dimension);
+platform::graphics::BitmapPtr scaleForDimension(const platform::graphics::BitmapPtr& image,
+                                                float dimension);
 
 // ---- device and orientation ----------------------------------------------------------------
 

@@ -16,7 +16,9 @@ namespace kalvani::utils {
 
 namespace detail {
 
-size_t randomIndex(size_t count) { return static_cast<size_t>(platform::random32()) % count; }
+size_t randomIndex(size_t count) {
+    return static_cast<size_t>(platform::random32()) % count;
+}
 
 }  // namespace detail
 

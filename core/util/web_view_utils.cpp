@@ -9,7 +9,8 @@ std::shared_ptr<platform::ui::ScrollView> scrollView(platform::ui::WebView& webV
     // The web view puts its scroll view among its subviews on first use.
     webView.scrollView();
     for (const auto& subview : webView.subviews()) {
-        if (auto scroll = std::dynamic_pointer_cast<platform::ui::ScrollView>(subview)) return scroll;
+        if (auto scroll = std::dynamic_pointer_cast<platform::ui::ScrollView>(subview))
+            return scroll;
     }
     return nullptr;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // The wall clock: std::chrono::system_clock as seconds since 1970.
 class RealClock : public Clock {
-public:
+  public:
     double currentTime() const override {
         using namespace std::chrono;
         return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -30,7 +30,8 @@ ClockSlot& slot() {
 }
 
 const std::shared_ptr<Clock>& realClock() {
-    static const std::shared_ptr<Clock>* c = new std::shared_ptr<Clock>(std::make_shared<RealClock>());
+    static const std::shared_ptr<Clock>* c =
+        new std::shared_ptr<Clock>(std::make_shared<RealClock>());
     return *c;
 }
 
@@ -66,7 +67,9 @@ std::shared_ptr<Clock> Clock::installed() {
 
 ManualClock::ManualClock(double start) : time_(start) {}
 
-double ManualClock::currentTime() const { return time_.load(); }
+double ManualClock::currentTime() const {
+    return time_.load();
+}
 
 void ManualClock::advance(double seconds) {
     time_.fetch_add(seconds);

@@ -8,7 +8,7 @@ namespace platform {
 // The one clock of the process. Real time by default; tests install a manual clock and move it
 // with advance(). The main executor's delays and timers read it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Seconds since 1970-01-01 UTC.
@@ -26,14 +26,14 @@ public:
 // A clock that moves only when told. advance() wakes the main executor so that delayed
 // work that became due runs on its next turn.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 1'700'000'000.0);
 
     double currentTime() const override;
     void advance(double seconds);
     void set(double time);
 
-private:
+  private:
     std::atomic<double> time_;
 };
 

@@ -38,7 +38,8 @@ struct CachedFormatter {
     std::unique_ptr<icu::DateFormat> formatter;
 };
 
-icu::DateFormat* formatterFor(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle) {
+icu::DateFormat* formatterFor(icu::DateFormat::EStyle dateStyle,
+                              icu::DateFormat::EStyle timeStyle) {
     thread_local std::vector<CachedFormatter> cache;
     auto zone = copyOfCurrentTimeZone();
     if (!zone) return nullptr;
@@ -57,7 +58,8 @@ icu::DateFormat* formatterFor(icu::DateFormat::EStyle dateStyle, icu::DateFormat
     return cache.back().formatter.get();
 }
 
-std::string format(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const Date& date) {
+std::string format(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+                   const Date& date) {
     icu::DateFormat* formatter = formatterFor(dateStyle, timeStyle);
     if (!formatter) return {};
     icu::UnicodeString text;

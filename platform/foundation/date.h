@@ -11,7 +11,9 @@ struct Date {
     static Date now();  // from the installed Clock
     static Date fromSeconds(double s) { return Date{s}; }
     double timeIntervalSinceNow() const;
-    double timeIntervalSince(const Date& other) const { return secondsSince1970 - other.secondsSince1970; }
+    double timeIntervalSince(const Date& other) const {
+        return secondsSince1970 - other.secondsSince1970;
+    }
     Date addingSeconds(double s) const { return Date{secondsSince1970 + s}; }
 
     auto operator<=>(const Date&) const = default;

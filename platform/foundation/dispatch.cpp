@@ -21,7 +21,7 @@ namespace {
 // An exception escaping a pooled task ends the process (std::terminate), as an uncaught
 // exception on any background thread does.
 class WorkerPool {
-public:
+  public:
     static WorkerPool& shared() {
         // Never destroyed: detached workers outlive static destruction.
         static WorkerPool* pool = new WorkerPool;
@@ -32,7 +32,8 @@ public:
         std::lock_guard lock(mutex_);
         if (workers_ == 0) {
             const unsigned cores = std::thread::hardware_concurrency();
-            const int base = std::clamp(static_cast<int>(cores), kMinimumWorkers, kBaseMaximumWorkers);
+            const int base =
+                std::clamp(static_cast<int>(cores), kMinimumWorkers, kBaseMaximumWorkers);
             for (int i = 0; i < base; ++i) startWorker();
         }
         tasks_.push_back(std::move(task));
@@ -40,7 +41,7 @@ public:
         available_.notify_one();
     }
 
-private:
+  private:
     static constexpr int kMinimumWorkers = 2;
     static constexpr int kBaseMaximumWorkers = 8;
     static constexpr int kMaximumWorkers = 64;
@@ -87,9 +88,13 @@ void Thread::detach(std::function<void()> task) {
     std::thread(std::move(task)).detach();
 }
 
-void dispatchMainAsync(std::function<void()> task) { MainExecutor::shared().post(std::move(task)); }
+void dispatchMainAsync(std::function<void()> task) {
+    MainExecutor::shared().post(std::move(task));
+}
 
-void dispatchMainSync(std::function<void()> task) { MainExecutor::shared().postAndWait(std::move(task)); }
+void dispatchMainSync(std::function<void()> task) {
+    MainExecutor::shared().postAndWait(std::move(task));
+}
 
 void dispatchAfter(double seconds, std::function<void()> task) {
     MainExecutor::shared().performAfter(seconds, std::move(task));

@@ -6,13 +6,13 @@ namespace platform {
 
 // The default-priority global queue: a pool of worker threads running closures concurrently.
 class GlobalQueue {
-public:
+  public:
     static void async(std::function<void()> task);
 };
 
 // A detached background thread of its own (the platform's "detach a new thread").
 class Thread {
-public:
+  public:
     static void detach(std::function<void()> task);
 };
 

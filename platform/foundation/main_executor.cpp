@@ -129,7 +129,8 @@ struct MainExecutor::Impl {
                 std::chrono::duration<double>(seconds));
             wait = std::min(wait, untilDue);
         }
-        wakeup.wait_for(lock, wait, [&] { return !ready.empty() || stopRequested || wakeCount != seen; });
+        wakeup.wait_for(lock, wait,
+                        [&] { return !ready.empty() || stopRequested || wakeCount != seen; });
     }
 
     std::shared_ptr<Timer> schedule(double seconds, bool repeating, Task task);
@@ -137,7 +138,7 @@ struct MainExecutor::Impl {
 
 // A timer's state. Everything except `valid` is guarded by the executor's mutex.
 class MainExecutor::Impl::TimerImpl : public Timer, public std::enable_shared_from_this<TimerImpl> {
-public:
+  public:
     TimerImpl(MainExecutor::Impl& owner, double interval, bool repeating, MainExecutor::Task task)
         : owner_(owner),
           interval_(interval),
@@ -195,7 +196,8 @@ public:
             if (repeating_) {
                 double next = due_ + interval_;
                 if (next <= now) next += (std::floor((now - next) / interval_) + 1) * interval_;
-                // Rounding may leave `next` at `now` for huge times: never reschedule into the past.
+                // Rounding may leave `next` at `now` for huge times: never reschedule into the
+                // past.
                 if (next <= now) next = now + interval_;
                 scheduleAt(next);
             } else {
@@ -207,7 +209,7 @@ public:
         return true;
     }
 
-private:
+  private:
     MainExecutor::Impl& owner_;
     const double interval_;
     const bool repeating_;
@@ -298,7 +300,9 @@ void MainExecutor::performAfter(double seconds, Task task) {
     impl_->pushDelayed(due, std::move(item));
 }
 
-void MainExecutor::performNextTurn(Task task) { post(std::move(task)); }
+void MainExecutor::performNextTurn(Task task) {
+    post(std::move(task));
+}
 
 std::shared_ptr<Timer> MainExecutor::scheduleRepeating(double seconds, Task task) {
     return impl_->schedule(seconds, true, std::move(task));
@@ -308,9 +312,13 @@ std::shared_ptr<Timer> MainExecutor::scheduleOnce(double seconds, Task task) {
     return impl_->schedule(seconds, false, std::move(task));
 }
 
-bool MainExecutor::isMainThread() const { return impl_->mainThread.load() == std::this_thread::get_id(); }
+bool MainExecutor::isMainThread() const {
+    return impl_->mainThread.load() == std::this_thread::get_id();
+}
 
-void MainExecutor::adoptCurrentThread() { impl_->mainThread.store(std::this_thread::get_id()); }
+void MainExecutor::adoptCurrentThread() {
+    impl_->mainThread.store(std::this_thread::get_id());
+}
 
 void MainExecutor::run() {
     impl_->adoptIfNone();
@@ -352,9 +360,8 @@ bool MainExecutor::pumpUntil(const std::function<bool()>& condition, double time
     impl_->adoptIfNone();
     if (!(timeoutSeconds >= 0)) timeoutSeconds = 0;
     timeoutSeconds = std::min(timeoutSeconds, 1e6);  // keeps the deadline representable
-    const auto deadline =
-        SteadyClock::now() +
-        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
         if (condition()) return true;
         const auto now = SteadyClock::now();

@@ -12,7 +12,7 @@ namespace platform {
 // Called on another thread, a firing that the main thread had already begun may still be
 // running (or finish) after invalidate() returns; no firing starts after that.
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     virtual void invalidate() = 0;
     virtual bool isValid() const = 0;
@@ -31,7 +31,7 @@ public:
 // runUntilIdle(), pumpUntil()); the task is gone from the queue and everything else stays
 // queued, so the loop can be served again.
 class MainExecutor {
-public:
+  public:
     using Task = std::function<void()>;
 
     static MainExecutor& shared();
@@ -81,7 +81,7 @@ public:
     MainExecutor(const MainExecutor&) = delete;
     MainExecutor& operator=(const MainExecutor&) = delete;
 
-private:
+  private:
     MainExecutor();
     ~MainExecutor();
     struct Impl;

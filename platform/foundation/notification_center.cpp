@@ -29,9 +29,9 @@ struct Registration {
     const NotificationCenter::Callback callback;
 
     std::mutex mutex;
-    std::condition_variable left;                // a thread left the callback
-    bool removed = false;                        // guarded by mutex
-    std::vector<std::thread::id> inside;         // threads in the callback, guarded by mutex
+    std::condition_variable left;         // a thread left the callback
+    bool removed = false;                 // guarded by mutex
+    std::vector<std::thread::id> inside;  // threads in the callback, guarded by mutex
 
     // Calls the callback unless the registration was removed.
     void deliver(const Notification& notification) {
@@ -61,7 +61,8 @@ struct Registration {
         std::unique_lock lock(mutex);
         removed = true;
         left.wait(lock, [&] {
-            return std::all_of(inside.begin(), inside.end(), [&](std::thread::id id) { return id == self; });
+            return std::all_of(inside.begin(), inside.end(),
+                               [&](std::thread::id id) { return id == self; });
         });
     }
 };
@@ -80,7 +81,8 @@ struct NotificationCenter::Impl {
             std::lock_guard lock(mutex);
             auto keep = std::stable_partition(registrations.begin(), registrations.end(),
                                               [&](const auto& r) { return !match(*r); });
-            removed.assign(std::make_move_iterator(keep), std::make_move_iterator(registrations.end()));
+            removed.assign(std::make_move_iterator(keep),
+                           std::make_move_iterator(registrations.end()));
             registrations.erase(keep, registrations.end());
         }
         for (const auto& r : removed) r->remove();
@@ -96,7 +98,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return *center;
 }
 
-void NotificationCenter::addObserver(const void* observer, const std::string& name, Callback callback) {
+void NotificationCenter::addObserver(const void* observer, const std::string& name,
+                                     Callback callback) {
     if (!callback) return;
     auto registration = std::make_shared<Registration>(observer, name, std::move(callback));
     std::lock_guard lock(impl_->mutex);

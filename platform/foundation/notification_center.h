@@ -25,7 +25,7 @@ struct Notification {
 // itself wait for the thread that removes its observer (for instance with postAndWait to the main
 // thread while the main thread removes it), or both wait forever.
 class NotificationCenter {
-public:
+  public:
     using Callback = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
@@ -43,7 +43,7 @@ public:
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

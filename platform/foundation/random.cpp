@@ -10,7 +10,8 @@ namespace {
 struct RandomSource {
     RandomSource() {
         std::random_device device;
-        std::seed_seq sequence{device(), device(), device(), device(), device(), device(), device(), device()};
+        std::seed_seq sequence{device(), device(), device(), device(),
+                               device(), device(), device(), device()};
         engine.seed(sequence);
     }
 

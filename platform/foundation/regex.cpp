@@ -55,8 +55,8 @@ Regex::Match currentMatch(const icu::RegexMatcher& matcher) {
 Regex::Regex(const std::string& pattern, unsigned options) : impl_(std::make_unique<Impl>()) {
     UParseError parseError{};
     UErrorCode status = U_ZERO_ERROR;
-    impl_->pattern.reset(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), icuFlags(options), parseError, status));
+    impl_->pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern),
+                                                    icuFlags(options), parseError, status));
     if (U_FAILURE(status) || !impl_->pattern) throw Exception("error", "invalid pattern");
 }
 
@@ -96,7 +96,8 @@ size_t Regex::numberOfMatches(const std::string& subject) const {
     return count;
 }
 
-std::string Regex::replaceAll(const std::string& subject, const std::string& replacementTemplate) const {
+std::string Regex::replaceAll(const std::string& subject,
+                              const std::string& replacementTemplate) const {
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(subject);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(impl_->pattern->matcher(text, status));

@@ -11,7 +11,7 @@ namespace platform {
 // line ends unless DotMatchesLineSeparators is given, lazy quantifiers, "$n" templates.
 // Indices and lengths are in UTF-16 code units of the subject, as the platform counts them.
 class Regex {
-public:
+  public:
     enum Options : unsigned {
         None = 0,
         CaseInsensitive = 1 << 0,
@@ -24,7 +24,7 @@ public:
         long length = 0;
     };
     struct Match {
-        std::vector<Range> ranges;             // [0] is the whole match
+        std::vector<Range> ranges;                       // [0] is the whole match
         std::vector<std::optional<std::string>> groups;  // UTF-8 text of each range
     };
 
@@ -39,10 +39,11 @@ public:
     // Replaces every match with the template ("$1" names a group; "\$" is a dollar sign).
     // Throws platform::Exception("error", "invalid replacement template") for a template that
     // names a group the pattern does not have.
-    std::string replaceAll(const std::string& subject, const std::string& replacementTemplate) const;
+    std::string replaceAll(const std::string& subject,
+                           const std::string& replacementTemplate) const;
     size_t numberOfMatches(const std::string& subject) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -39,11 +39,13 @@ std::u16string toUtf16(std::string_view utf8) {
     if (sourceLength == 0) return {};
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), sourceLength, kReplacement, nullptr, &status);
+    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), sourceLength, kReplacement, nullptr,
+                         &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
     std::u16string out(static_cast<size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), length, nullptr, utf8.data(), sourceLength, kReplacement, nullptr, &status);
+    u_strFromUTF8WithSub(out.data(), length, nullptr, utf8.data(), sourceLength, kReplacement,
+                         nullptr, &status);
     if (U_FAILURE(status)) return {};
     return out;
 }
@@ -53,11 +55,13 @@ std::string toUtf8(std::u16string_view utf16) {
     if (sourceLength == 0) return {};
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(nullptr, 0, &length, utf16.data(), sourceLength, kReplacement, nullptr, &status);
+    u_strToUTF8WithSub(nullptr, 0, &length, utf16.data(), sourceLength, kReplacement, nullptr,
+                       &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
     std::string out(static_cast<size_t>(length), '\0');
     status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), length, nullptr, utf16.data(), sourceLength, kReplacement, nullptr, &status);
+    u_strToUTF8WithSub(out.data(), length, nullptr, utf16.data(), sourceLength, kReplacement,
+                       nullptr, &status);
     if (U_FAILURE(status)) return {};
     return out;
 }
@@ -80,7 +84,8 @@ size_t utf16Length(std::string_view utf8) {
     if (sourceLength == 0) return 0;
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), sourceLength, kReplacement, nullptr, &status);
+    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), sourceLength, kReplacement, nullptr,
+                         &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return 0;
     return static_cast<size_t>(length);
 }

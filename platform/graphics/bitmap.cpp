@@ -20,7 +20,9 @@ namespace {
 constexpr std::uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
 constexpr const char* kRetinaSuffix = "@2x";
 
-float validScale(float scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
+float validScale(float scale) {
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -130,7 +132,9 @@ void Bitmap::drawInRect(const Rect& rect) const {
     if (auto context = GraphicsContext::current()) context->drawImage(rect, shared_from_this());
 }
 
-std::string Bitmap::pngData() const { return codec::encodePng(pixels_->data(), width_, height_); }
+std::string Bitmap::pngData() const {
+    return codec::encodePng(pixels_->data(), width_, height_);
+}
 
 Rgba8 Bitmap::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};

@@ -7,7 +7,9 @@ namespace platform::graphics {
 
 namespace {
 
-float fromByte(int value) { return static_cast<float>(std::clamp(value, 0, 255)) / 255.0f; }
+float fromByte(int value) {
+    return static_cast<float>(std::clamp(value, 0, 255)) / 255.0f;
+}
 
 std::uint8_t toByte(float value) {
     if (!(value > 0)) return 0;  // also NaN
@@ -44,6 +46,8 @@ std::optional<Color> Color::fromHex(std::string_view text) {
                      digits[4] * 16 + digits[5], alpha);
 }
 
-std::array<std::uint8_t, 4> Color::bytes() const { return {toByte(r), toByte(g), toByte(b), toByte(a)}; }
+std::array<std::uint8_t, 4> Color::bytes() const {
+    return {toByte(r), toByte(g), toByte(b), toByte(a)};
+}
 
 }  // namespace platform::graphics

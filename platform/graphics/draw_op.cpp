@@ -10,37 +10,65 @@ namespace {
 
 const char* kindName(DrawOp::Kind kind) {
     switch (kind) {
-        case DrawOp::Kind::SaveGState: return "saveGState";
-        case DrawOp::Kind::RestoreGState: return "restoreGState";
-        case DrawOp::Kind::SetFillColor: return "setFillColor";
-        case DrawOp::Kind::SetStrokeColor: return "setStrokeColor";
-        case DrawOp::Kind::SetLineWidth: return "setLineWidth";
-        case DrawOp::Kind::SetAlpha: return "setAlpha";
-        case DrawOp::Kind::TranslateCTM: return "translateCTM";
-        case DrawOp::Kind::ScaleCTM: return "scaleCTM";
-        case DrawOp::Kind::ClipToRect: return "clipToRect";
-        case DrawOp::Kind::ClipToMask: return "clipToMask";
-        case DrawOp::Kind::Clip: return "clip";
-        case DrawOp::Kind::FillRect: return "fillRect";
-        case DrawOp::Kind::StrokeRect: return "strokeRect";
-        case DrawOp::Kind::ClearRect: return "clearRect";
-        case DrawOp::Kind::BeginPath: return "beginPath";
-        case DrawOp::Kind::MoveToPoint: return "moveToPoint";
-        case DrawOp::Kind::AddLineToPoint: return "addLineToPoint";
-        case DrawOp::Kind::AddArc: return "addArc";
-        case DrawOp::Kind::AddRect: return "addRect";
-        case DrawOp::Kind::AddPath: return "addPath";
-        case DrawOp::Kind::ClosePath: return "closePath";
-        case DrawOp::Kind::FillPath: return "fillPath";
-        case DrawOp::Kind::StrokePath: return "strokePath";
-        case DrawOp::Kind::DrawLinearGradient: return "drawLinearGradient";
-        case DrawOp::Kind::DrawImage: return "drawImage";
-        case DrawOp::Kind::DrawText: return "drawText";
+        case DrawOp::Kind::SaveGState:
+            return "saveGState";
+        case DrawOp::Kind::RestoreGState:
+            return "restoreGState";
+        case DrawOp::Kind::SetFillColor:
+            return "setFillColor";
+        case DrawOp::Kind::SetStrokeColor:
+            return "setStrokeColor";
+        case DrawOp::Kind::SetLineWidth:
+            return "setLineWidth";
+        case DrawOp::Kind::SetAlpha:
+            return "setAlpha";
+        case DrawOp::Kind::TranslateCTM:
+            return "translateCTM";
+        case DrawOp::Kind::ScaleCTM:
+            return "scaleCTM";
+        case DrawOp::Kind::ClipToRect:
+            return "clipToRect";
+        case DrawOp::Kind::ClipToMask:
+            return "clipToMask";
+        case DrawOp::Kind::Clip:
+            return "clip";
+        case DrawOp::Kind::FillRect:
+            return "fillRect";
+        case DrawOp::Kind::StrokeRect:
+            return "strokeRect";
+        case DrawOp::Kind::ClearRect:
+            return "clearRect";
+        case DrawOp::Kind::BeginPath:
+            return "beginPath";
+        case DrawOp::Kind::MoveToPoint:
+            return "moveToPoint";
+        case DrawOp::Kind::AddLineToPoint:
+            return "addLineToPoint";
+        case DrawOp::Kind::AddArc:
+            return "addArc";
+        case DrawOp::Kind::AddRect:
+            return "addRect";
+        case DrawOp::Kind::AddPath:
+            return "addPath";
+        case DrawOp::Kind::ClosePath:
+            return "closePath";
+        case DrawOp::Kind::FillPath:
+            return "fillPath";
+        case DrawOp::Kind::StrokePath:
+            return "strokePath";
+        case DrawOp::Kind::DrawLinearGradient:
+            return "drawLinearGradient";
+        case DrawOp::Kind::DrawImage:
+            return "drawImage";
+        case DrawOp::Kind::DrawText:
+            return "drawText";
     }
     return "?";
 }
 
-std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
+std::ostream& operator<<(std::ostream& out, Point p) {
+    return out << '(' << p.x << ", " << p.y << ')';
+}
 
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
     return out << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", "
@@ -58,15 +86,25 @@ void describePath(std::ostream& out, const Path& path) {
         if (!first) out << ", ";
         first = false;
         switch (e.kind) {
-            case Path::ElementKind::MoveTo: out << "move" << e.point; break;
-            case Path::ElementKind::LineTo: out << "line" << e.point; break;
+            case Path::ElementKind::MoveTo:
+                out << "move" << e.point;
+                break;
+            case Path::ElementKind::LineTo:
+                out << "line" << e.point;
+                break;
             case Path::ElementKind::Arc:
                 out << "arc" << e.point << " r " << e.radius << " from " << e.startAngle << " to "
                     << e.endAngle << (e.clockwise ? " cw" : " ccw");
                 break;
-            case Path::ElementKind::Rect: out << "rect" << e.rect; break;
-            case Path::ElementKind::RoundedRect: out << "roundedRect" << e.rect << " r " << e.radius; break;
-            case Path::ElementKind::Close: out << "close"; break;
+            case Path::ElementKind::Rect:
+                out << "rect" << e.rect;
+                break;
+            case Path::ElementKind::RoundedRect:
+                out << "roundedRect" << e.rect << " r " << e.radius;
+                break;
+            case Path::ElementKind::Close:
+                out << "close";
+                break;
         }
     }
     out << ']';
@@ -217,18 +255,26 @@ std::string DrawOp::describe() const {
     out << kindName(kind);
     switch (kind) {
         case Kind::SetFillColor:
-        case Kind::SetStrokeColor: out << ' ' << color; break;
+        case Kind::SetStrokeColor:
+            out << ' ' << color;
+            break;
         case Kind::SetLineWidth:
-        case Kind::SetAlpha: out << ' ' << value; break;
+        case Kind::SetAlpha:
+            out << ' ' << value;
+            break;
         case Kind::TranslateCTM:
         case Kind::ScaleCTM:
         case Kind::MoveToPoint:
-        case Kind::AddLineToPoint: out << ' ' << point; break;
+        case Kind::AddLineToPoint:
+            out << ' ' << point;
+            break;
         case Kind::ClipToRect:
         case Kind::FillRect:
         case Kind::StrokeRect:
         case Kind::ClearRect:
-        case Kind::AddRect: out << ' ' << rect; break;
+        case Kind::AddRect:
+            out << ' ' << rect;
+            break;
         case Kind::ClipToMask:
         case Kind::DrawImage:
             out << ' ' << rect << " image ";
@@ -242,25 +288,32 @@ std::string DrawOp::describe() const {
             out << " centre " << point << " r " << value << " from " << startAngle << " to "
                 << endAngle << (clockwise ? " cw" : " ccw");
             break;
-        case Kind::AddPath: out << ' '; describePath(out, path); break;
+        case Kind::AddPath:
+            out << ' ';
+            describePath(out, path);
+            break;
         case Kind::DrawLinearGradient: {
             out << " from " << start << " to " << end << " colors [";
             for (std::size_t i = 0; i < colors.size(); ++i) out << (i ? ", " : "") << colors[i];
             out << "] locations [";
-            for (std::size_t i = 0; i < locations.size(); ++i) out << (i ? ", " : "") << locations[i];
+            for (std::size_t i = 0; i < locations.size(); ++i)
+                out << (i ? ", " : "") << locations[i];
             out << "] options " << options;
             break;
         }
         case Kind::DrawText:
             out << " \"" << text << "\" " << rect << ' ' << font.fontName() << ' '
-                << font.pointSize() << ' ' << color << " alignment "
-                << static_cast<int>(alignment) << " lineBreak " << static_cast<int>(lineBreakMode);
+                << font.pointSize() << ' ' << color << " alignment " << static_cast<int>(alignment)
+                << " lineBreak " << static_cast<int>(lineBreakMode);
             break;
-        default: break;
+        default:
+            break;
     }
     return out.str();
 }
 
-void PrintTo(const DrawOp& op, std::ostream* out) { *out << op.describe(); }
+void PrintTo(const DrawOp& op, std::ostream* out) {
+    *out << op.describe();
+}
 
 }  // namespace platform::graphics

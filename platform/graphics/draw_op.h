@@ -45,11 +45,11 @@ struct DrawOp {
         AddRect,         // rect
         AddPath,         // path
         ClosePath,
-        FillPath,        // non-zero winding
+        FillPath,  // non-zero winding
         StrokePath,
         DrawLinearGradient,  // colors, locations, start, end, options
-        DrawImage,       // rect, image
-        DrawText,        // text, rect, font, color (the fill colour), alignment, lineBreakMode
+        DrawImage,           // rect, image
+        DrawText,            // text, rect, font, color (the fill colour), alignment, lineBreakMode
     };
 
     Kind kind = Kind::SaveGState;

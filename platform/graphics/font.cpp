@@ -10,9 +10,13 @@ namespace {
 constexpr float kDefaultSize = 12;
 constexpr const char* kSystemFamily = "Helvetica";
 
-float validSize(float size) { return std::isfinite(size) && size > 0 ? size : kDefaultSize; }
+float validSize(float size) {
+    return std::isfinite(size) && size > 0 ? size : kDefaultSize;
+}
 
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+bool contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
 
 }  // namespace
 
@@ -28,9 +32,13 @@ Font::Font(std::string name, float size) : fontName_(std::move(name)), pointSize
     }
 }
 
-Font Font::systemFont(float size) { return Font(kSystemFamily, size); }
+Font Font::systemFont(float size) {
+    return Font(kSystemFamily, size);
+}
 
-Font Font::boldSystemFont(float size) { return Font(std::string(kSystemFamily) + "-Bold", size); }
+Font Font::boldSystemFont(float size) {
+    return Font(std::string(kSystemFamily) + "-Bold", size);
+}
 
 Font Font::italicSystemFont(float size) {
     return Font(std::string(kSystemFamily) + "-Oblique", size);

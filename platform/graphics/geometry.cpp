@@ -11,9 +11,13 @@ Rect Rect::null() {
     return Rect(inf, inf, 0, 0);
 }
 
-bool Rect::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
+bool Rect::isNull() const {
+    return std::isinf(origin.x) || std::isinf(origin.y);
+}
 
-bool Rect::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
+bool Rect::isEmpty() const {
+    return isNull() || size.width == 0 || size.height == 0;
+}
 
 Rect Rect::standardized() const {
     if (isNull()) return null();
@@ -29,14 +33,30 @@ Rect Rect::standardized() const {
     return r;
 }
 
-float Rect::minX() const { return standardized().origin.x; }
-float Rect::minY() const { return standardized().origin.y; }
-float Rect::width() const { return std::fabs(size.width); }
-float Rect::height() const { return std::fabs(size.height); }
-float Rect::midX() const { return minX() + width() / 2; }
-float Rect::midY() const { return minY() + height() / 2; }
-float Rect::maxX() const { return minX() + width(); }
-float Rect::maxY() const { return minY() + height(); }
+float Rect::minX() const {
+    return standardized().origin.x;
+}
+float Rect::minY() const {
+    return standardized().origin.y;
+}
+float Rect::width() const {
+    return std::fabs(size.width);
+}
+float Rect::height() const {
+    return std::fabs(size.height);
+}
+float Rect::midX() const {
+    return minX() + width() / 2;
+}
+float Rect::midY() const {
+    return minY() + height() / 2;
+}
+float Rect::maxX() const {
+    return minX() + width();
+}
+float Rect::maxY() const {
+    return minY() + height();
+}
 
 bool Rect::contains(Point point) const {
     if (isNull()) return false;
@@ -59,7 +79,9 @@ Rect Rect::intersection(const Rect& other) const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-bool Rect::intersects(const Rect& other) const { return !intersection(other).isEmpty(); }
+bool Rect::intersects(const Rect& other) const {
+    return !intersection(other).isEmpty();
+}
 
 Rect Rect::unionWith(const Rect& other) const {
     if (isNull()) return other.standardized();
@@ -85,7 +107,8 @@ Rect Rect::insetBy(float dx, float dy) const {
 Rect Rect::inset(const EdgeInsets& insets) const {
     if (isNull()) return null();
     return Rect(origin.x + insets.left, origin.y + insets.top,
-                size.width - (insets.left + insets.right), size.height - (insets.top + insets.bottom));
+                size.width - (insets.left + insets.right),
+                size.height - (insets.top + insets.bottom));
 }
 
 Rect Rect::offsetBy(float dx, float dy) const {
@@ -93,23 +116,33 @@ Rect Rect::offsetBy(float dx, float dy) const {
     return Rect(origin.x + dx, origin.y + dy, size.width, size.height);
 }
 
-AffineTransform AffineTransform::translation(float tx, float ty) { return {1, 0, 0, 1, tx, ty}; }
+AffineTransform AffineTransform::translation(float tx, float ty) {
+    return {1, 0, 0, 1, tx, ty};
+}
 
-AffineTransform AffineTransform::scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+AffineTransform AffineTransform::scale(float sx, float sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 AffineTransform AffineTransform::rotation(float angle) {
     // Computed in double so that quarter turns come out as close to exact as floats allow.
     double cosine = std::cos(static_cast<double>(angle));
     double sine = std::sin(static_cast<double>(angle));
-    return {static_cast<float>(cosine), static_cast<float>(sine), static_cast<float>(-sine),
-            static_cast<float>(cosine), 0, 0};
+    return {static_cast<float>(cosine),
+            static_cast<float>(sine),
+            static_cast<float>(-sine),
+            static_cast<float>(cosine),
+            0,
+            0};
 }
 
-bool AffineTransform::isIdentity() const { return *this == AffineTransform{}; }
+bool AffineTransform::isIdentity() const {
+    return *this == AffineTransform{};
+}
 
 AffineTransform AffineTransform::concat(const AffineTransform& n) const {
-    return {a * n.a + b * n.c,       a * n.b + b * n.d,       c * n.a + d * n.c,
-            c * n.b + d * n.d,       tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
+    return {a * n.a + b * n.c, a * n.b + b * n.d,          c * n.a + d * n.c,
+            c * n.b + d * n.d, tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
 }
 
 AffineTransform AffineTransform::translated(float dx, float dy) const {
@@ -130,8 +163,8 @@ AffineTransform AffineTransform::inverted() const {
     double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
     double itx = -(tx * ia + ty * ic);
     double ity = -(tx * ib + ty * id);
-    return {static_cast<float>(ia),  static_cast<float>(ib),  static_cast<float>(ic),
-            static_cast<float>(id),  static_cast<float>(itx), static_cast<float>(ity)};
+    return {static_cast<float>(ia), static_cast<float>(ib),  static_cast<float>(ic),
+            static_cast<float>(id), static_cast<float>(itx), static_cast<float>(ity)};
 }
 
 Point AffineTransform::apply(Point p) const {
@@ -144,8 +177,9 @@ Size AffineTransform::apply(Size s) const {
 
 Rect AffineTransform::apply(const Rect& rect) const {
     if (rect.isNull()) return Rect::null();
-    Point corners[4] = {apply(Point{rect.minX(), rect.minY()}), apply(Point{rect.maxX(), rect.minY()}),
-                        apply(Point{rect.minX(), rect.maxY()}), apply(Point{rect.maxX(), rect.maxY()})};
+    Point corners[4] = {
+        apply(Point{rect.minX(), rect.minY()}), apply(Point{rect.maxX(), rect.minY()}),
+        apply(Point{rect.minX(), rect.maxY()}), apply(Point{rect.maxX(), rect.maxY()})};
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Point& p : corners) {
         x0 = std::min(x0, p.x);

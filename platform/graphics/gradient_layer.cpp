@@ -5,14 +5,17 @@
 
 namespace platform::graphics {
 
-std::shared_ptr<GradientLayer> GradientLayer::layer() { return std::make_shared<GradientLayer>(); }
+std::shared_ptr<GradientLayer> GradientLayer::layer() {
+    return std::make_shared<GradientLayer>();
+}
 
 void GradientLayer::drawInContext(GraphicsContext& context) const {
     Layer::drawInContext(context);
     if (colors_.empty()) return;
     const Rect& box = bounds();
     auto inBounds = [&box](Point unit) {
-        return Point{box.origin.x + unit.x * box.size.width, box.origin.y + unit.y * box.size.height};
+        return Point{box.origin.x + unit.x * box.size.width,
+                     box.origin.y + unit.y * box.size.height};
     };
     context.saveGState();
     context.clipToRect(box);

@@ -12,7 +12,9 @@ namespace {
 
 thread_local std::vector<std::shared_ptr<GraphicsContext>> contextStack;
 
-float validScale(float scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
+float validScale(float scale) {
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
 
 }  // namespace
 
@@ -34,39 +36,76 @@ void GraphicsContext::setFillColor(Color color) {
     record(DrawOp::setFillColor(color));
 }
 
-void GraphicsContext::setStrokeColor(Color color) { record(DrawOp::setStrokeColor(color)); }
-void GraphicsContext::setLineWidth(float width) { record(DrawOp::setLineWidth(width)); }
-void GraphicsContext::setAlpha(float alpha) { record(DrawOp::setAlpha(alpha)); }
-void GraphicsContext::translateCTM(float tx, float ty) { record(DrawOp::translateCTM(tx, ty)); }
-void GraphicsContext::scaleCTM(float sx, float sy) { record(DrawOp::scaleCTM(sx, sy)); }
-void GraphicsContext::clipToRect(const Rect& rect) { record(DrawOp::clipToRect(rect)); }
+void GraphicsContext::setStrokeColor(Color color) {
+    record(DrawOp::setStrokeColor(color));
+}
+void GraphicsContext::setLineWidth(float width) {
+    record(DrawOp::setLineWidth(width));
+}
+void GraphicsContext::setAlpha(float alpha) {
+    record(DrawOp::setAlpha(alpha));
+}
+void GraphicsContext::translateCTM(float tx, float ty) {
+    record(DrawOp::translateCTM(tx, ty));
+}
+void GraphicsContext::scaleCTM(float sx, float sy) {
+    record(DrawOp::scaleCTM(sx, sy));
+}
+void GraphicsContext::clipToRect(const Rect& rect) {
+    record(DrawOp::clipToRect(rect));
+}
 
 void GraphicsContext::clipToMask(const Rect& rect, BitmapPtr mask) {
     record(DrawOp::clipToMask(rect, std::move(mask)));
 }
 
-void GraphicsContext::clip() { record(DrawOp::clip()); }
-void GraphicsContext::fillRect(const Rect& rect) { record(DrawOp::fillRect(rect)); }
-void GraphicsContext::strokeRect(const Rect& rect) { record(DrawOp::strokeRect(rect)); }
-void GraphicsContext::clearRect(const Rect& rect) { record(DrawOp::clearRect(rect)); }
-void GraphicsContext::beginPath() { record(DrawOp::beginPath()); }
-void GraphicsContext::moveToPoint(float x, float y) { record(DrawOp::moveToPoint(x, y)); }
-void GraphicsContext::addLineToPoint(float x, float y) { record(DrawOp::addLineToPoint(x, y)); }
+void GraphicsContext::clip() {
+    record(DrawOp::clip());
+}
+void GraphicsContext::fillRect(const Rect& rect) {
+    record(DrawOp::fillRect(rect));
+}
+void GraphicsContext::strokeRect(const Rect& rect) {
+    record(DrawOp::strokeRect(rect));
+}
+void GraphicsContext::clearRect(const Rect& rect) {
+    record(DrawOp::clearRect(rect));
+}
+void GraphicsContext::beginPath() {
+    record(DrawOp::beginPath());
+}
+void GraphicsContext::moveToPoint(float x, float y) {
+    record(DrawOp::moveToPoint(x, y));
+}
+void GraphicsContext::addLineToPoint(float x, float y) {
+    record(DrawOp::addLineToPoint(x, y));
+}
 
 void GraphicsContext::addArc(float x, float y, float radius, float startAngle, float endAngle,
                              bool clockwise) {
     record(DrawOp::addArc(x, y, radius, startAngle, endAngle, clockwise));
 }
 
-void GraphicsContext::addRect(const Rect& rect) { record(DrawOp::addRect(rect)); }
-void GraphicsContext::addPath(const Path& path) { record(DrawOp::addPath(path)); }
-void GraphicsContext::closePath() { record(DrawOp::closePath()); }
-void GraphicsContext::fillPath() { record(DrawOp::fillPath()); }
-void GraphicsContext::strokePath() { record(DrawOp::strokePath()); }
+void GraphicsContext::addRect(const Rect& rect) {
+    record(DrawOp::addRect(rect));
+}
+void GraphicsContext::addPath(const Path& path) {
+    record(DrawOp::addPath(path));
+}
+void GraphicsContext::closePath() {
+    record(DrawOp::closePath());
+}
+void GraphicsContext::fillPath() {
+    record(DrawOp::fillPath());
+}
+void GraphicsContext::strokePath() {
+    record(DrawOp::strokePath());
+}
 
 void GraphicsContext::drawLinearGradient(std::vector<Color> colors, std::vector<float> locations,
                                          Point start, Point end, int options) {
-    record(DrawOp::drawLinearGradient(std::move(colors), std::move(locations), start, end, options));
+    record(
+        DrawOp::drawLinearGradient(std::move(colors), std::move(locations), start, end, options));
 }
 
 void GraphicsContext::drawImage(const Rect& rect, BitmapPtr image) {
@@ -78,9 +117,13 @@ void GraphicsContext::drawText(std::string text, const Rect& rect, const Font& f
     record(DrawOp::drawText(std::move(text), rect, font, fillColor(), alignment, lineBreakMode));
 }
 
-void GraphicsContext::clearOperations() { operations_.clear(); }
+void GraphicsContext::clearOperations() {
+    operations_.clear();
+}
 
-BitmapPtr GraphicsContext::makeImage() const { return rasterize(operations_, size_, scale_, opaque_); }
+BitmapPtr GraphicsContext::makeImage() const {
+    return rasterize(operations_, size_, scale_, opaque_);
+}
 
 void GraphicsContext::pushContext(std::shared_ptr<GraphicsContext> context) {
     contextStack.push_back(std::move(context));
@@ -116,6 +159,8 @@ GraphicsContext::Scope::Scope(std::shared_ptr<GraphicsContext> context) {
     pushContext(std::move(context));
 }
 
-GraphicsContext::Scope::~Scope() { popContext(); }
+GraphicsContext::Scope::~Scope() {
+    popContext();
+}
 
 }  // namespace platform::graphics

@@ -74,7 +74,8 @@ bool jpegTablesAreSafe(std::string_view bytes) {
         if (marker == 0xDA) {  // a scan: entropy-coded data up to the next real marker
             while (pos + 1 < size) {
                 unsigned next = at(pos + 1);
-                if (at(pos) == 0xFF && next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) {
+                if (at(pos) == 0xFF && next != 0x00 && next != 0xFF &&
+                    !(next >= 0xD0 && next <= 0xD7)) {
                     break;
                 }
                 ++pos;

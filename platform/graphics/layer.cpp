@@ -10,11 +10,15 @@ namespace platform::graphics {
 
 namespace {
 
-Point offset(Point p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
+Point offset(Point p, float dx, float dy) {
+    return {p.x + dx, p.y + dy};
+}
 
 }  // namespace
 
-std::shared_ptr<Layer> Layer::layer() { return std::make_shared<Layer>(); }
+std::shared_ptr<Layer> Layer::layer() {
+    return std::make_shared<Layer>();
+}
 
 void Layer::setFrame(const Rect& frame) {
     frameOrigin_ = frame.origin;
@@ -82,8 +86,9 @@ void Layer::insertSublayerAbove(const std::shared_ptr<Layer>& layer,
     std::shared_ptr<Layer> keep = layer;
     detach(keep);
     auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-    insertSublayer(keep, it == sublayers_.end() ? sublayers_.size()
-                                                : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+    insertSublayer(keep, it == sublayers_.end()
+                             ? sublayers_.size()
+                             : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer,
@@ -94,8 +99,9 @@ void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer,
     std::shared_ptr<Layer> keep = layer;
     detach(keep);
     auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-    insertSublayer(keep, it == sublayers_.end() ? sublayers_.size()
-                                                : static_cast<std::size_t>(it - sublayers_.begin()));
+    insertSublayer(keep, it == sublayers_.end()
+                             ? sublayers_.size()
+                             : static_cast<std::size_t>(it - sublayers_.begin()));
 }
 
 void Layer::removeFromSuperlayer() {
@@ -119,7 +125,9 @@ void Layer::setMask(std::shared_ptr<Layer> mask) {
     if (mask_) mask_->maskOwner_ = weak_from_this();
 }
 
-void Layer::renderInContext(GraphicsContext& context) const { render(context, 1); }
+void Layer::renderInContext(GraphicsContext& context) const {
+    render(context, 1);
+}
 
 BitmapPtr Layer::renderMask(float scale) const {
     GraphicsContext maskContext(bounds_.size, scale, false);
@@ -178,7 +186,8 @@ void Layer::render(GraphicsContext& context, float inheritedOpacity) const {
         if (!line.isNull()) {
             if (rounded) {
                 context.beginPath();
-                context.addPath(Path::roundedRect(line, std::max(0.0f, cornerRadius_ - borderWidth_ / 2)));
+                context.addPath(
+                    Path::roundedRect(line, std::max(0.0f, cornerRadius_ - borderWidth_ / 2)));
                 context.strokePath();
             } else {
                 context.strokeRect(line);

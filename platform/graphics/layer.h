@@ -86,8 +86,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // At the index among the sublayers (past the end: on top).
     void insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index);
     // Just above or below `sibling`; when `sibling` is not a sublayer, on top.
-    void insertSublayerAbove(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling);
-    void insertSublayerBelow(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling);
+    void insertSublayerAbove(const std::shared_ptr<Layer>& layer,
+                             const std::shared_ptr<Layer>& sibling);
+    void insertSublayerBelow(const std::shared_ptr<Layer>& layer,
+                             const std::shared_ptr<Layer>& sibling);
     void removeFromSuperlayer();
 
     // The mask is laid out in this layer's coordinates (its frame relative to the bounds); its

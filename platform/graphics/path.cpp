@@ -155,9 +155,13 @@ Path Path::roundedRect(const Rect& r, float cornerRadius) {
     return path;
 }
 
-void Path::moveTo(Point point) { elements_.push_back(element(ElementKind::MoveTo, point)); }
+void Path::moveTo(Point point) {
+    elements_.push_back(element(ElementKind::MoveTo, point));
+}
 
-void Path::lineTo(Point point) { elements_.push_back(element(ElementKind::LineTo, point)); }
+void Path::lineTo(Point point) {
+    elements_.push_back(element(ElementKind::LineTo, point));
+}
 
 void Path::addArc(Point center, float radius, float startAngle, float endAngle, bool clockwise) {
     Element arc = element(ElementKind::Arc, center);
@@ -185,20 +189,32 @@ void Path::addPath(const Path& other) {
     elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
 }
 
-void Path::close() { elements_.push_back(element(ElementKind::Close)); }
+void Path::close() {
+    elements_.push_back(element(ElementKind::Close));
+}
 
 std::vector<Path::Polyline> Path::flatten(const AffineTransform& transform, float tolerance) const {
     Flattener flattener(transform, tolerance > 0 ? tolerance : 0.25f);
     for (const Element& e : elements_) {
         switch (e.kind) {
-            case ElementKind::MoveTo: flattener.moveTo(e.point); break;
-            case ElementKind::LineTo: flattener.lineTo(e.point); break;
+            case ElementKind::MoveTo:
+                flattener.moveTo(e.point);
+                break;
+            case ElementKind::LineTo:
+                flattener.lineTo(e.point);
+                break;
             case ElementKind::Arc:
                 flattener.arc(e.point, e.radius, e.startAngle, e.endAngle, e.clockwise);
                 break;
-            case ElementKind::Rect: flattener.rect(e.rect); break;
-            case ElementKind::RoundedRect: flattener.roundedRect(e.rect, e.radius); break;
-            case ElementKind::Close: flattener.close(); break;
+            case ElementKind::Rect:
+                flattener.rect(e.rect);
+                break;
+            case ElementKind::RoundedRect:
+                flattener.roundedRect(e.rect, e.radius);
+                break;
+            case ElementKind::Close:
+                flattener.close();
+                break;
         }
     }
     return flattener.take();

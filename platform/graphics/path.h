@@ -15,8 +15,8 @@ class Path {
 
     struct Element {
         ElementKind kind = ElementKind::MoveTo;
-        Point point;  // MoveTo, LineTo; the centre of an Arc
-        Rect rect;    // Rect, RoundedRect
+        Point point;       // MoveTo, LineTo; the centre of an Arc
+        Rect rect;         // Rect, RoundedRect
         float radius = 0;  // Arc, RoundedRect
         float startAngle = 0;
         float endAngle = 0;

@@ -17,9 +17,13 @@ namespace {
 // Sub-scanlines per pixel row for anti-aliasing; horizontal coverage is computed exactly.
 constexpr int kSubScanlines = 4;
 
-float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }  // NaN gives 0
+float clamp01(float v) {
+    return v > 0 ? (v < 1 ? v : 1) : 0;
+}  // NaN gives 0
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // How much of each pixel of a box a shape covers, 0 to 1.
 struct Coverage {
@@ -113,8 +117,8 @@ Coverage fillPolygons(const std::vector<std::vector<Point>>& polygons, int canva
 }
 
 std::vector<Point> rectPolygon(const Rect& r, bool reversed) {
-    std::vector<Point> points{{r.minX(), r.minY()}, {r.maxX(), r.minY()},
-                              {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    std::vector<Point> points{
+        {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     if (reversed) std::reverse(points.begin(), points.end());
     return points;
 }
@@ -146,8 +150,10 @@ std::vector<std::vector<Point>> strokePolygons(const std::vector<Path::Polyline>
             float length = std::sqrt(dx * dx + dy * dy);
             if (!(length > 0)) continue;
             float nx = -dy / length * half, ny = dx / length * half;
-            std::vector<Point> quad{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny},
-                                    {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+            std::vector<Point> quad{{a.x + nx, a.y + ny},
+                                    {b.x + nx, b.y + ny},
+                                    {b.x - nx, b.y - ny},
+                                    {a.x - nx, a.y - ny}};
             if (signedArea(quad) < 0) std::reverse(quad.begin(), quad.end());
             quads.push_back(std::move(quad));
         }
@@ -199,7 +205,9 @@ std::vector<Span> stretchSpans(int sourcePixels, float imageScale, int capPoints
 class Rasterizer {
   public:
     Rasterizer(int width, int height, float scale, bool opaque)
-        : width_(width), height_(height), opaque_(opaque),
+        : width_(width),
+          height_(height),
+          opaque_(opaque),
           pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {
         if (opaque_) {
             for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 1;
@@ -250,16 +258,24 @@ class Rasterizer {
 
     void apply(const DrawOp& op) {
         switch (op.kind) {
-            case DrawOp::Kind::SaveGState: states_.push_back(state()); break;
+            case DrawOp::Kind::SaveGState:
+                states_.push_back(state());
+                break;
             case DrawOp::Kind::RestoreGState:
                 if (states_.size() > 1) states_.pop_back();
                 break;
-            case DrawOp::Kind::SetFillColor: state().fill = op.color; break;
-            case DrawOp::Kind::SetStrokeColor: state().stroke = op.color; break;
+            case DrawOp::Kind::SetFillColor:
+                state().fill = op.color;
+                break;
+            case DrawOp::Kind::SetStrokeColor:
+                state().stroke = op.color;
+                break;
             case DrawOp::Kind::SetLineWidth:
                 if (std::isfinite(op.value) && op.value >= 0) state().lineWidth = op.value;
                 break;
-            case DrawOp::Kind::SetAlpha: state().alpha = clamp01(op.value); break;
+            case DrawOp::Kind::SetAlpha:
+                state().alpha = clamp01(op.value);
+                break;
             case DrawOp::Kind::TranslateCTM:
                 if (finite(op.point)) state().ctm = state().ctm.translated(op.point.x, op.point.y);
                 break;
@@ -267,9 +283,12 @@ class Rasterizer {
                 if (finite(op.point)) state().ctm = state().ctm.scaled(op.point.x, op.point.y);
                 break;
             case DrawOp::Kind::ClipToRect:
-                intersectClip(fillPolygons({rectPolygon(deviceRect(op.rect), false)}, width_, height_));
+                intersectClip(
+                    fillPolygons({rectPolygon(deviceRect(op.rect), false)}, width_, height_));
                 break;
-            case DrawOp::Kind::ClipToMask: clipToMask(op.rect, op.image); break;
+            case DrawOp::Kind::ClipToMask:
+                clipToMask(op.rect, op.image);
+                break;
             case DrawOp::Kind::Clip:
                 intersectClip(fillPolygons(polygonsOf(takePath()), width_, height_));
                 break;
@@ -277,19 +296,33 @@ class Rasterizer {
                 paint(fillPolygons({rectPolygon(deviceRect(op.rect), false)}, width_, height_),
                       state().fill);
                 break;
-            case DrawOp::Kind::StrokeRect: strokeRect(op.rect); break;
+            case DrawOp::Kind::StrokeRect:
+                strokeRect(op.rect);
+                break;
             case DrawOp::Kind::ClearRect:
                 clear(fillPolygons({rectPolygon(deviceRect(op.rect), false)}, width_, height_));
                 break;
-            case DrawOp::Kind::BeginPath: path_ = Path(); break;
-            case DrawOp::Kind::MoveToPoint: path_.moveTo(state().ctm.apply(op.point)); break;
-            case DrawOp::Kind::AddLineToPoint: path_.lineTo(state().ctm.apply(op.point)); break;
+            case DrawOp::Kind::BeginPath:
+                path_ = Path();
+                break;
+            case DrawOp::Kind::MoveToPoint:
+                path_.moveTo(state().ctm.apply(op.point));
+                break;
+            case DrawOp::Kind::AddLineToPoint:
+                path_.lineTo(state().ctm.apply(op.point));
+                break;
             case DrawOp::Kind::AddArc:
                 addArc(op.point, op.value, op.startAngle, op.endAngle, op.clockwise);
                 break;
-            case DrawOp::Kind::AddRect: path_.addRect(deviceRect(op.rect)); break;
-            case DrawOp::Kind::AddPath: addPath(op.path); break;
-            case DrawOp::Kind::ClosePath: path_.close(); break;
+            case DrawOp::Kind::AddRect:
+                path_.addRect(deviceRect(op.rect));
+                break;
+            case DrawOp::Kind::AddPath:
+                addPath(op.path);
+                break;
+            case DrawOp::Kind::ClosePath:
+                path_.close();
+                break;
             case DrawOp::Kind::FillPath:
                 paint(fillPolygons(polygonsOf(takePath()), width_, height_), state().fill);
                 break;
@@ -298,9 +331,14 @@ class Rasterizer {
                                    width_, height_),
                       state().stroke);
                 break;
-            case DrawOp::Kind::DrawLinearGradient: gradient(op); break;
-            case DrawOp::Kind::DrawImage: drawImage(op.rect, op.image); break;
-            case DrawOp::Kind::DrawText: break;  // no glyphs here
+            case DrawOp::Kind::DrawLinearGradient:
+                gradient(op);
+                break;
+            case DrawOp::Kind::DrawImage:
+                drawImage(op.rect, op.image);
+                break;
+            case DrawOp::Kind::DrawText:
+                break;  // no glyphs here
         }
     }
 
@@ -345,21 +383,34 @@ class Rasterizer {
             }
             e.radius *= deviceScale();
             switch (e.kind) {
-                case Path::ElementKind::MoveTo: path_.moveTo(e.point); break;
-                case Path::ElementKind::LineTo: path_.lineTo(e.point); break;
-                case Path::ElementKind::Arc: break;  // handled above
-                case Path::ElementKind::Rect: path_.addRect(e.rect); break;
-                case Path::ElementKind::RoundedRect: path_.addRoundedRect(e.rect, e.radius); break;
-                case Path::ElementKind::Close: path_.close(); break;
+                case Path::ElementKind::MoveTo:
+                    path_.moveTo(e.point);
+                    break;
+                case Path::ElementKind::LineTo:
+                    path_.lineTo(e.point);
+                    break;
+                case Path::ElementKind::Arc:
+                    break;  // handled above
+                case Path::ElementKind::Rect:
+                    path_.addRect(e.rect);
+                    break;
+                case Path::ElementKind::RoundedRect:
+                    path_.addRoundedRect(e.rect, e.radius);
+                    break;
+                case Path::ElementKind::Close:
+                    path_.close();
+                    break;
             }
         }
     }
 
     void intersectClip(const Coverage& coverage) {
-        auto clip = std::make_shared<std::vector<float>>(static_cast<std::size_t>(width_) * height_);
+        auto clip =
+            std::make_shared<std::vector<float>>(static_cast<std::size_t>(width_) * height_);
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
-                (*clip)[static_cast<std::size_t>(y) * width_ + x] = clipAt(x, y) * coverage.at(x, y);
+                (*clip)[static_cast<std::size_t>(y) * width_ + x] =
+                    clipAt(x, y) * coverage.at(x, y);
             }
         }
         state().clip = std::move(clip);
@@ -451,9 +502,9 @@ class Rasterizer {
         std::size_t count = op.colors.size();
         if (count == 0) return;
         std::vector<std::pair<float, Color>> stops;
-        bool useLocations = op.locations.size() == count &&
-                            std::all_of(op.locations.begin(), op.locations.end(),
-                                        [](float v) { return std::isfinite(v); });
+        bool useLocations =
+            op.locations.size() == count && std::all_of(op.locations.begin(), op.locations.end(),
+                                                        [](float v) { return std::isfinite(v); });
         for (std::size_t i = 0; i < count; ++i) {
             float location = useLocations ? op.locations[i]
                              : count == 1 ? 0.0f
@@ -524,30 +575,35 @@ class Rasterizer {
         // An image drawn much larger than the canvas is sampled (nearest pixel) only where it
         // shows, instead of being resampled whole.
         if (static_cast<double>(w) * h > 4.0 * width_ * height_) {
-            auto columns = stretchSpans(image->pixelWidth(), image->scale(), image->leftCapWidth(), w,
-                                        std::fabs(ctm.a));
+            auto columns = stretchSpans(image->pixelWidth(), image->scale(), image->leftCapWidth(),
+                                        w, std::fabs(ctm.a));
             auto rows = stretchSpans(image->pixelHeight(), image->scale(), image->topCapHeight(), h,
                                      std::fabs(ctm.d));
             auto source = [](const std::vector<Span>& spans, int dest) {
                 for (const Span& span : spans) {
                     if (dest < span.dest + span.destLength && span.destLength > 0) {
-                        double offset = (dest - span.dest + 0.5) * span.sourceLength / span.destLength;
-                        return span.source + std::min(span.sourceLength - 1, static_cast<int>(offset));
+                        double offset =
+                            (dest - span.dest + 0.5) * span.sourceLength / span.destLength;
+                        return span.source +
+                               std::min(span.sourceLength - 1, static_cast<int>(offset));
                     }
                 }
                 return spans.back().source + spans.back().sourceLength - 1;
             };
             const std::uint8_t* pixels = image->rgba().data();
             for (int y = top; y < bottom; ++y) {
-                std::size_t row = static_cast<std::size_t>(source(rows, y - y0)) * image->pixelWidth();
+                std::size_t row =
+                    static_cast<std::size_t>(source(rows, y - y0)) * image->pixelWidth();
                 for (int x = left; x < right; ++x) {
-                    put(x, y, pixels + (row + static_cast<std::size_t>(source(columns, x - x0))) * 4);
+                    put(x, y,
+                        pixels + (row + static_cast<std::size_t>(source(columns, x - x0))) * 4);
                 }
             }
             return;
         }
 
-        std::vector<std::uint8_t> drawn = drawnPixels(*image, w, h, std::fabs(ctm.a), std::fabs(ctm.d));
+        std::vector<std::uint8_t> drawn =
+            drawnPixels(*image, w, h, std::fabs(ctm.a), std::fabs(ctm.d));
         if (drawn.empty()) return;
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
@@ -570,8 +626,8 @@ std::vector<std::uint8_t> drawnPixels(const Bitmap& image, int width, int height
                                       float deviceScaleX, float deviceScaleY) {
     std::vector<std::uint8_t> drawn;
     if (!codec::withinLimits(width, height)) return drawn;
-    auto columns = stretchSpans(image.pixelWidth(), image.scale(), image.leftCapWidth(), width,
-                                deviceScaleX);
+    auto columns =
+        stretchSpans(image.pixelWidth(), image.scale(), image.leftCapWidth(), width, deviceScaleX);
     auto rows = stretchSpans(image.pixelHeight(), image.scale(), image.topCapHeight(), height,
                              deviceScaleY);
     drawn.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -583,11 +639,12 @@ std::vector<std::uint8_t> drawnPixels(const Bitmap& image, int width, int height
                 column.destLength <= 0) {
                 continue;
             }
-            codec::resample(source + static_cast<std::size_t>(row.source) * sourceStride +
-                                static_cast<std::size_t>(column.source) * 4,
-                            column.sourceLength, row.sourceLength, sourceStride,
-                            drawn.data() + (static_cast<std::size_t>(row.dest) * width + column.dest) * 4,
-                            column.destLength, row.destLength, width * 4);
+            codec::resample(
+                source + static_cast<std::size_t>(row.source) * sourceStride +
+                    static_cast<std::size_t>(column.source) * 4,
+                column.sourceLength, row.sourceLength, sourceStride,
+                drawn.data() + (static_cast<std::size_t>(row.dest) * width + column.dest) * 4,
+                column.destLength, row.destLength, width * 4);
         }
     }
     return drawn;

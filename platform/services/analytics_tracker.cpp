@@ -127,7 +127,9 @@ AnalyticsTracker::AnalyticsTracker(std::shared_ptr<HitSender> sender,
     state_->collectorUrl = std::move(collectorUrl);
 }
 
-AnalyticsTracker::~AnalyticsTracker() { stopTracker(); }
+AnalyticsTracker::~AnalyticsTracker() {
+    stopTracker();
+}
 
 void AnalyticsTracker::startTracker(const std::string& account, double dispatchPeriodSeconds) {
     std::shared_ptr<platform::Timer> oldTimer;
@@ -177,7 +179,9 @@ void AnalyticsTracker::trackEvent(const std::string& category, const std::string
                      {"ev", std::to_string(value)}});
 }
 
-bool AnalyticsTracker::dispatch() { return dispatchBatch(state_); }
+bool AnalyticsTracker::dispatch() {
+    return dispatchBatch(state_);
+}
 
 std::size_t AnalyticsTracker::queuedHitCount() const {
     std::lock_guard lock(state_->mutex);

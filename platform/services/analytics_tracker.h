@@ -14,7 +14,7 @@ namespace platform::services {
 // What the application asks of a usage-analytics tracker. Reports are fire-and-forget: none of
 // these calls waits for the network or reports a failure to send.
 class AnalyticsTracking {
-public:
+  public:
     virtual ~AnalyticsTracking() = default;
 
     // Starts (or restarts) tracking for an account of the analytics service; what was collected
@@ -35,14 +35,14 @@ using HitFields = std::vector<std::pair<std::string, std::string>>;
 // Delivers one batch to the collector. Runs on a background thread and may block there; true
 // when the collector took the batch (answered 2xx).
 class HitSender {
-public:
+  public:
     virtual ~HitSender() = default;
     virtual bool send(const std::string& collectorUrl, const HitFields& fields) = 0;
 };
 
 // The sender over the platform's HTTP client: one form POST per batch.
 class HttpHitSender : public HitSender {
-public:
+  public:
     bool send(const std::string& collectorUrl, const HitFields& fields) override;
 };
 
@@ -63,7 +63,7 @@ public:
 //
 // All member functions may be called from any thread; none of them blocks on the network.
 class AnalyticsTracker : public AnalyticsTracking {
-public:
+  public:
     static constexpr std::size_t kMaxQueuedHits = 1000;
 
     // The tracker the application reports to: the installed one, else a process-wide real
@@ -97,7 +97,7 @@ public:
     // Whether a batch is on its way.
     bool isSending() const;
 
-private:
+  private:
     struct State;
     static bool dispatchBatch(const std::shared_ptr<State>& state);
 
@@ -106,7 +106,7 @@ private:
 
 // A tracker double that records every call, for tests of the application's reports.
 class RecordingAnalyticsTracker : public AnalyticsTracking {
-public:
+  public:
     struct Start {
         std::string account;
         double dispatchPeriodSeconds = 0;
@@ -137,7 +137,7 @@ public:
     std::vector<Event> events() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Start> starts_;
     std::vector<CustomVariable> customVariables_;

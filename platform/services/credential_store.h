@@ -20,7 +20,7 @@ struct Credential {
 // The secure credential store: at most one item per service. Secrets never go to the user
 // defaults or to the log.
 class CredentialStore {
-public:
+  public:
     virtual ~CredentialStore() = default;
 
     // The store the application uses: the installed one, else a process-wide FileCredentialStore
@@ -52,7 +52,7 @@ public:
 //
 // All member functions may be called from any thread.
 class FileCredentialStore : public CredentialStore {
-public:
+  public:
     FileCredentialStore() = default;
     explicit FileCredentialStore(std::string filePath);
 
@@ -66,13 +66,13 @@ public:
     bool save(const Credential& item) override;
     bool remove(const std::string& service) override;
 
-private:
+  private:
     std::optional<std::string> filePath_;
 };
 
 // A store in memory, for tests. setRefusesWrites(true) makes save() and remove() fail.
 class InMemoryCredentialStore : public CredentialStore {
-public:
+  public:
     std::optional<Credential> find(const std::string& service,
                                    const std::optional<std::string>& account) const override;
     bool save(const Credential& item) override;
@@ -81,7 +81,7 @@ public:
     void setRefusesWrites(bool refuses);
     std::size_t count() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, Credential> items_;  // by service
     bool refusesWrites_ = false;

@@ -13,10 +13,16 @@ std::atomic<NetworkKind>& state() {
 
 }  // namespace
 
-NetworkKind NetworkStatus::current() { return state().load(std::memory_order_acquire); }
+NetworkKind NetworkStatus::current() {
+    return state().load(std::memory_order_acquire);
+}
 
-void NetworkStatus::set(NetworkKind kind) { state().store(kind, std::memory_order_release); }
+void NetworkStatus::set(NetworkKind kind) {
+    state().store(kind, std::memory_order_release);
+}
 
-bool WifiCheck::isReachableViaWifi() const { return NetworkStatus::current() == NetworkKind::Wifi; }
+bool WifiCheck::isReachableViaWifi() const {
+    return NetworkStatus::current() == NetworkKind::Wifi;
+}
 
 }  // namespace platform::services

@@ -8,7 +8,7 @@ enum class NetworkKind { Wifi, Cellular, Offline };
 // The process-wide network state. The simulator's "network" command and tests set it; it is
 // Wi-Fi until told otherwise. Readable and settable from any thread.
 class NetworkStatus {
-public:
+  public:
     static NetworkKind current();
     static void set(NetworkKind kind);
 };
@@ -16,7 +16,7 @@ public:
 // A Wi-Fi availability check: answers whether the device can reach the network over Wi-Fi now.
 // It keeps no state of its own; every answer reads the current NetworkStatus.
 class WifiCheck {
-public:
+  public:
     bool isReachableViaWifi() const;
 };
 

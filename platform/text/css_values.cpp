@@ -168,7 +168,9 @@ constexpr NamedColor kNamedColors[] = {
     {"yellowgreen", {0x9a, 0xcd, 0x32, 255}},
 };
 
-bool isCssSpace(char c) { return ascii::isSpace(c); }
+bool isCssSpace(char c) {
+    return ascii::isSpace(c);
+}
 using ascii::lower;
 using ascii::trim;
 

@@ -228,7 +228,6 @@ struct BoxStyle {
     std::optional<Length> height;
 };
 
-
 std::optional<double> fontSizeValue(std::string_view value, double parentSize, double rootSize) {
     const std::string v = lower(trim(value));
     static constexpr std::pair<std::string_view, double> kKeywords[] = {

@@ -36,7 +36,6 @@ using ascii::isSpace;
 using ascii::lower;
 using ascii::trim;
 
-
 // Legacy <font size>: 1-7, or relative to 3 with a sign.
 std::optional<double> fontSizeAttribute(std::string_view value) {
     static constexpr double kSizes[] = {10, 13, 16, 18, 24, 32, 48};

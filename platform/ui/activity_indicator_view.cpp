@@ -38,7 +38,9 @@ void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     if (!animating_) setHidden(hides);
 }
 
-Size ActivityIndicatorView::sizeThatFits(Size) const { return sizeForStyle(style_); }
+Size ActivityIndicatorView::sizeThatFits(Size) const {
+    return sizeForStyle(style_);
+}
 
 std::string ActivityIndicatorView::description() const {
     return describe(animating_ ? "animating" : "stopped");

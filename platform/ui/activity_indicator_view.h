@@ -12,7 +12,8 @@ enum class ActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 // default) it is hidden while stopped, including before the first start.
 class ActivityIndicatorView : public View {
   public:
-    explicit ActivityIndicatorView(ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
+    explicit ActivityIndicatorView(
+        ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
     explicit ActivityIndicatorView(const Rect& frame);
 
     ActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }

@@ -42,7 +42,8 @@ std::shared_ptr<Label> makeLabel(const std::string& text, const graphics::Font& 
 }  // namespace
 
 AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
-                     std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+                     std::weak_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle,
                      std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
     if (cancelButtonTitle) {
@@ -95,17 +96,20 @@ void AlertView::buildContents() {
     for (int i = 0; i < numberOfButtons(); ++i) {
         auto button = Button::buttonWithType(ButtonType::RoundedRect);
         button->setTitle(buttonTitles_[static_cast<std::size_t>(i)], ControlState::Normal);
-        button->setFont(i == cancelButtonIndex_ ? graphics::Font::systemFont(17) : graphics::Font::boldSystemFont(17));
+        button->setFont(i == cancelButtonIndex_ ? graphics::Font::systemFont(17)
+                                                : graphics::Font::boldSystemFont(17));
         if (sideBySide) {
             const float width = std::floor((inner - kBoxPadding) / 2);
-            button->setFrame(Rect(kBoxPadding + static_cast<float>(i) * (width + kBoxPadding), top, width, kButtonHeight));
+            button->setFrame(Rect(kBoxPadding + static_cast<float>(i) * (width + kBoxPadding), top,
+                                  width, kButtonHeight));
         } else {
             button->setFrame(Rect(kBoxPadding, top, inner, kButtonHeight));
             top += kButtonHeight + kBoxPadding / 2;
         }
         button->addAction(
             [weakSelf, i](Control&) {
-                if (auto alert = std::static_pointer_cast<AlertView>(weakSelf.lock())) alert->tapButtonAtIndex(i);
+                if (auto alert = std::static_pointer_cast<AlertView>(weakSelf.lock()))
+                    alert->tapButtonAtIndex(i);
             },
             ControlEvent::TouchUpInside);
         box_->addSubview(button);
@@ -119,8 +123,8 @@ void AlertView::layoutSubviews() {
     if (!box_) return;
     const Rect b = bounds();
     const Rect f = box_->frame();
-    box_->setFrame(Rect(std::round((b.width() - f.width()) / 2), std::round((b.height() - f.height()) / 2), f.width(),
-                        f.height()));
+    box_->setFrame(Rect(std::round((b.width() - f.width()) / 2),
+                        std::round((b.height() - f.height()) / 2), f.width(), f.height()));
 }
 
 void AlertView::show() {
@@ -141,7 +145,9 @@ void AlertView::takeDown() {
     visible_ = false;
     auto& alerts = shownAlerts();
     alerts.erase(std::remove_if(alerts.begin(), alerts.end(),
-                                [this](const std::shared_ptr<AlertView>& alert) { return alert.get() == this; }),
+                                [this](const std::shared_ptr<AlertView>& alert) {
+                                    return alert.get() == this;
+                                }),
                  alerts.end());
     removeFromSuperview();
 }
@@ -171,7 +177,9 @@ void AlertView::cancel() {
     if (auto delegate = delegate_.lock()) delegate->alertViewCancel(*this);
 }
 
-std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
+    return shownAlerts();
+}
 
 void AlertView::resetForTesting() {
     auto alerts = std::move(shownAlerts());

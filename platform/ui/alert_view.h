@@ -33,7 +33,8 @@ class AlertView : public View {
     using ClickHandler = std::function<void(AlertView& alert, int buttonIndex)>;
 
     AlertView(std::optional<std::string> title, std::optional<std::string> message,
-              std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+              std::weak_ptr<AlertViewDelegate> delegate,
+              std::optional<std::string> cancelButtonTitle,
               std::vector<std::string> otherButtonTitles = {});
     ~AlertView() override;
 

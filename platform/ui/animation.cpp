@@ -28,7 +28,9 @@ AnimationState& state() {
     return instance;
 }
 
-double seconds(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
+double seconds(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
 
 // Keeps the block depth right even when the animations throw.
 struct DepthGuard {
@@ -81,12 +83,13 @@ void View::commitAnimations() {
     OldStyleBlock block = std::move(open.back());
     open.pop_back();
     if (!block.didStop) return;
-    MainExecutor::shared().performAfter(block.delay + block.duration,
-                                        [id = std::move(block.id), didStop = std::move(block.didStop)] {
-                                            didStop(id, true);
-                                        });
+    MainExecutor::shared().performAfter(
+        block.delay + block.duration,
+        [id = std::move(block.id), didStop = std::move(block.didStop)] { didStop(id, true); });
 }
 
-bool View::isInsideAnimationBlock() { return state().blockDepth > 0 || !state().open.empty(); }
+bool View::isInsideAnimationBlock() {
+    return state().blockDepth > 0 || !state().open.empty();
+}
 
 }  // namespace platform::ui

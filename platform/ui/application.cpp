@@ -11,14 +11,18 @@
 
 namespace platform::ui {
 
-bool ApplicationDelegate::didFinishLaunchingWithOptions(Application&, const LaunchOptions&) { return true; }
+bool ApplicationDelegate::didFinishLaunchingWithOptions(Application&, const LaunchOptions&) {
+    return true;
+}
 void ApplicationDelegate::applicationDidBecomeActive(Application&) {}
 void ApplicationDelegate::applicationWillResignActive(Application&) {}
 void ApplicationDelegate::applicationDidEnterBackground(Application&) {}
 void ApplicationDelegate::applicationWillEnterForeground(Application&) {}
 void ApplicationDelegate::applicationWillTerminate(Application&) {}
-void ApplicationDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::vector<std::uint8_t>&) {}
-void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string&) {}
+void ApplicationDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
+    Application&, const std::vector<std::uint8_t>&) {}
+void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&,
+                                                                           const std::string&) {}
 void ApplicationDelegate::didReceiveRemoteNotification(Application&, const nlohmann::json&) {}
 
 Application& Application::shared() {
@@ -43,14 +47,21 @@ void Application::windowBecameKey(const std::shared_ptr<Window>& window) {
     windows_.push_back(window);
 }
 
-int Application::statusBarOrientation() const { return Device::statusBarOrientation(); }
+int Application::statusBarOrientation() const {
+    return Device::statusBarOrientation();
+}
 
-void Application::setStatusBarOrientation(int orientation) { Device::setStatusBarOrientation(orientation); }
+void Application::setStatusBarOrientation(int orientation) {
+    Device::setStatusBarOrientation(orientation);
+}
 
-int Application::deviceOrientation() const { return deviceOrientation_.value_or(statusBarOrientation()); }
+int Application::deviceOrientation() const {
+    return deviceOrientation_.value_or(statusBarOrientation());
+}
 
 void Application::setDeviceOrientation(int orientation) {
-    if (orientation < 1 || orientation > 4) throw Exception("error", "device orientation must be 1 to 4");
+    if (orientation < 1 || orientation > 4)
+        throw Exception("error", "device orientation must be 1 to 4");
     const bool changed = orientation != deviceOrientation();
     deviceOrientation_ = orientation;
     if (changed && isGeneratingDeviceOrientationNotifications()) {
@@ -73,7 +84,8 @@ void Application::cancelAllLocalNotifications() {
 
 void Application::registerForRemoteNotificationTypes(unsigned types) {
     registeredTypes_ = types;
-    records_.push_back({ApplicationRecord::Kind::RegisterForRemoteNotifications, {}, static_cast<long>(types)});
+    records_.push_back(
+        {ApplicationRecord::Kind::RegisterForRemoteNotifications, {}, static_cast<long>(types)});
 }
 
 bool Application::openURL(const std::string& url) {
@@ -81,7 +93,9 @@ bool Application::openURL(const std::string& url) {
     return canOpenURL(url);
 }
 
-bool Application::canOpenURL(const std::string& url) const { return !url.empty(); }
+bool Application::canOpenURL(const std::string& url) const {
+    return !url.empty();
+}
 
 bool Application::isNetworkActivityIndicatorVisible() const {
     return platform::NetworkActivityIndicator::isVisible();

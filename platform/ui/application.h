@@ -31,18 +31,20 @@ class ApplicationDelegate {
   public:
     virtual ~ApplicationDelegate() = default;
     // Answers whether the launch succeeded.
-    virtual bool didFinishLaunchingWithOptions(Application& application, const LaunchOptions& options);
+    virtual bool didFinishLaunchingWithOptions(Application& application,
+                                               const LaunchOptions& options);
     virtual void applicationDidBecomeActive(Application& application);
     virtual void applicationWillResignActive(Application& application);
     virtual void applicationDidEnterBackground(Application& application);
     virtual void applicationWillEnterForeground(Application& application);
     virtual void applicationWillTerminate(Application& application);
-    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& application,
-                                                   const std::vector<std::uint8_t>& deviceToken);
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(
+        Application& application, const std::vector<std::uint8_t>& deviceToken);
     virtual void didFailToRegisterForRemoteNotificationsWithError(Application& application,
-                                                         const std::string& error);
+                                                                  const std::string& error);
     // The application state is readable from `application` during the call.
-    virtual void didReceiveRemoteNotification(Application& application, const nlohmann::json& payload);
+    virtual void didReceiveRemoteNotification(Application& application,
+                                              const nlohmann::json& payload);
 };
 
 // What the application was asked to do that leaves the process (URLs opened, push
@@ -56,15 +58,16 @@ struct ApplicationRecord {
         NetworkActivityIndicator,
     };
     Kind kind;
-    std::string url;        // OpenURL
-    long value = 0;         // types, badge number, indicator on (1) or off (0)
+    std::string url;  // OpenURL
+    long value = 0;   // types, badge number, indicator on (1) or off (0)
 
     friend bool operator==(const ApplicationRecord&, const ApplicationRecord&) = default;
 };
 
 // Posted on the default notification centre (no object) when the device turns while
 // device-orientation notifications are being generated.
-inline constexpr const char* kDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+inline constexpr const char* kDeviceOrientationDidChangeNotification =
+    "UIDeviceOrientationDidChangeNotification";
 
 // The one application object. Main thread only.
 class Application {
@@ -73,7 +76,9 @@ class Application {
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
     // The application keeps its delegate alive.
-    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // The window made key last (nullptr before any).
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
@@ -96,7 +101,9 @@ class Application {
     void setDeviceOrientation(int orientation);
     // Begin and end calls nest: notifications are generated while more begins than ends were
     // made. An end without a begin is ignored.
-    bool isGeneratingDeviceOrientationNotifications() const { return orientationNotificationRequests_ > 0; }
+    bool isGeneratingDeviceOrientationNotifications() const {
+        return orientationNotificationRequests_ > 0;
+    }
     void beginGeneratingDeviceOrientationNotifications() { ++orientationNotificationRequests_; }
     void endGeneratingDeviceOrientationNotifications();
 

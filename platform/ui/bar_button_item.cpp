@@ -17,7 +17,8 @@ constexpr float kTitleButtonMinWidth = 44;
 // A title button is as wide as its title plus padding, and of a fixed height.
 void sizeTitleButton(Button& button) {
     const Size fit = button.sizeThatFits(Size{0, 0});
-    const float width = std::max(kTitleButtonMinWidth, std::ceil(fit.width) + 2 * kTitleButtonPadding);
+    const float width =
+        std::max(kTitleButtonMinWidth, std::ceil(fit.width) + 2 * kTitleButtonPadding);
     const Rect frame = button.frame();
     button.setFrame(Rect(frame.origin.x, frame.origin.y, width, kTitleButtonHeight));
 }
@@ -26,15 +27,16 @@ void sizeTitleButton(Button& button) {
 
 BarButtonItem::BarButtonItem(ViewPtr customView) : customView_(std::move(customView)) {}
 
-BarButtonItem::BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style, std::weak_ptr<void> target,
-                             Action action)
+BarButtonItem::BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style,
+                             std::weak_ptr<void> target, Action action)
     : title_(std::move(title)),
       style_(style),
       target_(std::move(target)),
       hasTarget_(!target_.expired()),
       action_(std::move(action)) {}
 
-BarButtonItem::BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style, Action action)
+BarButtonItem::BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style,
+                             Action action)
     : title_(std::move(title)), style_(style), action_(std::move(action)) {}
 
 BarButtonItem::~BarButtonItem() = default;
@@ -47,7 +49,9 @@ void BarButtonItem::setTitle(std::optional<std::string> title) {
     }
 }
 
-void BarButtonItem::setCustomView(ViewPtr view) { customView_ = std::move(view); }
+void BarButtonItem::setCustomView(ViewPtr view) {
+    customView_ = std::move(view);
+}
 
 void BarButtonItem::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -74,8 +78,8 @@ void BarButtonItem::sendAction() {
 ViewPtr BarButtonItem::barView() {
     if (customView_) return customView_;
     if (!titleButton_) {
-        auto button = Button::buttonWithType(style_ == BarButtonItemStyle::Plain ? ButtonType::Custom
-                                                                                  : ButtonType::RoundedRect);
+        auto button = Button::buttonWithType(
+            style_ == BarButtonItemStyle::Plain ? ButtonType::Custom : ButtonType::RoundedRect);
         button->setTitle(title_, ControlState::Normal);
         button->setFont(style_ == BarButtonItemStyle::Done ? graphics::Font::boldSystemFont(12)
                                                            : graphics::Font::systemFont(12));

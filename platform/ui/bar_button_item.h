@@ -23,15 +23,18 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
     // An item showing `customView` (initWithCustomView).
     explicit BarButtonItem(ViewPtr customView);
     // An item with a title (initWithTitle:style:target:action:).
-    BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style, std::weak_ptr<void> target,
-                  Action action);
+    BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style,
+                  std::weak_ptr<void> target, Action action);
     BarButtonItem(std::optional<std::string> title, BarButtonItemStyle style, Action action);
     // The selector form: a member function of the target, with or without the sender.
     template <class T>
-    static std::shared_ptr<BarButtonItem> withTitle(std::optional<std::string> title, BarButtonItemStyle style,
-                                                    const std::shared_ptr<T>& target, void (T::*method)());
+    static std::shared_ptr<BarButtonItem> withTitle(std::optional<std::string> title,
+                                                    BarButtonItemStyle style,
+                                                    const std::shared_ptr<T>& target,
+                                                    void (T::*method)());
     template <class T>
-    static std::shared_ptr<BarButtonItem> withTitle(std::optional<std::string> title, BarButtonItemStyle style,
+    static std::shared_ptr<BarButtonItem> withTitle(std::optional<std::string> title,
+                                                    BarButtonItemStyle style,
                                                     const std::shared_ptr<T>& target,
                                                     void (T::*method)(BarButtonItem&));
 
@@ -77,8 +80,10 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
 
 template <class T>
-std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::string> title, BarButtonItemStyle style,
-                                                        const std::shared_ptr<T>& target, void (T::*method)()) {
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::string> title,
+                                                        BarButtonItemStyle style,
+                                                        const std::shared_ptr<T>& target,
+                                                        void (T::*method)()) {
     std::weak_ptr<T> weak = target;
     return std::make_shared<BarButtonItem>(std::move(title), style, std::weak_ptr<void>(target),
                                            [weak, method](BarButtonItem&) {
@@ -87,13 +92,15 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::strin
 }
 
 template <class T>
-std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::string> title, BarButtonItemStyle style,
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::string> title,
+                                                        BarButtonItemStyle style,
                                                         const std::shared_ptr<T>& target,
                                                         void (T::*method)(BarButtonItem&)) {
     std::weak_ptr<T> weak = target;
     return std::make_shared<BarButtonItem>(std::move(title), style, std::weak_ptr<void>(target),
                                            [weak, method](BarButtonItem& sender) {
-                                               if (auto strong = weak.lock()) ((*strong).*method)(sender);
+                                               if (auto strong = weak.lock())
+                                                   ((*strong).*method)(sender);
                                            });
 }
 

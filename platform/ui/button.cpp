@@ -25,7 +25,8 @@ std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
     return button;
 }
 
-Button::Button() : titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
+Button::Button()
+    : titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
     titleLabel_->setFont(graphics::Font::boldSystemFont(15));
     titleLabel_->setTextColor(Color::white());
     titleLabel_->setBackgroundColor(std::nullopt);
@@ -35,7 +36,9 @@ Button::Button() : titleLabel_(std::make_shared<Label>()), imageView_(std::make_
     setOpaque(false);
 }
 
-Button::Button(const Rect& frame) : Button() { setFrame(frame); }
+Button::Button(const Rect& frame) : Button() {
+    setFrame(frame);
+}
 
 template <class T>
 const T* Button::lookup(const PerState<T>& values, unsigned state) {
@@ -114,15 +117,29 @@ graphics::BitmapPtr Button::backgroundImageForState(unsigned state) const {
     return image ? *image : nullptr;
 }
 
-std::optional<std::string> Button::currentTitle() const { return titleForState(state()); }
-std::optional<Color> Button::currentTitleColor() const { return titleColorForState(state()); }
-graphics::BitmapPtr Button::currentImage() const { return imageForState(state()); }
-graphics::BitmapPtr Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
+std::optional<std::string> Button::currentTitle() const {
+    return titleForState(state());
+}
+std::optional<Color> Button::currentTitleColor() const {
+    return titleColorForState(state());
+}
+graphics::BitmapPtr Button::currentImage() const {
+    return imageForState(state());
+}
+graphics::BitmapPtr Button::currentBackgroundImage() const {
+    return backgroundImageForState(state());
+}
 
-const std::shared_ptr<Label>& Button::titleLabel() { return titleLabel_; }
-const std::shared_ptr<ImageView>& Button::imageView() { return imageView_; }
+const std::shared_ptr<Label>& Button::titleLabel() {
+    return titleLabel_;
+}
+const std::shared_ptr<ImageView>& Button::imageView() {
+    return imageView_;
+}
 
-const graphics::Font& Button::font() const { return titleLabel_->font(); }
+const graphics::Font& Button::font() const {
+    return titleLabel_->font();
+}
 
 void Button::setFont(const graphics::Font& font) {
     titleLabel_->setFont(font);
@@ -144,7 +161,9 @@ void Button::setImageEdgeInsets(EdgeInsets insets) {
     setNeedsLayout();
 }
 
-void Button::stateDidChange() { refresh(); }
+void Button::stateDidChange() {
+    refresh();
+}
 
 void Button::refresh() {
     auto title = currentTitle();

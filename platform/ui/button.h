@@ -13,7 +13,14 @@ namespace platform::ui {
 class ImageView;
 class Label;
 
-enum class ButtonType { Custom = 0, RoundedRect, DetailDisclosure, InfoLight, InfoDark, ContactAdd };
+enum class ButtonType {
+    Custom = 0,
+    RoundedRect,
+    DetailDisclosure,
+    InfoLight,
+    InfoDark,
+    ContactAdd
+};
 
 // A control that shows a title and images for each state and sends TouchUpInside when tapped.
 //

@@ -52,7 +52,8 @@ unsigned Control::allControlEvents() const {
 
 bool Control::hasTarget(const std::shared_ptr<void>& target, unsigned events) const {
     for (const auto& entry : entries_) {
-        if ((entry.events & events) && entry.hasTarget && sameOwner(entry.target, target)) return true;
+        if ((entry.events & events) && entry.hasTarget && sameOwner(entry.target, target))
+            return true;
     }
     return false;
 }
@@ -113,7 +114,8 @@ bool Control::touchesMoved(const TouchList& touches) {
     if (!enabled_ || !tracking_ || touches.empty()) return enabled_;
     bool inside = pointInside(touches.front()->locationInView(this));
     unsigned events = inside ? ControlEvent::TouchDragInside : ControlEvent::TouchDragOutside;
-    if (inside != touchInside_) events |= inside ? ControlEvent::TouchDragEnter : ControlEvent::TouchDragExit;
+    if (inside != touchInside_)
+        events |= inside ? ControlEvent::TouchDragEnter : ControlEvent::TouchDragExit;
     touchInside_ = inside;
     setHighlighted(inside);
     sendActionsForControlEvents(events);
@@ -125,7 +127,8 @@ bool Control::touchesEnded(const TouchList& touches) {
     bool inside = pointInside(touches.front()->locationInView(this));
     tracking_ = false;
     setHighlighted(false);
-    sendActionsForControlEvents(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
+    sendActionsForControlEvents(inside ? ControlEvent::TouchUpInside
+                                       : ControlEvent::TouchUpOutside);
     return true;
 }
 

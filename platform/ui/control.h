@@ -52,7 +52,9 @@ class Control : public View {
 
     // `action` runs for any of `events` while `target` lives.
     void addTarget(std::weak_ptr<void> target, Action action, unsigned events);
-    void addAction(Action action, unsigned events) { addTarget(std::weak_ptr<void>(), std::move(action), events); }
+    void addAction(Action action, unsigned events) {
+        addTarget(std::weak_ptr<void>(), std::move(action), events);
+    }
     // A member function of the target, with or without the sender (the selector form).
     template <class T, class S>
     void addTarget(const std::shared_ptr<T>& target, void (T::*method)(S& sender), unsigned events);
@@ -109,25 +111,28 @@ class Control : public View {
 };
 
 template <class T, class S>
-void Control::addTarget(const std::shared_ptr<T>& target, void (T::*method)(S& sender), unsigned events) {
+void Control::addTarget(const std::shared_ptr<T>& target, void (T::*method)(S& sender),
+                        unsigned events) {
     std::weak_ptr<T> weak = target;
-    addTarget(std::weak_ptr<void>(target),
-              [weak, method](Control& sender) {
-                  if (auto strong = weak.lock()) {
-                      if (auto* typed = dynamic_cast<S*>(&sender)) ((*strong).*method)(*typed);
-                  }
-              },
-              events);
+    addTarget(
+        std::weak_ptr<void>(target),
+        [weak, method](Control& sender) {
+            if (auto strong = weak.lock()) {
+                if (auto* typed = dynamic_cast<S*>(&sender)) ((*strong).*method)(*typed);
+            }
+        },
+        events);
 }
 
 template <class T>
 void Control::addTarget(const std::shared_ptr<T>& target, void (T::*method)(), unsigned events) {
     std::weak_ptr<T> weak = target;
-    addTarget(std::weak_ptr<void>(target),
-              [weak, method](Control&) {
-                  if (auto strong = weak.lock()) ((*strong).*method)();
-              },
-              events);
+    addTarget(
+        std::weak_ptr<void>(target),
+        [weak, method](Control&) {
+            if (auto strong = weak.lock()) ((*strong).*method)();
+        },
+        events);
 }
 
 }  // namespace platform::ui

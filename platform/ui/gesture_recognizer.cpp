@@ -33,17 +33,20 @@ void GestureRecognizer::addTarget(std::weak_ptr<void> target, Action action) {
 
 void GestureRecognizer::removeTarget(const std::shared_ptr<void>& target) {
     std::erase_if(entries_, [&](const Entry& entry) {
-        return !target || (!entry.target.owner_before(target) && !target.owner_before(entry.target));
+        return !target ||
+               (!entry.target.owner_before(target) && !target.owner_before(entry.target));
     });
 }
 
 void GestureRecognizer::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!enabled && (state_ == State::Began || state_ == State::Changed)) setState(State::Cancelled);
+    if (!enabled && (state_ == State::Began || state_ == State::Changed))
+        setState(State::Cancelled);
 }
 
-void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
+void GestureRecognizer::requireGestureRecognizerToFail(
+    const std::shared_ptr<GestureRecognizer>& other) {
     if (!other || other.get() == this) return;
     requiredToFail_.push_back(other);
 }
@@ -65,9 +68,13 @@ Point GestureRecognizer::locationOfTouch(std::size_t index, const View* view) co
     return touches_[index]->locationInView(view);
 }
 
-bool GestureRecognizer::canPreventGestureRecognizer(const GestureRecognizer&) const { return true; }
+bool GestureRecognizer::canPreventGestureRecognizer(const GestureRecognizer&) const {
+    return true;
+}
 
-bool GestureRecognizer::canBePreventedByGestureRecognizer(const GestureRecognizer&) const { return true; }
+bool GestureRecognizer::canBePreventedByGestureRecognizer(const GestureRecognizer&) const {
+    return true;
+}
 
 void GestureRecognizer::touchesBegan(const TouchList&) {}
 void GestureRecognizer::touchesMoved(const TouchList&) {}
@@ -89,7 +96,8 @@ void GestureRecognizer::setState(State state) {
         session_->requestState(*this, state);
         return;
     }
-    if (state_ == State::Possible && (state == State::Began || state == State::Ended) && !askShouldBegin()) {
+    if (state_ == State::Possible && (state == State::Began || state == State::Ended) &&
+        !askShouldBegin()) {
         state = State::Failed;
     }
     applyState(state);
@@ -97,7 +105,8 @@ void GestureRecognizer::setState(State state) {
 
 void GestureRecognizer::applyState(State state) {
     state_ = state;
-    if (state == State::Began || state == State::Changed || state == State::Ended || state == State::Cancelled) {
+    if (state == State::Began || state == State::Changed || state == State::Ended ||
+        state == State::Cancelled) {
         sendActions();
     }
 }
@@ -113,9 +122,9 @@ void GestureRecognizer::sendActions() {
 
 void GestureRecognizer::addTrackedTouches(const TouchList& touches) {
     for (const auto& touch : touches) {
-        if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end()) touches_.push_back(touch);
+        if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end())
+            touches_.push_back(touch);
     }
 }
-
 
 }  // namespace platform::ui

@@ -83,7 +83,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
 
     std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // This recognizer recognises only once `other` has failed.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
@@ -154,7 +156,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 };
 
 template <class T, class R>
-void GestureRecognizer::addTarget(const std::shared_ptr<T>& target, void (T::*method)(R& recognizer)) {
+void GestureRecognizer::addTarget(const std::shared_ptr<T>& target,
+                                  void (T::*method)(R& recognizer)) {
     std::weak_ptr<T> weak = target;
     addTarget(std::weak_ptr<void>(target), [weak, method](GestureRecognizer& recognizer) {
         if (auto strong = weak.lock()) {

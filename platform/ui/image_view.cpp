@@ -6,9 +6,13 @@
 
 namespace platform::ui {
 
-ImageView::ImageView() { setUserInteractionEnabled(false); }
+ImageView::ImageView() {
+    setUserInteractionEnabled(false);
+}
 
-ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+ImageView::ImageView(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
 
 ImageView::ImageView(BitmapPtr image) : ImageView() {
     if (image) setFrame(Rect(Point{}, image->size()));
@@ -35,7 +39,9 @@ void ImageView::setContentMode(ContentMode mode) {
     setNeedsDisplay();
 }
 
-Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
+Size ImageView::sizeThatFits(Size) const {
+    return image_ ? image_->size() : Size{};
+}
 
 Rect ImageView::imageRect() const {
     const BitmapPtr& shown = (highlighted_ && highlightedImage_) ? highlightedImage_ : image_;
@@ -51,7 +57,8 @@ Rect ImageView::imageRect() const {
         case ContentMode::ScaleAspectFill: {
             if (s.width <= 0 || s.height <= 0) return b;
             float sx = bw / s.width, sy = bh / s.height;
-            float scale = contentMode() == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            float scale =
+                contentMode() == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
             float w = s.width * scale, h = s.height * scale;
             return Rect(b.origin.x + (bw - w) / 2, b.origin.y + (bh - h) / 2, w, h);
         }
@@ -61,15 +68,36 @@ Rect ImageView::imageRect() const {
     float x = b.origin.x + (bw - s.width) / 2;
     float y = b.origin.y + (bh - s.height) / 2;
     switch (contentMode()) {
-        case ContentMode::Top: y = b.origin.y; break;
-        case ContentMode::Bottom: y = b.origin.y + bh - s.height; break;
-        case ContentMode::Left: x = b.origin.x; break;
-        case ContentMode::Right: x = b.origin.x + bw - s.width; break;
-        case ContentMode::TopLeft: x = b.origin.x; y = b.origin.y; break;
-        case ContentMode::TopRight: x = b.origin.x + bw - s.width; y = b.origin.y; break;
-        case ContentMode::BottomLeft: x = b.origin.x; y = b.origin.y + bh - s.height; break;
-        case ContentMode::BottomRight: x = b.origin.x + bw - s.width; y = b.origin.y + bh - s.height; break;
-        default: break;
+        case ContentMode::Top:
+            y = b.origin.y;
+            break;
+        case ContentMode::Bottom:
+            y = b.origin.y + bh - s.height;
+            break;
+        case ContentMode::Left:
+            x = b.origin.x;
+            break;
+        case ContentMode::Right:
+            x = b.origin.x + bw - s.width;
+            break;
+        case ContentMode::TopLeft:
+            x = b.origin.x;
+            y = b.origin.y;
+            break;
+        case ContentMode::TopRight:
+            x = b.origin.x + bw - s.width;
+            y = b.origin.y;
+            break;
+        case ContentMode::BottomLeft:
+            x = b.origin.x;
+            y = b.origin.y + bh - s.height;
+            break;
+        case ContentMode::BottomRight:
+            x = b.origin.x + bw - s.width;
+            y = b.origin.y + bh - s.height;
+            break;
+        default:
+            break;
     }
     return Rect(x, y, s.width, s.height);
 }

@@ -36,7 +36,6 @@ class ImageView : public View {
     std::string description() const override;
 
   private:
-
     BitmapPtr image_;
     BitmapPtr highlightedImage_;
     bool highlighted_ = false;

@@ -19,7 +19,9 @@ struct IndexPath {
     friend bool operator==(const IndexPath&, const IndexPath&) = default;
 
     // "[section, row]".
-    std::string toString() const { return "[" + std::to_string(section) + ", " + std::to_string(row) + "]"; }
+    std::string toString() const {
+        return "[" + std::to_string(section) + ", " + std::to_string(row) + "]";
+    }
 };
 
 }  // namespace platform::ui
@@ -29,6 +31,7 @@ struct std::hash<platform::ui::IndexPath> {
     std::size_t operator()(const platform::ui::IndexPath& path) const noexcept {
         auto section = static_cast<std::size_t>(static_cast<unsigned>(path.section));
         auto row = static_cast<std::size_t>(static_cast<unsigned>(path.row));
-        return (section * 0x9E3779B97F4A7C15ull) ^ (row + 0x7F4A7C15u + (section << 6) + (section >> 2));
+        return (section * 0x9E3779B97F4A7C15ull) ^
+               (row + 0x7F4A7C15u + (section << 6) + (section >> 2));
     }
 };

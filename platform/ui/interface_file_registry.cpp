@@ -12,14 +12,16 @@ void connect(const InterfaceObject& target, const std::string& name, const Inter
              const std::string& fileName) {
     const auto& receiver = target.outletReceiver();
     if (!receiver) {
-        throw Exception("NSUnknownKeyException",
-                        "interface file \"" + fileName + "\": no object to receive the outlet \"" +
-                            name + "\"");
+        throw Exception("NSUnknownKeyException", "interface file \"" + fileName +
+                                                     "\": no object to receive the outlet \"" +
+                                                     name + "\"");
     }
     if (!receiver->setOutlet(name, object)) {
         throw Exception("NSUnknownKeyException",
-                        "interface file \"" + fileName + "\": the class is not key value coding-compliant "
-                        "for the key " + name + ".");
+                        "interface file \"" + fileName +
+                            "\": the class is not key value coding-compliant "
+                            "for the key " +
+                            name + ".");
     }
 }
 
@@ -31,7 +33,8 @@ InterfaceLoadContext::InterfaceLoadContext(std::string fileName, InterfaceObject
 void InterfaceLoadContext::add(const InterfaceObject& object) {
     if (!object) return;
     if (object == owner_) return;  // the owner is not an object of the file
-    if (std::find(objects_.begin(), objects_.end(), object) == objects_.end()) objects_.push_back(object);
+    if (std::find(objects_.begin(), objects_.end(), object) == objects_.end())
+        objects_.push_back(object);
 }
 
 void InterfaceLoadContext::addTopLevel(const InterfaceObject& object) {

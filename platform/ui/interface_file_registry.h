@@ -99,7 +99,8 @@ class InterfaceLoadContext {
     // when there is no owner or the owner does not know the name.
     void setOutlet(const std::string& name, const InterfaceObject& object);
     // Connects an outlet of another object of the file (same rules).
-    void setOutlet(const InterfaceObject& target, const std::string& name, const InterfaceObject& object);
+    void setOutlet(const InterfaceObject& target, const std::string& name,
+                   const InterfaceObject& object);
 
     const std::vector<InterfaceObject>& topLevelObjects() const { return topLevel_; }
     const std::vector<InterfaceObject>& objects() const { return objects_; }
@@ -135,7 +136,8 @@ class InterfaceFileRegistry {
     // Loads the file and answers its top-level objects. Throws platform::Exception
     // ("NSInternalInconsistencyException") for a name that is not registered; an exception from
     // the builder leaves through this call, and then nothing is awoken.
-    std::vector<InterfaceObject> load(const std::string& name, const InterfaceObject& owner = {}) const;
+    std::vector<InterfaceObject> load(const std::string& name,
+                                      const InterfaceObject& owner = {}) const;
     // The first top-level object as T (nullptr when the file has none or it is not a T).
     template <class T>
     std::shared_ptr<T> loadFirst(const std::string& name, const InterfaceObject& owner = {}) const {
@@ -171,7 +173,7 @@ InterfaceObject::InterfaceObject(std::shared_ptr<T> object) {
     } else if constexpr (std::is_polymorphic_v<T>) {
         receiver_ = std::dynamic_pointer_cast<OutletReceiver>(object);
     }
-    if constexpr (requires(T& t) { t.awakeFromNib(); }) {
+    if constexpr (requires(T & t) { t.awakeFromNib(); }) {
         T* raw = object.get();
         awake_ = [raw] { raw->awakeFromNib(); };
     }
@@ -187,7 +189,8 @@ std::shared_ptr<T> InterfaceObject::as() const {
         return std::dynamic_pointer_cast<T>(controller_);
     } else {
         if (*type_ == typeid(T)) return std::static_pointer_cast<T>(object_);
-        if constexpr (std::is_base_of_v<OutletReceiver, T>) return std::dynamic_pointer_cast<T>(receiver_);
+        if constexpr (std::is_base_of_v<OutletReceiver, T>)
+            return std::dynamic_pointer_cast<T>(receiver_);
         return nullptr;
     }
 }

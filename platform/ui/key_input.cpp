@@ -6,7 +6,9 @@
 
 namespace platform::ui {
 
-std::size_t utf16Units(const std::string& utf8) { return platform::utf16Length(utf8); }
+std::size_t utf16Units(const std::string& utf8) {
+    return platform::utf16Length(utf8);
+}
 
 std::size_t lastCharacterUtf16Units(const std::string& utf8) {
     std::u16string units = platform::toUtf16(utf8);
@@ -20,7 +22,8 @@ std::size_t lastCharacterUtf16Units(const std::string& utf8) {
     return 1;
 }
 
-std::string replaceUtf16Range(const std::string& utf8, TextRange range, const std::string& replacement) {
+std::string replaceUtf16Range(const std::string& utf8, TextRange range,
+                              const std::string& replacement) {
     std::u16string units = platform::toUtf16(utf8);
     std::size_t location = std::min(range.location, units.size());
     std::size_t length = std::min(range.length, units.size() - location);

@@ -31,6 +31,7 @@ class KeyInput {
 std::size_t utf16Units(const std::string& utf8);
 std::size_t lastCharacterUtf16Units(const std::string& utf8);
 // Replaces `range` (UTF-16 units, clamped to the text) of a UTF-8 text with `replacement`.
-std::string replaceUtf16Range(const std::string& utf8, TextRange range, const std::string& replacement);
+std::string replaceUtf16Range(const std::string& utf8, TextRange range,
+                              const std::string& replacement);
 
 }  // namespace platform::ui

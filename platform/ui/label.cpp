@@ -16,7 +16,9 @@ Label::Label() : font_(Font::systemFont(17)) {
     setBackgroundColor(Color::white());
 }
 
-Label::Label(const Rect& frame) : Label() { setFrame(frame); }
+Label::Label(const Rect& frame) : Label() {
+    setFrame(frame);
+}
 
 void Label::setText(std::string text) {
     text_ = std::move(text);
@@ -71,7 +73,8 @@ void Label::setHighlighted(bool highlighted) {
 Size Label::sizeThatFits(Size size) const {
     // One line takes the whole text's width; more lines wrap at the given width.
     float width = (numberOfLines_ == 1 || !(size.width > 0)) ? kUnlimited : size.width;
-    return text::sizeWithFont(text_, font_, Size{width, kUnlimited}, lineBreakMode_, numberOfLines_);
+    return text::sizeWithFont(text_, font_, Size{width, kUnlimited}, lineBreakMode_,
+                              numberOfLines_);
 }
 
 Rect Label::standardTextRect(const Rect& bounds, int numberOfLines) const {
@@ -88,8 +91,8 @@ void Label::drawTextInRect(const Rect& rect) {
     if (!context || text_.empty()) return;
     Rect textRect = standardTextRect(rect, numberOfLines_);
     // The lines sit in the middle of the rectangle; the context aligns them across it.
-    Rect lines(rect.origin.x, rect.origin.y + (rect.size.height - textRect.size.height) / 2, rect.size.width,
-               textRect.size.height);
+    Rect lines(rect.origin.x, rect.origin.y + (rect.size.height - textRect.size.height) / 2,
+               rect.size.width, textRect.size.height);
     context->saveGState();
     if (shadowColor_) {
         context->setFillColor(*shadowColor_);
@@ -104,8 +107,12 @@ void Label::drawTextInRect(const Rect& rect) {
     context->restoreGState();
 }
 
-void Label::drawRect(const Rect&) { drawTextInRect(bounds()); }
+void Label::drawRect(const Rect&) {
+    drawTextInRect(bounds());
+}
 
-std::string Label::description() const { return describe("text = '" + text_ + "'"); }
+std::string Label::description() const {
+    return describe("text = '" + text_ + "'");
+}
 
 }  // namespace platform::ui

@@ -22,7 +22,8 @@ LoadMoreFooter::LoadMoreFooter(const std::shared_ptr<TableView>& table, float vi
       client_(std::move(client)),
       view_(std::make_shared<View>()),
       statusLabel_(std::make_shared<Label>()),
-      activityIndicator_(std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)) {
+      activityIndicator_(
+          std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)) {
     view_->setBackgroundColor(std::nullopt);
     view_->setOpaque(false);
     view_->setAutoresizingMask(Autoresizing::FlexibleWidth);
@@ -50,9 +51,13 @@ LoadMoreFooter::~LoadMoreFooter() {
     if (view_->superview()) view_->removeFromSuperview();
 }
 
-bool LoadMoreFooter::isViewVisible() const { return !view_->isHidden(); }
+bool LoadMoreFooter::isViewVisible() const {
+    return !view_->isHidden();
+}
 
-void LoadMoreFooter::setViewVisible(bool visible) { view_->setHidden(!visible); }
+void LoadMoreFooter::setViewVisible(bool visible) {
+    view_->setHidden(!visible);
+}
 
 float LoadMoreFooter::pullDistance() const {
     auto table = table_.lock();
@@ -79,7 +84,9 @@ void LoadMoreFooter::setState(LoadMoreFooterState state) {
 
 void LoadMoreFooter::tableViewScrolled() {
     auto table = table_.lock();
-    if (!table || !isViewVisible() || state_ == LoadMoreFooterState::Loading || !table->isDragging()) return;
+    if (!table || !isViewVisible() || state_ == LoadMoreFooterState::Loading ||
+        !table->isDragging())
+        return;
     bool armed = pullDistance() > viewHeight_;
     if (armed != (state_ == LoadMoreFooterState::Armed)) {
         setState(armed ? LoadMoreFooterState::Armed : LoadMoreFooterState::Idle);

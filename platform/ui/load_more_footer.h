@@ -26,7 +26,8 @@ enum class LoadMoreFooterState { Idle, Armed, Loading };
 // The footer adds its view to the table at creation, just below the content (y = content
 // height, the table's width, `viewHeight` high; relocateView() puts it there again). The owner
 // tells it what the table does:
-// - tableViewScrolled(): while a finger drags, the footer is Armed ("Отпустите, чтобы загрузить") when
+// - tableViewScrolled(): while a finger drags, the footer is Armed ("Отпустите, чтобы загрузить")
+// when
 //   the content is pulled more than `viewHeight` past its end (the content offset beyond the
 //   table's maximum offset), else Idle ("Потяните, чтобы загрузить ещё").
 // - tableViewReleased(): when pulled that far: Loading ("Загрузка…", spinner), the table's bottom
@@ -47,7 +48,9 @@ class LoadMoreFooter {
 
     const std::shared_ptr<View>& view() const { return view_; }
     const std::shared_ptr<Label>& statusLabel() const { return statusLabel_; }
-    const std::shared_ptr<ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+    const std::shared_ptr<ActivityIndicatorView>& activityIndicator() const {
+        return activityIndicator_;
+    }
     float viewHeight() const { return viewHeight_; }
     LoadMoreFooterState state() const { return state_; }
 

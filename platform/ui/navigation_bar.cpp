@@ -18,7 +18,9 @@ constexpr float kSideMargin = 5;
 constexpr float kBackButtonHeight = 30;
 constexpr float kBackButtonPadding = 12;
 
-float centred(float outer, float inner) { return std::round((outer - inner) / 2); }
+float centred(float outer, float inner) {
+    return std::round((outer - inner) / 2);
+}
 
 }  // namespace
 
@@ -72,7 +74,9 @@ std::shared_ptr<NavigationItem> NavigationBar::popNavigationItemAnimated(bool) {
     return top;
 }
 
-std::shared_ptr<NavigationItem> NavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+std::shared_ptr<NavigationItem> NavigationBar::topItem() const {
+    return items_.empty() ? nullptr : items_.back();
+}
 
 std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
@@ -83,7 +87,9 @@ bool NavigationBar::showsBackButton() const {
     return top && backItem() && !top->hidesBackButton() && !top->leftBarButtonItem();
 }
 
-ViewPtr NavigationBar::backButton() const { return showsBackButton() ? backButton_ : nullptr; }
+ViewPtr NavigationBar::backButton() const {
+    return showsBackButton() ? backButton_ : nullptr;
+}
 
 void NavigationBar::tapBackButton() {
     if (showsBackButton()) popNavigationItemAnimated(true);
@@ -116,11 +122,13 @@ void NavigationBar::updateItemViews() {
             button->setTitle(title, ControlState::Normal);
             button->setFont(graphics::Font::boldSystemFont(12));
             const Size fit = button->sizeThatFits(Size{0, 0});
-            button->setFrame(Rect(0, 0, std::ceil(fit.width) + 2 * kBackButtonPadding, kBackButtonHeight));
+            button->setFrame(
+                Rect(0, 0, std::ceil(fit.width) + 2 * kBackButtonPadding, kBackButtonHeight));
             std::weak_ptr<View> weakBar = weak_from_this();
             button->addAction(
                 [weakBar](Control&) {
-                    if (auto bar = std::static_pointer_cast<NavigationBar>(weakBar.lock())) bar->tapBackButton();
+                    if (auto bar = std::static_pointer_cast<NavigationBar>(weakBar.lock()))
+                        bar->tapBackButton();
                 },
                 ControlEvent::TouchUpInside);
             backButton_ = button;
@@ -155,21 +163,27 @@ void NavigationBar::placeItemViews() {
     const Rect b = bounds();
     if (leftShown_) {
         const Rect f = leftShown_->frame();
-        leftShown_->setFrame(Rect(kSideMargin, centred(b.height(), f.height()), f.width(), f.height()));
+        leftShown_->setFrame(
+            Rect(kSideMargin, centred(b.height(), f.height()), f.width(), f.height()));
     }
     if (rightShown_) {
         const Rect f = rightShown_->frame();
-        rightShown_->setFrame(
-            Rect(b.width() - kSideMargin - f.width(), centred(b.height(), f.height()), f.width(), f.height()));
+        rightShown_->setFrame(Rect(b.width() - kSideMargin - f.width(),
+                                   centred(b.height(), f.height()), f.width(), f.height()));
     }
     if (titleShown_) {
         const Rect f = titleShown_->frame();
-        titleShown_->setFrame(Rect(centred(b.width(), f.width()), centred(b.height(), f.height()), f.width(), f.height()));
+        titleShown_->setFrame(Rect(centred(b.width(), f.width()), centred(b.height(), f.height()),
+                                   f.width(), f.height()));
     }
 }
 
-void NavigationBar::layoutSubviews() { placeItemViews(); }
+void NavigationBar::layoutSubviews() {
+    placeItemViews();
+}
 
-Size NavigationBar::sizeThatFits(Size size) const { return Size{size.width, kNavigationBarHeight}; }
+Size NavigationBar::sizeThatFits(Size size) const {
+    return Size{size.width, kNavigationBarHeight};
+}
 
 }  // namespace platform::ui

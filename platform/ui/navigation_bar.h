@@ -35,7 +35,9 @@ class NavigationBar : public View {
     ~NavigationBar() override;
 
     std::shared_ptr<NavigationBarDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<NavigationBarDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<NavigationBarDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool animated);

@@ -4,9 +4,9 @@
 
 #include "platform/foundation/device.h"
 #include "platform/foundation/exception.h"
+#include "platform/ui/container_view.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/tab_bar_controller.h"
-#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -20,7 +20,8 @@ NavigationController::NavigationController() : bar_(std::make_shared<NavigationB
 
 NavigationController::~NavigationController() = default;
 
-std::shared_ptr<NavigationController> NavigationController::withRootViewController(ViewControllerPtr root) {
+std::shared_ptr<NavigationController> NavigationController::withRootViewController(
+    ViewControllerPtr root) {
     auto navigation = std::make_shared<NavigationController>();
     if (root) navigation->setViewControllers({std::move(root)}, false);
     return navigation;
@@ -28,7 +29,8 @@ std::shared_ptr<NavigationController> NavigationController::withRootViewControll
 
 void NavigationController::adoptBar() {
     auto self = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
-    if (self && bar_->delegate() != self) bar_->setDelegate(std::weak_ptr<NavigationBarDelegate>(self));
+    if (self && bar_->delegate() != self)
+        bar_->setDelegate(std::weak_ptr<NavigationBarDelegate>(self));
 }
 
 const NavigationBarPtr& NavigationController::navigationBar() {
@@ -59,7 +61,8 @@ void NavigationController::setNavigationBar(NavigationBarPtr bar) {
 void NavigationController::loadView() {
     auto container = std::make_shared<LayoutContainerView>(
         defaultViewFrame(), [owner = std::weak_ptr<ViewController>(weak_from_this())] {
-            if (auto self = std::dynamic_pointer_cast<NavigationController>(owner.lock())) self->layoutContainer();
+            if (auto self = std::dynamic_pointer_cast<NavigationController>(owner.lock()))
+                self->layoutContainer();
         });
     container->setAutoresizingMask(kFlexibleSize);
     contentView_ = std::make_shared<View>(container->bounds());
@@ -76,13 +79,15 @@ void NavigationController::layoutContainer() {
     if (!view || !contentView_) return;
     const Rect b = view->bounds();
     const bool phoneLandscape = !Device::isTabletIdiom() && b.width() > b.height();
-    const float barHeight = phoneLandscape ? kNavigationBarLandscapePhoneHeight : kNavigationBarHeight;
+    const float barHeight =
+        phoneLandscape ? kNavigationBarLandscapePhoneHeight : kNavigationBarHeight;
     bar_->setHidden(navigationBarHidden_);
     bar_->setFrame(Rect(0, 0, b.width(), barHeight));
     if (navigationBarHidden_) {
         contentView_->setFrame(Rect(0, 0, b.width(), b.height()));
     } else {
-        contentView_->setFrame(Rect(0, barHeight, b.width(), std::max(0.0f, b.height() - barHeight)));
+        contentView_->setFrame(
+            Rect(0, barHeight, b.width(), std::max(0.0f, b.height() - barHeight)));
     }
 }
 
@@ -109,19 +114,22 @@ ViewControllerPtr NavigationController::visibleViewController() const {
     return topViewController();
 }
 
-void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated) {
+void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers,
+                                              bool animated) {
     changeStack(std::move(controllers), animated);
 }
 
 void NavigationController::pushViewController(ViewControllerPtr controller, bool animated) {
     if (!controller) return;
     if (std::dynamic_pointer_cast<NavigationController>(controller)) {
-        throw Exception("NSInvalidArgumentException", "Pushing a navigation controller is not supported");
+        throw Exception("NSInvalidArgumentException",
+                        "Pushing a navigation controller is not supported");
     }
     auto stack = viewControllers();
     if (std::find(stack.begin(), stack.end(), controller) != stack.end()) {
-        throw Exception("NSInvalidArgumentException",
-                        "Pushing the same view controller instance more than once is not supported");
+        throw Exception(
+            "NSInvalidArgumentException",
+            "Pushing the same view controller instance more than once is not supported");
     }
     stack.push_back(std::move(controller));
     changeStack(std::move(stack), animated);
@@ -136,7 +144,8 @@ ViewControllerPtr NavigationController::popViewControllerAnimated(bool animated)
     return popped;
 }
 
-std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
     auto stack = viewControllers();
     if (stack.size() < 2) return {};
     std::vector<ViewControllerPtr> popped(stack.begin() + 1, stack.end());
@@ -144,12 +153,13 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnim
     return popped;
 }
 
-std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& controller,
-                                                                         bool animated) {
+std::vector<ViewControllerPtr> NavigationController::popToViewController(
+    const ViewControllerPtr& controller, bool animated) {
     auto stack = viewControllers();
     auto it = std::find(stack.begin(), stack.end(), controller);
     if (!controller || it == stack.end()) {
-        throw Exception("NSInternalInconsistencyException", "Tried to pop to a view controller that doesn't exist.");
+        throw Exception("NSInternalInconsistencyException",
+                        "Tried to pop to a view controller that doesn't exist.");
     }
     std::vector<ViewControllerPtr> popped(it + 1, stack.end());
     if (popped.empty()) return {};
@@ -160,14 +170,17 @@ std::vector<ViewControllerPtr> NavigationController::popToViewController(const V
 
 void NavigationController::changeStack(std::vector<ViewControllerPtr> controllers, bool animated) {
     flushTransition(transition_);
-    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr), controllers.end());
+    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr),
+                      controllers.end());
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         if (controllers[i].get() == this) {
-            throw Exception("NSInvalidArgumentException", "A navigation controller cannot be on its own stack");
+            throw Exception("NSInvalidArgumentException",
+                            "A navigation controller cannot be on its own stack");
         }
-        if (std::find(controllers.begin() + static_cast<std::ptrdiff_t>(i) + 1, controllers.end(), controllers[i]) !=
-            controllers.end()) {
-            throw Exception("NSInvalidArgumentException", "All view controllers in a navigation controller must be distinct");
+        if (std::find(controllers.begin() + static_cast<std::ptrdiff_t>(i) + 1, controllers.end(),
+                      controllers[i]) != controllers.end()) {
+            throw Exception("NSInvalidArgumentException",
+                            "All view controllers in a navigation controller must be distinct");
         }
     }
     auto self = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
@@ -186,7 +199,8 @@ void NavigationController::changeStack(std::vector<ViewControllerPtr> controller
     std::vector<ViewControllerPtr> removed;
     for (const auto& controller : oldStack) {
         const auto& stack = viewControllers();
-        if (std::find(stack.begin(), stack.end(), controller) == stack.end()) removed.push_back(controller);
+        if (std::find(stack.begin(), stack.end(), controller) == stack.end())
+            removed.push_back(controller);
     }
 
     if (!isViewLoaded() || oldTop == newTop) {
@@ -227,12 +241,16 @@ void NavigationController::changeStack(std::vector<ViewControllerPtr> controller
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     navigationBarHidden_ = hidden;
-    if (isViewLoaded()) layoutContainer();
-    else bar_->setHidden(hidden);
+    if (isViewLoaded())
+        layoutContainer();
+    else
+        bar_->setHidden(hidden);
 }
 
-bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
-    if (auto top = topViewController()) return top->shouldAutorotateToInterfaceOrientation(orientation);
+bool NavigationController::shouldAutorotateToInterfaceOrientation(
+    InterfaceOrientation orientation) {
+    if (auto top = topViewController())
+        return top->shouldAutorotateToInterfaceOrientation(orientation);
     return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
@@ -258,6 +276,8 @@ std::vector<ViewControllerPtr> NavigationController::childrenForAppearance() con
     return {};
 }
 
-void NavigationController::prepareChildrenForAppearance() { installTopView(); }
+void NavigationController::prepareChildrenForAppearance() {
+    installTopView();
+}
 
 }  // namespace platform::ui

@@ -49,7 +49,8 @@ class NavigationController : public ViewController, public NavigationBarDelegate
     virtual std::vector<ViewControllerPtr> popToRootViewControllerAnimated(bool animated);
     // Pops down to `controller`; answers the popped ones. A controller not on the stack throws
     // platform::Exception ("NSInternalInconsistencyException").
-    virtual std::vector<ViewControllerPtr> popToViewController(const ViewControllerPtr& controller, bool animated);
+    virtual std::vector<ViewControllerPtr> popToViewController(const ViewControllerPtr& controller,
+                                                               bool animated);
 
     ViewControllerPtr topViewController() const;
     // The controller presented modally over this interface, else the top one.
@@ -78,7 +79,6 @@ class NavigationController : public ViewController, public NavigationBarDelegate
     void prepareChildrenForAppearance() override;
 
   private:
-
     void changeStack(std::vector<ViewControllerPtr> controllers, bool animated);
     void installTopView();
     void adoptBar();

@@ -35,7 +35,8 @@ class PagingScrollView::InnerScrollView : public ScrollView {
             owner->updateVisiblePages();
             owner->resetSurroundingPages();
         }
-        if (auto delegate = owner->delegate()) delegate->scrollViewDidEndDragging(*this, willDecelerate);
+        if (auto delegate = owner->delegate())
+            delegate->scrollViewDidEndDragging(*this, willDecelerate);
     }
     void willBeginDecelerating() override {
         ScrollView::willBeginDecelerating();
@@ -49,7 +50,8 @@ class PagingScrollView::InnerScrollView : public ScrollView {
     void didEndScrollingAnimation() override {
         ScrollView::didEndScrollingAnimation();
         if (auto owner = lockOwner())
-            if (auto delegate = owner->delegate()) delegate->scrollViewDidEndScrollingAnimation(*this);
+            if (auto delegate = owner->delegate())
+                delegate->scrollViewDidEndScrollingAnimation(*this);
     }
 
   private:
@@ -90,7 +92,9 @@ void PagingScrollView::ensureScrollView() {
     insertSubview(scrollView_, 0);
 }
 
-Size PagingScrollView::pageSize() const { return bounds().size; }
+Size PagingScrollView::pageSize() const {
+    return bounds().size;
+}
 
 Rect PagingScrollView::frameForPage(int pageIndex) const {
     const Size size = pageSize();
@@ -262,7 +266,8 @@ void PagingScrollView::recyclePage(const ViewPtr& page) {
     if (!identifier.empty()) {
         // The pool never needs more pages of a kind than one range of visible pages.
         const PageRange range = visiblePageRange();
-        const std::size_t limit = static_cast<std::size_t>(std::max(1, range.last - range.first + 1));
+        const std::size_t limit =
+            static_cast<std::size_t>(std::max(1, range.last - range.first + 1));
         auto& pool = pool_[identifier];
         if (pool.size() < limit && std::find(pool.begin(), pool.end(), page) == pool.end())
             pool.push_back(page);

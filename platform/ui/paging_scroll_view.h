@@ -40,7 +40,8 @@ class PagingScrollViewDataSource {
     // Negative counts count as 0.
     virtual int numberOfPagesInPagingScrollView(PagingScrollView& pagingScrollView) = 0;
     // A page view for the index: a recycled one (dequeueReusablePageWithIdentifier) or a new one.
-    virtual ViewPtr pagingScrollViewPageViewForIndex(PagingScrollView& pagingScrollView, int pageIndex) = 0;
+    virtual ViewPtr pagingScrollViewPageViewForIndex(PagingScrollView& pagingScrollView,
+                                                     int pageIndex) = 0;
 };
 
 // The delegate hears the inner scroll view's events (the ScrollViewDelegate calls, with the inner
@@ -93,7 +94,9 @@ class PagingScrollView : public View {
         dataSource_ = std::move(dataSource);
     }
     std::shared_ptr<PagingScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<PagingScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<PagingScrollViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // The inner scroll view (the paging view's first subview).
     const ScrollViewPtr& scrollView();

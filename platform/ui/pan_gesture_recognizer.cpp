@@ -79,6 +79,8 @@ void PanGestureRecognizer::setTranslation(Point translation, const View*) {
     start_ = Point{current_.x - translation.x, current_.y - translation.y};
 }
 
-Point PanGestureRecognizer::velocityInView(const View*) const { return velocity_; }
+Point PanGestureRecognizer::velocityInView(const View*) const {
+    return velocity_;
+}
 
 }  // namespace platform::ui

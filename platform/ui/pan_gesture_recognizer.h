@@ -38,9 +38,9 @@ class PanGestureRecognizer : public GestureRecognizer {
 
     std::size_t minimumTouches_ = 1;
     std::size_t maximumTouches_ = static_cast<std::size_t>(-1);
-    Point start_;      // window coordinates where the translation counts from
-    Point current_;    // window coordinates of the centroid
-    Point velocity_;   // window coordinates per second
+    Point start_;     // window coordinates where the translation counts from
+    Point current_;   // window coordinates of the centroid
+    Point velocity_;  // window coordinates per second
 };
 
 }  // namespace platform::ui

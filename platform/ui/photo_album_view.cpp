@@ -7,7 +7,8 @@ namespace platform::ui {
 
 PhotoAlbumView::PhotoAlbumView() : PhotoAlbumView(Rect()) {}
 
-PhotoAlbumView::PhotoAlbumView(const Rect& frame) : PagingScrollView(frame), loadingImage_(defaultLoadingImage()) {
+PhotoAlbumView::PhotoAlbumView(const Rect& frame)
+    : PagingScrollView(frame), loadingImage_(defaultLoadingImage()) {
     setBackgroundColor(Color::black());
 }
 
@@ -45,7 +46,9 @@ void PhotoAlbumView::didLoadPhoto(graphics::BitmapPtr image, int photoIndex, Pho
     page->setImage(std::move(image), size);
 }
 
-void PhotoAlbumView::photoAlbumViewPageDidZoom(PhotoAlbumViewPage&) { updatePagingLock(); }
+void PhotoAlbumView::photoAlbumViewPageDidZoom(PhotoAlbumViewPage&) {
+    updatePagingLock();
+}
 
 void PhotoAlbumView::updatePagingLock() {
     auto* centre = dynamic_cast<PhotoAlbumViewPage*>(pageViewAtIndex(centerPageIndex()).get());
@@ -63,7 +66,8 @@ void PhotoAlbumView::preparePageForDisplay(const ViewPtr& view, int pageIndex) {
     if (!page) return;
     auto source = photoDataSource();
     const PhotoAlbumImage photo =
-        source ? source->imageForPhotoAtIndex(*this, pageIndex, PhotoSize::Original) : PhotoAlbumImage{};
+        source ? source->imageForPhotoAtIndex(*this, pageIndex, PhotoSize::Original)
+               : PhotoAlbumImage{};
     if (photo.image)
         page->setImage(photo.image, photo.size);
     else if (photo.isLoading)
@@ -75,7 +79,8 @@ void PhotoAlbumView::preparePageForDisplay(const ViewPtr& view, int pageIndex) {
 void PhotoAlbumView::recyclePage(const ViewPtr& view) {
     auto* page = dynamic_cast<PhotoAlbumViewPage*>(view.get());
     if (page && page->isLoading())
-        if (auto source = photoDataSource()) source->stopLoadingPhotoAtIndex(*this, page->pageIndex());
+        if (auto source = photoDataSource())
+            source->stopLoadingPhotoAtIndex(*this, page->pageIndex());
     PagingScrollView::recyclePage(view);
 }
 

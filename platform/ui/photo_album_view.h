@@ -26,7 +26,8 @@ struct PhotoAlbumImage {
 class PhotoAlbumViewDataSource : public PagingScrollViewDataSource {
   public:
     // The photo of the index in `size`, asked for each PhotoAlbumViewPage when it is shown.
-    virtual PhotoAlbumImage imageForPhotoAtIndex(PhotoAlbumView& albumView, int photoIndex, PhotoSize size) = 0;
+    virtual PhotoAlbumImage imageForPhotoAtIndex(PhotoAlbumView& albumView, int photoIndex,
+                                                 PhotoSize size) = 0;
     // The page of a photo that was still loading left the view: stop fetching it. Optional.
     virtual void stopLoadingPhotoAtIndex(PhotoAlbumView& /*albumView*/, int /*photoIndex*/) {}
 };

@@ -10,7 +10,9 @@ constexpr float kThumbnailStripHeight = 60;
 
 }  // namespace
 
-PhotoAlbumViewThumbnailStrip::PhotoAlbumViewThumbnailStrip() { setHidden(true); }
+PhotoAlbumViewThumbnailStrip::PhotoAlbumViewThumbnailStrip() {
+    setHidden(true);
+}
 
 void PhotoAlbumViewThumbnailStrip::didLoadThumbnail(graphics::BitmapPtr image, int photoIndex) {
     if (image) thumbnails_[photoIndex] = std::move(image);
@@ -49,9 +51,10 @@ void PhotoAlbumViewController::loadView() {
     root->addSubview(albumView_);
 
     thumbnailStrip_ = std::make_shared<PhotoAlbumViewThumbnailStrip>();
-    thumbnailStrip_->setFrame(
-        Rect(0, frame.size.height - kThumbnailStripHeight, frame.size.width, kThumbnailStripHeight));
-    thumbnailStrip_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+    thumbnailStrip_->setFrame(Rect(0, frame.size.height - kThumbnailStripHeight, frame.size.width,
+                                   kThumbnailStripHeight));
+    thumbnailStrip_->setAutoresizingMask(Autoresizing::FlexibleWidth |
+                                         Autoresizing::FlexibleTopMargin);
     root->addSubview(thumbnailStrip_);
 
     setView(root);
@@ -68,6 +71,8 @@ void PhotoAlbumViewController::viewWillAppear(bool animated) {
     refreshChromeState();
 }
 
-void PhotoAlbumViewController::pagingScrollViewDidChangePages(PagingScrollView&) { refreshChromeState(); }
+void PhotoAlbumViewController::pagingScrollViewDidChangePages(PagingScrollView&) {
+    refreshChromeState();
+}
 
 }  // namespace platform::ui

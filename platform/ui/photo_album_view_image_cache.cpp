@@ -5,7 +5,8 @@ namespace platform::ui {
 namespace {
 
 std::size_t pixelsOf(const graphics::BitmapPtr& image) {
-    return image ? static_cast<std::size_t>(image->pixelWidth()) * static_cast<std::size_t>(image->pixelHeight())
+    return image ? static_cast<std::size_t>(image->pixelWidth()) *
+                       static_cast<std::size_t>(image->pixelHeight())
                  : 0;
 }
 

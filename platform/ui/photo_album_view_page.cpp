@@ -64,7 +64,9 @@ void PhotoAlbumViewPage::setZoomScale(float scale) {
         if (auto delegate = this->delegate()) delegate->photoAlbumViewPageDidZoom(*this);
 }
 
-void PhotoAlbumViewPage::resetPage() { setZoomScale(1); }
+void PhotoAlbumViewPage::resetPage() {
+    setZoomScale(1);
+}
 
 void PhotoAlbumViewPage::layoutSubviews() {
     View::layoutSubviews();

@@ -40,7 +40,9 @@ class PhotoAlbumViewPage : public View, public PagingScrollViewPage {
     std::string reuseIdentifier() const override { return kReuseIdentifier; }
 
     std::shared_ptr<PhotoAlbumViewPageDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<PhotoAlbumViewPageDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<PhotoAlbumViewPageDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // Shows a photo; the zoom returns to 1.
     void setImage(graphics::BitmapPtr image, PhotoSize size);

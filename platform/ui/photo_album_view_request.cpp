@@ -7,7 +7,8 @@
 namespace platform::ui {
 
 PhotoAlbumViewRequest::PhotoAlbumViewRequest(std::string url, double timeoutInterval)
-    : request_(std::move(url), net::URLRequestCachePolicy::UseProtocolCachePolicy, timeoutInterval) {}
+    : request_(std::move(url), net::URLRequestCachePolicy::UseProtocolCachePolicy,
+               timeoutInterval) {}
 
 PhotoAlbumViewRequest::~PhotoAlbumViewRequest() {
     if (task_) task_->cancel();

@@ -42,8 +42,8 @@ class PhotoAlbumViewRequestDelegate {
 class PhotoAlbumViewRequest : public std::enable_shared_from_this<PhotoAlbumViewRequest> {
   public:
     // `timeoutInterval`: seconds the load may stay idle (net::URLRequest::timeoutInterval).
-    explicit PhotoAlbumViewRequest(std::string url,
-                                   double timeoutInterval = net::URLRequest::kDefaultTimeoutInterval);
+    explicit PhotoAlbumViewRequest(
+        std::string url, double timeoutInterval = net::URLRequest::kDefaultTimeoutInterval);
     ~PhotoAlbumViewRequest();
     PhotoAlbumViewRequest(const PhotoAlbumViewRequest&) = delete;
     PhotoAlbumViewRequest& operator=(const PhotoAlbumViewRequest&) = delete;
@@ -58,7 +58,9 @@ class PhotoAlbumViewRequest : public std::enable_shared_from_this<PhotoAlbumView
     void setQueuePriority(PhotoAlbumViewRequestPriority priority) { priority_ = priority; }
 
     std::shared_ptr<PhotoAlbumViewRequestDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<PhotoAlbumViewRequestDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<PhotoAlbumViewRequestDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     bool isExecuting() const { return state_ == State::Executing; }
     bool isFinished() const { return state_ == State::Finished; }

@@ -24,7 +24,9 @@ struct PhotoAlbumViewRequestQueue::State : std::enable_shared_from_this<State> {
     }
 
     void remove(PhotoAlbumViewRequest& request) {
-        const auto same = [&request](const PhotoAlbumViewRequestPtr& r) { return r.get() == &request; };
+        const auto same = [&request](const PhotoAlbumViewRequestPtr& r) {
+            return r.get() == &request;
+        };
         running.erase(std::remove_if(running.begin(), running.end(), same), running.end());
         waiting.erase(std::remove_if(waiting.begin(), waiting.end(), same), waiting.end());
         startWaiting();
@@ -33,7 +35,9 @@ struct PhotoAlbumViewRequestQueue::State : std::enable_shared_from_this<State> {
 
 PhotoAlbumViewRequestQueue::PhotoAlbumViewRequestQueue() : state_(std::make_shared<State>()) {}
 
-PhotoAlbumViewRequestQueue::~PhotoAlbumViewRequestQueue() { cancelAllOperations(); }
+PhotoAlbumViewRequestQueue::~PhotoAlbumViewRequestQueue() {
+    cancelAllOperations();
+}
 
 PhotoAlbumViewRequestQueue& PhotoAlbumViewRequestQueue::shared() {
     static PhotoAlbumViewRequestQueue queue;
@@ -41,8 +45,8 @@ PhotoAlbumViewRequestQueue& PhotoAlbumViewRequestQueue::shared() {
 }
 
 void PhotoAlbumViewRequestQueue::addOperation(const PhotoAlbumViewRequestPtr& request) {
-    if (!request || request->isCancelled() || request->state_ != PhotoAlbumViewRequest::State::Ready ||
-        request->done_)
+    if (!request || request->isCancelled() ||
+        request->state_ != PhotoAlbumViewRequest::State::Ready || request->done_)
         return;
     std::weak_ptr<State> weak = state_;
     request->setQueueHook([weak](PhotoAlbumViewRequest& done) {
@@ -50,9 +54,11 @@ void PhotoAlbumViewRequestQueue::addOperation(const PhotoAlbumViewRequestPtr& re
     });
     // After the last waiting request of the same or a higher priority.
     auto& waiting = state_->waiting;
-    auto place = std::find_if(waiting.begin(), waiting.end(), [&request](const PhotoAlbumViewRequestPtr& r) {
-        return static_cast<int>(r->queuePriority()) < static_cast<int>(request->queuePriority());
-    });
+    auto place =
+        std::find_if(waiting.begin(), waiting.end(), [&request](const PhotoAlbumViewRequestPtr& r) {
+            return static_cast<int>(r->queuePriority()) <
+                   static_cast<int>(request->queuePriority());
+        });
     waiting.insert(place, request);
     state_->startWaiting();
 }
@@ -62,7 +68,9 @@ void PhotoAlbumViewRequestQueue::setMaxConcurrentOperationCount(int count) {
     state_->startWaiting();
 }
 
-int PhotoAlbumViewRequestQueue::maxConcurrentOperationCount() const { return state_->maxConcurrent; }
+int PhotoAlbumViewRequestQueue::maxConcurrentOperationCount() const {
+    return state_->maxConcurrent;
+}
 
 std::vector<PhotoAlbumViewRequestPtr> PhotoAlbumViewRequestQueue::operations() const {
     std::vector<PhotoAlbumViewRequestPtr> all = state_->running;
@@ -74,7 +82,9 @@ std::size_t PhotoAlbumViewRequestQueue::operationCount() const {
     return state_->running.size() + state_->waiting.size();
 }
 
-std::size_t PhotoAlbumViewRequestQueue::executingCount() const { return state_->running.size(); }
+std::size_t PhotoAlbumViewRequestQueue::executingCount() const {
+    return state_->running.size();
+}
 
 void PhotoAlbumViewRequestQueue::cancelAllOperations() {
     // Waiting ones first, so that cancelling a running one starts nothing new.

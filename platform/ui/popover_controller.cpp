@@ -29,7 +29,9 @@ void unregister(const PopoverController* popover) {
                    popovers.end());
 }
 
-float clampTo(float value, float low, float high) { return high < low ? low : std::clamp(value, low, high); }
+float clampTo(float value, float low, float high) {
+    return high < low ? low : std::clamp(value, low, high);
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ void PopoverController::setPopoverContentSize(Size size, bool) {
     if (visible_) layoutPanel();
 }
 
-void PopoverController::setContentViewController(std::shared_ptr<ViewController> controller, bool animated) {
+void PopoverController::setContentViewController(std::shared_ptr<ViewController> controller,
+                                                 bool animated) {
     if (controller == content_) return;
     auto self = weak_from_this().lock();
     std::shared_ptr<ViewController> old = content_;
@@ -92,7 +95,8 @@ void PopoverController::setContentViewController(std::shared_ptr<ViewController>
     if (!visible_ || !panel_) return;
     if (old) {
         old->beginAppearanceTransition(false, animated);
-        if (const auto& view = old->viewIfLoaded(); view && view->superview() == panel_) view->removeFromSuperview();
+        if (const auto& view = old->viewIfLoaded(); view && view->superview() == panel_)
+            view->removeFromSuperview();
         old->endAppearanceTransition();
         old->windowRole_ = ViewController::WindowRole::None;
     }
@@ -123,13 +127,17 @@ void PopoverController::layoutPanel() {
         bool fits;
     };
     const Candidate candidates[] = {
-        {PopoverArrowDirection::Down, Rect(a.midX() - size.width / 2, a.minY() - size.height, size.width, size.height),
+        {PopoverArrowDirection::Down,
+         Rect(a.midX() - size.width / 2, a.minY() - size.height, size.width, size.height),
          a.minY() - size.height >= area.minY()},
-        {PopoverArrowDirection::Up, Rect(a.midX() - size.width / 2, a.maxY(), size.width, size.height),
+        {PopoverArrowDirection::Up,
+         Rect(a.midX() - size.width / 2, a.maxY(), size.width, size.height),
          a.maxY() + size.height <= area.maxY()},
-        {PopoverArrowDirection::Right, Rect(a.minX() - size.width, a.midY() - size.height / 2, size.width, size.height),
+        {PopoverArrowDirection::Right,
+         Rect(a.minX() - size.width, a.midY() - size.height / 2, size.width, size.height),
          a.minX() - size.width >= area.minX()},
-        {PopoverArrowDirection::Left, Rect(a.maxX(), a.midY() - size.height / 2, size.width, size.height),
+        {PopoverArrowDirection::Left,
+         Rect(a.maxX(), a.midY() - size.height / 2, size.width, size.height),
          a.maxX() + size.width <= area.maxX()},
     };
     const Candidate* chosen = nullptr;
@@ -155,8 +163,8 @@ void PopoverController::layoutPanel() {
     panel_->setFrame(frame);
 }
 
-void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& view, unsigned arrowDirections,
-                                               bool animated) {
+void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& view,
+                                               unsigned arrowDirections, bool animated) {
     auto window = view ? view->window() : nullptr;
     if (!window) {
         throw Exception("NSInternalInconsistencyException",
@@ -166,7 +174,9 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& 
     ViewController::flushTransition(transition_);
     anchorRect_ = view->convertRectToView(rect, nullptr);
     anchorView_ = view;
-    arrowDirections_ = arrowDirections == PopoverArrowDirection::Unknown ? PopoverArrowDirection::Any : arrowDirections;
+    arrowDirections_ = arrowDirections == PopoverArrowDirection::Unknown
+                           ? PopoverArrowDirection::Any
+                           : arrowDirections;
     if (visible_) {
         if (panel_ && panel_->window() != window) {
             window->addSubview(dimming_);

@@ -15,7 +15,14 @@ class ViewController;
 
 // Where a popover's arrow may point; combine with `|`.
 struct PopoverArrowDirection {
-    enum : unsigned { Unknown = 0, Up = 1u << 0, Down = 1u << 1, Left = 1u << 2, Right = 1u << 3, Any = 15 };
+    enum : unsigned {
+        Unknown = 0,
+        Up = 1u << 0,
+        Down = 1u << 1,
+        Left = 1u << 2,
+        Right = 1u << 3,
+        Any = 15
+    };
 };
 
 class PopoverControllerDelegate {
@@ -52,28 +59,34 @@ class PopoverController : public std::enable_shared_from_this<PopoverController>
 
     const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
     // Replaces the content (a visible popover shows the new one at once).
-    void setContentViewController(std::shared_ptr<ViewController> controller, bool animated = false);
+    void setContentViewController(std::shared_ptr<ViewController> controller,
+                                  bool animated = false);
 
     // The size of the panel: the one set, else the content's contentSizeForViewInPopover.
     Size popoverContentSize() const;
     void setPopoverContentSize(Size size, bool animated = false);
 
     std::shared_ptr<PopoverControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<PopoverControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<PopoverControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // Shows the popover pointing at `rect` (in `view`'s coordinates). A view outside any window
     // throws platform::Exception ("NSInternalInconsistencyException"); showing a visible popover
     // again moves it.
-    void presentPopoverFromRect(const Rect& rect, const ViewPtr& view, unsigned arrowDirections, bool animated);
+    void presentPopoverFromRect(const Rect& rect, const ViewPtr& view, unsigned arrowDirections,
+                                bool animated);
     // Shows the popover pointing at the view of a bar button item.
-    void presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, unsigned arrowDirections,
-                                         bool animated);
+    void presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item,
+                                         unsigned arrowDirections, bool animated);
     // Takes the popover down (the delegate is not told). Nothing when it is not visible.
     void dismissPopoverAnimated(bool animated);
 
     bool isPopoverVisible() const { return visible_; }
     // The direction the arrow points to now (Unknown when not visible).
-    unsigned popoverArrowDirection() const { return visible_ ? arrowDirection_ : PopoverArrowDirection::Unknown; }
+    unsigned popoverArrowDirection() const {
+        return visible_ ? arrowDirection_ : PopoverArrowDirection::Unknown;
+    }
     // The rectangle pointed at, in window coordinates, and the view it was given in.
     const Rect& anchorRect() const { return anchorRect_; }
     ViewPtr anchorView() const { return anchorView_.lock(); }

@@ -37,10 +37,12 @@ PullToRefreshHeader::PullToRefreshHeader(const Rect& frame)
     : View(frame),
       statusLabel_(makeLabel(graphics::Font::boldSystemFont(13))),
       lastUpdatedLabel_(makeLabel(graphics::Font::systemFont(12))),
-      activityIndicator_(std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)) {
+      activityIndicator_(
+          std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)) {
     setAutoresizingMask(Autoresizing::FlexibleWidth);
     setBackgroundColor(Color::fromBytes(226, 231, 237));
-    activityIndicator_->setAutoresizingMask(Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleRightMargin);
+    activityIndicator_->setAutoresizingMask(Autoresizing::FlexibleTopMargin |
+                                            Autoresizing::FlexibleRightMargin);
     statusLabel_->setText(kNormalText);
     layoutSubviews();
 }
@@ -49,7 +51,8 @@ PullToRefreshHeader::~PullToRefreshHeader() = default;
 
 void PullToRefreshHeader::attachViews() {
     if (weak_from_this().expired()) return;  // still being made
-    for (const ViewPtr& view : {ViewPtr(statusLabel_), ViewPtr(lastUpdatedLabel_), ViewPtr(activityIndicator_)}) {
+    for (const ViewPtr& view :
+         {ViewPtr(statusLabel_), ViewPtr(lastUpdatedLabel_), ViewPtr(activityIndicator_)}) {
         if (view->superview().get() != this) addSubview(view);
     }
 }
@@ -91,7 +94,8 @@ void PullToRefreshHeader::setDelegate(std::weak_ptr<PullToRefreshHeaderDelegate>
 void PullToRefreshHeader::refreshLastUpdatedDate() {
     std::optional<Date> date;
     if (auto d = delegate()) date = d->pullToRefreshHeaderLastUpdated(*this);
-    lastUpdatedLabel_->setText(date ? std::string(kLastUpdatedFormat) + formatShortDateTime(*date) : std::string());
+    lastUpdatedLabel_->setText(date ? std::string(kLastUpdatedFormat) + formatShortDateTime(*date)
+                                    : std::string());
 }
 
 bool PullToRefreshHeader::delegateIsLoading() {
@@ -159,10 +163,13 @@ void PullToRefreshHeader::scrollViewDataSourceDidFinishLoading(ScrollView& scrol
         insets.top = 0;
         scrollView.setContentInset(insets);
         Point offset = scrollView.contentOffset();
-        if (!scrollView.isDragging() && offset.y < 0) scrollView.setContentOffset(Point{offset.x, 0});
+        if (!scrollView.isDragging() && offset.y < 0)
+            scrollView.setContentOffset(Point{offset.x, 0});
     });
 }
 
-std::string PullToRefreshHeader::description() const { return describe("text = '" + statusLabel_->text() + "'"); }
+std::string PullToRefreshHeader::description() const {
+    return describe("text = '" + statusLabel_->text() + "'");
+}
 
 }  // namespace platform::ui

@@ -23,7 +23,9 @@ class PullToRefreshHeaderDelegate {
     // Whether a refresh runs already (then pulling does not arm the header).
     virtual bool pullToRefreshHeaderIsLoading(PullToRefreshHeader& header) = 0;
     // When the content was last refreshed; nothing when never (the default).
-    virtual std::optional<Date> pullToRefreshHeaderLastUpdated(PullToRefreshHeader&) { return std::nullopt; }
+    virtual std::optional<Date> pullToRefreshHeaderLastUpdated(PullToRefreshHeader&) {
+        return std::nullopt;
+    }
 };
 
 enum class PullToRefreshState { Normal, Pulling, Loading };

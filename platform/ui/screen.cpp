@@ -18,6 +18,8 @@ graphics::Rect Screen::applicationFrame() const {
     return graphics::Rect(0, kStatusBarHeight, all.size.width, all.size.height - kStatusBarHeight);
 }
 
-float Screen::scale() const { return Device::screenScale(); }
+float Screen::scale() const {
+    return Device::screenScale();
+}
 
 }  // namespace platform::ui

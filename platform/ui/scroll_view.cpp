@@ -33,13 +33,17 @@ float snapToPage(float value, float pageSize, float startOffset) {
 
 ScrollView::ScrollView() : ScrollView(Rect()) {}
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+    setClipsToBounds(true);
+}
 
 ScrollView::~ScrollView() = default;
 
 // --- Content ---
 
-void ScrollView::setContentSize(Size size) { contentSize_ = size; }
+void ScrollView::setContentSize(Size size) {
+    contentSize_ = size;
+}
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
     ++offsetSets_;
@@ -87,7 +91,8 @@ bool ScrollView::scrollsVertically() const {
 Point ScrollView::clampToLimits(Point offset) const {
     Point minimum = minimumContentOffset();
     Point maximum = maximumContentOffset();
-    return Point{std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
+    return Point{std::clamp(offset.x, minimum.x, maximum.x),
+                 std::clamp(offset.y, minimum.y, maximum.y)};
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -139,7 +144,8 @@ Point ScrollView::restingOffset(Point velocity) const {
     bool horizontal = scrollsHorizontally();
     bool vertical = scrollsVertically();
     Point target = offset;
-    if (horizontal) target.x = offset.x + static_cast<float>(velocity.x * kScrollDecelerationTravel);
+    if (horizontal)
+        target.x = offset.x + static_cast<float>(velocity.x * kScrollDecelerationTravel);
     if (vertical) target.y = offset.y + static_cast<float>(velocity.y * kScrollDecelerationTravel);
     if (pagingEnabled_) {
         Size page = bounds().size;
@@ -162,7 +168,8 @@ void ScrollView::beginDrag() {
 
 void ScrollView::dragTo(Point offset) {
     Point current = contentOffset();
-    Point target{scrollsHorizontally() ? offset.x : current.x, scrollsVertically() ? offset.y : current.y};
+    Point target{scrollsHorizontally() ? offset.x : current.x,
+                 scrollsVertically() ? offset.y : current.y};
     if (!bounces_) target = clampToLimits(target);
     if (target == current) return;
     Rect b = bounds();
@@ -266,7 +273,8 @@ bool ScrollView::touchesMoved(const TouchList& touches) {
 
 bool ScrollView::touchesEnded(const TouchList& touches) {
     auto tracked = touch_.lock();
-    if (!tracked || std::find(touches.begin(), touches.end(), tracked) == touches.end()) return true;
+    if (!tracked || std::find(touches.begin(), touches.end(), tracked) == touches.end())
+        return true;
     touch_.reset();
     tracking_ = false;
     if (dragging_) {
@@ -278,7 +286,8 @@ bool ScrollView::touchesEnded(const TouchList& touches) {
 
 bool ScrollView::touchesCancelled(const TouchList& touches) {
     auto tracked = touch_.lock();
-    if (!tracked || std::find(touches.begin(), touches.end(), tracked) == touches.end()) return true;
+    if (!tracked || std::find(touches.begin(), touches.end(), tracked) == touches.end())
+        return true;
     touch_.reset();
     tracking_ = false;
     if (dragging_) endDrag(Point{});
@@ -314,7 +323,8 @@ std::shared_ptr<ScrollView> ScrollView::statusBarTapped(const View& window) {
     std::function<void(const View&)> walk = [&](const View& view) {
         for (const auto& subview : view.subviews()) {
             if (subview->isHidden() || subview->alpha() < 0.01f) continue;
-            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(subview); scroll && scroll->scrollsToTop()) {
+            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(subview);
+                scroll && scroll->scrollsToTop()) {
                 found.push_back(scroll);
             }
             walk(*subview);
@@ -363,10 +373,13 @@ void ScrollView::didZoom() {
 
 std::string ScrollView::scrollDescription() const {
     Point offset = contentOffset();
-    return "contentOffset = {" + formatNumber(offset.x) + ", " + formatNumber(offset.y) + "}; contentSize = {" +
-           formatNumber(contentSize_.width) + ", " + formatNumber(contentSize_.height) + "}";
+    return "contentOffset = {" + formatNumber(offset.x) + ", " + formatNumber(offset.y) +
+           "}; contentSize = {" + formatNumber(contentSize_.width) + ", " +
+           formatNumber(contentSize_.height) + "}";
 }
 
-std::string ScrollView::description() const { return describe(scrollDescription()); }
+std::string ScrollView::description() const {
+    return describe(scrollDescription());
+}
 
 }  // namespace platform::ui

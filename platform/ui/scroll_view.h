@@ -150,7 +150,9 @@ class ScrollView : public View {
 
     // --- Delegate (weak) ---
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // --- Zooming ---
     // The scale of the delegate's zooming view, within [minimum, maximum] (1 unless set).

@@ -14,8 +14,9 @@ namespace platform::ui {
 // backgrounds, and set its background colour and alpha.
 class StyledTextTableViewCell : public TableViewCell {
   public:
-    explicit StyledTextTableViewCell(std::optional<std::string> reuseIdentifier,
-                                     TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::None);
+    explicit StyledTextTableViewCell(
+        std::optional<std::string> reuseIdentifier,
+        TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::None);
     ~StyledTextTableViewCell() override;
 
     // The view that shows the text, inside the content view from the start.

@@ -63,8 +63,9 @@ ViewPtr StyledTextViewDelegate::viewForLink(StyledTextView&, const std::string&,
     return nullptr;
 }
 
-bool StyledTextViewDelegate::shouldDrawBackgroundForTextBlock(StyledTextView&, const text::TextBlock&,
-                                                              const Rect&, graphics::GraphicsContext&,
+bool StyledTextViewDelegate::shouldDrawBackgroundForTextBlock(StyledTextView&,
+                                                              const text::TextBlock&, const Rect&,
+                                                              graphics::GraphicsContext&,
                                                               const text::StyledTextLayout&) {
     return true;
 }
@@ -186,17 +187,20 @@ void StyledTextView::drawRect(const Rect&) {
         const auto& run = runs[fragment.run];
         if (fragment.isImage) {
             if (run.image) {
-                if (auto image = imageFor(run.image->source)) context->drawImage(fragment.frame, image);
+                if (auto image = imageFor(run.image->source))
+                    context->drawImage(fragment.frame, image);
             }
             continue;
         }
         if (fragment.end <= fragment.begin || fragment.end > run.text.size()) continue;
         Color color = toColor(run.color);
         context->setFillColor(color);
-        context->drawText(run.text.substr(fragment.begin, fragment.end - fragment.begin), fragment.frame,
-                          fontOf(run), graphics::LineBreakMode::Clip, graphics::TextAlignment::Left);
+        context->drawText(run.text.substr(fragment.begin, fragment.end - fragment.begin),
+                          fragment.frame, fontOf(run), graphics::LineBreakMode::Clip,
+                          graphics::TextAlignment::Left);
         if (run.underline) {
-            context->fillRect(Rect(fragment.frame.minX(), fragment.baseline + 1, fragment.frame.width(), 1));
+            context->fillRect(
+                Rect(fragment.frame.minX(), fragment.baseline + 1, fragment.frame.width(), 1));
         }
     }
     context->restoreGState();

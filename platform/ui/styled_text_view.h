@@ -38,8 +38,9 @@ class StyledTextViewDelegate {
     // coordinates), the context being drawn into and the layout of the whole text. The
     // delegate may draw into the context itself. False: the view draws no background for the
     // block. The default answers true.
-    virtual bool shouldDrawBackgroundForTextBlock(StyledTextView& view, const text::TextBlock& block,
-                                                  const Rect& frame, graphics::GraphicsContext& context,
+    virtual bool shouldDrawBackgroundForTextBlock(StyledTextView& view,
+                                                  const text::TextBlock& block, const Rect& frame,
+                                                  graphics::GraphicsContext& context,
                                                   const text::StyledTextLayout& layout);
 };
 

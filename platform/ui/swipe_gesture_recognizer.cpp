@@ -14,11 +14,17 @@ void SwipeGestureRecognizer::touchesBegan(const TouchList&) {
     if (numberOfTouches() > touchesRequired_) setState(State::Failed);
 }
 
-void SwipeGestureRecognizer::touchesMoved(const TouchList&) { check(false); }
+void SwipeGestureRecognizer::touchesMoved(const TouchList&) {
+    check(false);
+}
 
-void SwipeGestureRecognizer::touchesEnded(const TouchList&) { check(true); }
+void SwipeGestureRecognizer::touchesEnded(const TouchList&) {
+    check(true);
+}
 
-void SwipeGestureRecognizer::touchesCancelled(const TouchList&) { setState(State::Failed); }
+void SwipeGestureRecognizer::touchesCancelled(const TouchList&) {
+    setState(State::Failed);
+}
 
 void SwipeGestureRecognizer::check(bool lifted) {
     if (state() != State::Possible) return;

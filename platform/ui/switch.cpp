@@ -13,9 +13,13 @@ void Switch::setOn(bool on, bool) {
     setNeedsDisplay();
 }
 
-void Switch::setFrame(const Rect& frame) { Control::setFrame(Rect(frame.origin, kSize)); }
+void Switch::setFrame(const Rect& frame) {
+    Control::setFrame(Rect(frame.origin, kSize));
+}
 
-Size Switch::sizeThatFits(Size) const { return kSize; }
+Size Switch::sizeThatFits(Size) const {
+    return kSize;
+}
 
 bool Switch::touchesEnded(const TouchList& touches) {
     if (!isEnabled() || !isTracking() || touches.empty()) return Control::touchesEnded(touches);
@@ -29,6 +33,8 @@ bool Switch::touchesEnded(const TouchList& touches) {
     return handled;
 }
 
-std::string Switch::description() const { return describe(on_ ? "on" : "off"); }
+std::string Switch::description() const {
+    return describe(on_ ? "on" : "off");
+}
 
 }  // namespace platform::ui

@@ -18,7 +18,8 @@ TabBar::TabBar(const Rect& frame) : View(frame) {
 void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items, bool) {
     items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
     items_ = std::move(items);
-    if (std::find(items_.begin(), items_.end(), selectedItem_) == items_.end()) selectedItem_ = nullptr;
+    if (std::find(items_.begin(), items_.end(), selectedItem_) == items_.end())
+        selectedItem_ = nullptr;
     setNeedsDisplay();
 }
 
@@ -42,7 +43,9 @@ void TabBar::tapItemAtIndex(std::size_t index) {
     if (auto delegate = delegate_.lock()) delegate->tabBarDidSelectItem(*this, *item);
 }
 
-bool TabBar::touchesBegan(const TouchList&) { return true; }
+bool TabBar::touchesBegan(const TouchList&) {
+    return true;
+}
 
 bool TabBar::touchesEnded(const TouchList& touches) {
     if (touches.empty() || items_.empty()) return true;

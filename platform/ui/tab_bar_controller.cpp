@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/container_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_item.h"
-#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -20,13 +20,15 @@ TabBarController::~TabBarController() = default;
 
 void TabBarController::adoptTabBar() {
     auto self = std::static_pointer_cast<TabBarController>(weak_from_this().lock());
-    if (self && tabBar_->delegate() != self) tabBar_->setDelegate(std::weak_ptr<TabBarDelegate>(self));
+    if (self && tabBar_->delegate() != self)
+        tabBar_->setDelegate(std::weak_ptr<TabBarDelegate>(self));
 }
 
 void TabBarController::loadView() {
     auto container = std::make_shared<LayoutContainerView>(
         defaultViewFrame(), [owner = std::weak_ptr<ViewController>(weak_from_this())] {
-            if (auto self = std::dynamic_pointer_cast<TabBarController>(owner.lock())) self->updateBottomBar();
+            if (auto self = std::dynamic_pointer_cast<TabBarController>(owner.lock()))
+                self->updateBottomBar();
         });
     container->setAutoresizingMask(kFlexibleSize);
     contentView_ = std::make_shared<View>(container->bounds());
@@ -48,7 +50,8 @@ bool TabBarController::isBottomBarHidden() const {
     auto navigation = std::dynamic_pointer_cast<NavigationController>(selectedViewController());
     if (!navigation) return false;
     const auto& stack = navigation->viewControllers();
-    return stack.size() > 1 && std::any_of(stack.begin() + 1, stack.end(), [](const ViewControllerPtr& controller) {
+    return stack.size() > 1 &&
+           std::any_of(stack.begin() + 1, stack.end(), [](const ViewControllerPtr& controller) {
                return controller->hidesBottomBarWhenPushed();
            });
 }
@@ -58,7 +61,8 @@ void TabBarController::updateBottomBar() {
     if (!view || !contentView_) return;
     const Rect b = view->bounds();
     const bool hidden = isBottomBarHidden();
-    tabBar_->setFrame(Rect(hidden ? -b.width() : 0, b.height() - kTabBarHeight, b.width(), kTabBarHeight));
+    tabBar_->setFrame(
+        Rect(hidden ? -b.width() : 0, b.height() - kTabBarHeight, b.width(), kTabBarHeight));
     if (hidden) {
         contentView_->setFrame(Rect(0, 0, b.width(), b.height()));
     } else {
@@ -82,14 +86,16 @@ void TabBarController::installSelectedView() {
 }
 
 void TabBarController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool) {
-    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr), controllers.end());
+    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr),
+                      controllers.end());
     const ViewControllerPtr oldSelected = selectedViewController();
     const std::vector<ViewControllerPtr> oldTabs = viewControllers();
 
     std::vector<TabBarItemPtr> items;
     for (const auto& controller : controllers) items.push_back(controller->tabBarItem());
     int newIndex = controllers.empty() ? kNoSelection : 0;
-    if (auto it = std::find(controllers.begin(), controllers.end(), oldSelected); oldSelected && it != controllers.end()) {
+    if (auto it = std::find(controllers.begin(), controllers.end(), oldSelected);
+        oldSelected && it != controllers.end()) {
         newIndex = static_cast<int>(it - controllers.begin());
     }
     setChildViewControllers(std::move(controllers));
@@ -98,7 +104,8 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
 
     const ViewControllerPtr newSelected =
         newIndex == kNoSelection ? nullptr : viewControllers()[static_cast<std::size_t>(newIndex)];
-    const bool visible = isViewLoaded() && isShowing(appearanceState()) && oldSelected != newSelected;
+    const bool visible =
+        isViewLoaded() && isShowing(appearanceState()) && oldSelected != newSelected;
     if (isViewLoaded() && newSelected) newSelected->view();
     if (visible && oldSelected) oldSelected->beginAppearanceTransition(false, false);
     selectedIndex_ = newIndex;
@@ -144,7 +151,8 @@ void TabBarController::select(int index) {
 }
 
 bool TabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
-    if (auto selected = selectedViewController()) return selected->shouldAutorotateToInterfaceOrientation(orientation);
+    if (auto selected = selectedViewController())
+        return selected->shouldAutorotateToInterfaceOrientation(orientation);
     return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
@@ -154,7 +162,8 @@ void TabBarController::tabBarDidSelectItem(TabBar&, TabBarItem& item) {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         if (tabs[i]->tabBarItem().get() != &item) continue;
         auto delegate = delegate_.lock();
-        if (delegate && !delegate->tabBarControllerShouldSelectViewController(*this, *tabs[i])) return;
+        if (delegate && !delegate->tabBarControllerShouldSelectViewController(*this, *tabs[i]))
+            return;
         setSelectedIndex(static_cast<int>(i));
         if (delegate) delegate->tabBarControllerDidSelectViewController(*this, *tabs[i]);
         return;

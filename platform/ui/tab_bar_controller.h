@@ -14,7 +14,9 @@ class TabBarControllerDelegate {
   public:
     virtual ~TabBarControllerDelegate() = default;
     // Asked when the user taps a tab; false keeps the current one.
-    virtual bool tabBarControllerShouldSelectViewController(TabBarController&, ViewController&) { return true; }
+    virtual bool tabBarControllerShouldSelectViewController(TabBarController&, ViewController&) {
+        return true;
+    }
     // Told after the user's tap selected a tab.
     virtual void tabBarControllerDidSelectViewController(TabBarController&, ViewController&) {}
 };
@@ -52,7 +54,9 @@ class TabBarController : public ViewController, public TabBarDelegate {
     void setSelectedViewController(const ViewControllerPtr& controller);
 
     std::shared_ptr<TabBarControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<TabBarControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<TabBarControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // The tab bar view (made with the controller).
     const TabBarPtr& tabBar() const { return tabBar_; }
@@ -78,7 +82,6 @@ class TabBarController : public ViewController, public TabBarDelegate {
     void prepareChildrenForAppearance() override;
 
   private:
-
     void select(int index);
     void installSelectedView();
     void adoptTabBar();

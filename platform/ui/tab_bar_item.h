@@ -12,8 +12,8 @@ namespace platform::ui {
 // (ViewController::tabBarItem), titled with the controller's title.
 class TabBarItem {
   public:
-    explicit TabBarItem(std::optional<std::string> title = std::nullopt, graphics::BitmapPtr image = nullptr,
-                        int tag = 0);
+    explicit TabBarItem(std::optional<std::string> title = std::nullopt,
+                        graphics::BitmapPtr image = nullptr, int tag = 0);
 
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> title) { title_ = std::move(title); }

@@ -22,8 +22,8 @@ TableModelRow TableModelRow::textRow(std::string text, int identifier) {
     return row;
 }
 
-TableModelRow TableModelRow::switchRow(int identifier, std::string text, bool value, std::weak_ptr<void> target,
-                                       SwitchAction action) {
+TableModelRow TableModelRow::switchRow(int identifier, std::string text, bool value,
+                                       std::weak_ptr<void> target, SwitchAction action) {
     TableModelRow row;
     row.kind = Kind::Switch;
     row.identifier = identifier;
@@ -71,19 +71,20 @@ void TableModelRow::runButtonAction() const {
 
 // --- Model ---
 
-TableModel::TableModel(std::weak_ptr<TableModelCellFactory> cellFactory) : cellFactory_(std::move(cellFactory)) {}
+TableModel::TableModel(std::weak_ptr<TableModelCellFactory> cellFactory)
+    : cellFactory_(std::move(cellFactory)) {}
 
 TableModel::~TableModel() = default;
 
-std::shared_ptr<TableModel> TableModel::listModel(std::vector<TableModelRow> rows,
-                                                  std::weak_ptr<TableModelCellFactory> cellFactory) {
+std::shared_ptr<TableModel> TableModel::listModel(
+    std::vector<TableModelRow> rows, std::weak_ptr<TableModelCellFactory> cellFactory) {
     auto model = std::make_shared<TableModel>(std::move(cellFactory));
     model->compileList(std::move(rows));
     return model;
 }
 
-std::shared_ptr<TableModel> TableModel::sectionedModel(std::vector<TableModelItem> items,
-                                                       std::weak_ptr<TableModelCellFactory> cellFactory) {
+std::shared_ptr<TableModel> TableModel::sectionedModel(
+    std::vector<TableModelItem> items, std::weak_ptr<TableModelCellFactory> cellFactory) {
     auto model = std::make_shared<TableModel>(std::move(cellFactory));
     model->compileSectionedList(std::move(items));
     return model;
@@ -107,7 +108,8 @@ void TableModel::compileSectionedList(std::vector<TableModelItem> items) {
             continue;
         }
         if (sections.empty()) sections.emplace_back();
-        sections.back().rows.push_back(std::make_shared<TableModelRow>(std::move(std::get<TableModelRow>(item))));
+        sections.back().rows.push_back(
+            std::make_shared<TableModelRow>(std::move(std::get<TableModelRow>(item))));
     }
     sections_ = std::move(sections);
 }
@@ -124,32 +126,44 @@ std::optional<std::string> TableModel::sectionTitle(int section) const {
 
 std::shared_ptr<TableModelRow> TableModel::rowAtIndexPath(const IndexPath& indexPath) const {
     if (indexPath.row < 0 || indexPath.row >= rowCount(indexPath.section)) return nullptr;
-    return sections_[static_cast<std::size_t>(indexPath.section)].rows[static_cast<std::size_t>(indexPath.row)];
+    return sections_[static_cast<std::size_t>(indexPath.section)]
+        .rows[static_cast<std::size_t>(indexPath.row)];
 }
 
-int TableModel::numberOfSectionsInTableView(TableView&) { return sectionCount(); }
+int TableModel::numberOfSectionsInTableView(TableView&) {
+    return sectionCount();
+}
 
-int TableModel::numberOfRowsInSection(TableView&, int section) { return rowCount(section); }
+int TableModel::numberOfRowsInSection(TableView&, int section) {
+    return rowCount(section);
+}
 
-std::optional<std::string> TableModel::titleForHeaderInSection(TableView&, int section) { return sectionTitle(section); }
+std::optional<std::string> TableModel::titleForHeaderInSection(TableView&, int section) {
+    return sectionTitle(section);
+}
 
-std::shared_ptr<TableViewCell> TableModel::cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> TableModel::cellForRowAtIndexPath(TableView& tableView,
+                                                                 const IndexPath& indexPath) {
     auto row = rowAtIndexPath(indexPath);
-    if (!row) throw Exception("NSRangeException", "The table model has no row " + indexPath.toString());
+    if (!row)
+        throw Exception("NSRangeException", "The table model has no row " + indexPath.toString());
     if (auto factory = cellFactory()) {
-        if (auto cell = factory->tableModelCellForRow(*this, tableView, indexPath, *row)) return cell;
+        if (auto cell = factory->tableModelCellForRow(*this, tableView, indexPath, *row))
+            return cell;
     }
     switch (row->kind) {
         case TableModelRow::Kind::Switch: {
             auto cell = std::dynamic_pointer_cast<TableModelSwitchCell>(
-                tableView.dequeueReusableCellWithIdentifier(TableModelSwitchCell::kReuseIdentifier));
+                tableView.dequeueReusableCellWithIdentifier(
+                    TableModelSwitchCell::kReuseIdentifier));
             if (!cell) cell = std::make_shared<TableModelSwitchCell>();
             cell->updateWithRow(row);
             return cell;
         }
         case TableModelRow::Kind::Button: {
             auto cell = std::dynamic_pointer_cast<TableModelButtonCell>(
-                tableView.dequeueReusableCellWithIdentifier(TableModelButtonCell::kReuseIdentifier));
+                tableView.dequeueReusableCellWithIdentifier(
+                    TableModelButtonCell::kReuseIdentifier));
             if (!cell) cell = std::make_shared<TableModelButtonCell>();
             cell->updateWithRow(row);
             return cell;
@@ -158,7 +172,8 @@ std::shared_ptr<TableViewCell> TableModel::cellForRowAtIndexPath(TableView& tabl
             break;
     }
     auto cell = tableView.dequeueReusableCellWithIdentifier(kTextCellIdentifier);
-    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kTextCellIdentifier);
+    if (!cell)
+        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kTextCellIdentifier);
     cell->textLabel()->setText(row->text);
     return cell;
 }
@@ -172,7 +187,8 @@ void TableModel::didSelectRowAtIndexPath(TableView& tableView, const IndexPath& 
 // --- Cells ---
 
 TableModelSwitchCell::TableModelSwitchCell()
-    : TableViewCell(TableViewCellStyle::Default, std::string(kReuseIdentifier)), switch_(std::make_shared<Switch>()) {
+    : TableViewCell(TableViewCellStyle::Default, std::string(kReuseIdentifier)),
+      switch_(std::make_shared<Switch>()) {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setAccessoryView(switch_);
 }
@@ -184,7 +200,8 @@ void TableModelSwitchCell::updateWithRow(std::shared_ptr<TableModelRow> row) {
         std::weak_ptr<View> weak = weak_from_this();
         switch_->addAction(
             [weak](Control&) {
-                if (auto cell = std::static_pointer_cast<TableModelSwitchCell>(weak.lock())) cell->switchChanged();
+                if (auto cell = std::static_pointer_cast<TableModelSwitchCell>(weak.lock()))
+                    cell->switchChanged();
             },
             ControlEvent::ValueChanged);
         connected_ = true;

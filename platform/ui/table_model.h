@@ -34,16 +34,18 @@ struct TableModelRow {
     ButtonAction buttonAction;
 
     static TableModelRow textRow(std::string text, int identifier = 0);
-    static TableModelRow switchRow(int identifier, std::string text, bool value, std::weak_ptr<void> target,
-                                   SwitchAction action);
-    static TableModelRow buttonRow(int identifier, std::string text, std::weak_ptr<void> target, ButtonAction action);
+    static TableModelRow switchRow(int identifier, std::string text, bool value,
+                                   std::weak_ptr<void> target, SwitchAction action);
+    static TableModelRow buttonRow(int identifier, std::string text, std::weak_ptr<void> target,
+                                   ButtonAction action);
     // The selector forms: a member function of the target.
     template <class T>
-    static TableModelRow switchRow(int identifier, std::string text, bool value, const std::shared_ptr<T>& target,
+    static TableModelRow switchRow(int identifier, std::string text, bool value,
+                                   const std::shared_ptr<T>& target,
                                    void (T::*method)(Switch& sender));
     template <class T>
-    static TableModelRow buttonRow(int identifier, std::string text, const std::shared_ptr<T>& target,
-                                   void (T::*method)());
+    static TableModelRow buttonRow(int identifier, std::string text,
+                                   const std::shared_ptr<T>& target, void (T::*method)());
 
     // Run the action (nothing when its target has gone or there is none).
     void runSwitchAction(Switch& sender) const;
@@ -59,7 +61,8 @@ using TableModelItem = std::variant<std::string, TableModelRow>;
 class TableModelCellFactory {
   public:
     virtual ~TableModelCellFactory() = default;
-    virtual std::shared_ptr<TableViewCell> tableModelCellForRow(TableModel& model, TableView& tableView,
+    virtual std::shared_ptr<TableViewCell> tableModelCellForRow(TableModel& model,
+                                                                TableView& tableView,
                                                                 const IndexPath& indexPath,
                                                                 const TableModelRow& row) = 0;
 };
@@ -83,16 +86,18 @@ class TableModel : public TableViewDataSource, public TableViewDelegate {
     explicit TableModel(std::weak_ptr<TableModelCellFactory> cellFactory = {});
     ~TableModel() override;
 
-    static std::shared_ptr<TableModel> listModel(std::vector<TableModelRow> rows,
-                                                 std::weak_ptr<TableModelCellFactory> cellFactory = {});
-    static std::shared_ptr<TableModel> sectionedModel(std::vector<TableModelItem> items,
-                                                      std::weak_ptr<TableModelCellFactory> cellFactory = {});
+    static std::shared_ptr<TableModel> listModel(
+        std::vector<TableModelRow> rows, std::weak_ptr<TableModelCellFactory> cellFactory = {});
+    static std::shared_ptr<TableModel> sectionedModel(
+        std::vector<TableModelItem> items, std::weak_ptr<TableModelCellFactory> cellFactory = {});
 
     void compileList(std::vector<TableModelRow> rows);
     void compileSectionedList(std::vector<TableModelItem> items);
 
     std::shared_ptr<TableModelCellFactory> cellFactory() const { return cellFactory_.lock(); }
-    void setCellFactory(std::weak_ptr<TableModelCellFactory> factory) { cellFactory_ = std::move(factory); }
+    void setCellFactory(std::weak_ptr<TableModelCellFactory> factory) {
+        cellFactory_ = std::move(factory);
+    }
 
     int sectionCount() const { return static_cast<int>(sections_.size()); }
     int rowCount(int section) const;
@@ -104,7 +109,8 @@ class TableModel : public TableViewDataSource, public TableViewDelegate {
     int numberOfSectionsInTableView(TableView& tableView) override;
     int numberOfRowsInSection(TableView& tableView, int section) override;
     // Throws platform::Exception ("NSRangeException") for a row the model does not have.
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                         const IndexPath& indexPath) override;
     std::optional<std::string> titleForHeaderInSection(TableView& tableView, int section) override;
 
     // --- Delegate ---
@@ -165,17 +171,19 @@ class TableModelButtonCell : public TableViewCell {
 // --- Templates ---
 
 template <class T>
-TableModelRow TableModelRow::switchRow(int identifier, std::string text, bool value, const std::shared_ptr<T>& target,
+TableModelRow TableModelRow::switchRow(int identifier, std::string text, bool value,
+                                       const std::shared_ptr<T>& target,
                                        void (T::*method)(Switch& sender)) {
     std::weak_ptr<T> weak = target;
-    return switchRow(identifier, std::move(text), value, std::weak_ptr<void>(target), [weak, method](Switch& sender) {
-        if (auto strong = weak.lock()) ((*strong).*method)(sender);
-    });
+    return switchRow(identifier, std::move(text), value, std::weak_ptr<void>(target),
+                     [weak, method](Switch& sender) {
+                         if (auto strong = weak.lock()) ((*strong).*method)(sender);
+                     });
 }
 
 template <class T>
-TableModelRow TableModelRow::buttonRow(int identifier, std::string text, const std::shared_ptr<T>& target,
-                                       void (T::*method)()) {
+TableModelRow TableModelRow::buttonRow(int identifier, std::string text,
+                                       const std::shared_ptr<T>& target, void (T::*method)()) {
     std::weak_ptr<T> weak = target;
     return buttonRow(identifier, std::move(text), std::weak_ptr<void>(target), [weak, method] {
         if (auto strong = weak.lock()) ((*strong).*method)();

@@ -25,14 +25,18 @@ class FlagGuard {
     bool old_;
 };
 
-float nonNegative(float value) { return value > 0 ? value : 0; }
+float nonNegative(float value) {
+    return value > 0 ? value : 0;
+}
 
 // Whether [top, top + height) overlaps [from, to) with some area.
 bool overlaps(float top, float height, float from, float to) {
     return height > 0 && top < to && top + height > from;
 }
 
-std::string rangeText(const IndexPath& indexPath) { return "index path " + indexPath.toString(); }
+std::string rangeText(const IndexPath& indexPath) {
+    return "index path " + indexPath.toString();
+}
 
 }  // namespace
 
@@ -65,7 +69,8 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 
 void TableView::setTableHeaderView(ViewPtr view) {
     if (view == tableHeaderView_) return;
-    if (tableHeaderView_ && tableHeaderView_->superview().get() == this) tableHeaderView_->removeFromSuperview();
+    if (tableHeaderView_ && tableHeaderView_->superview().get() == this)
+        tableHeaderView_->removeFromSuperview();
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) insertSubview(tableHeaderView_, backgroundView_ ? 1 : 0);
     if (loaded_) {
@@ -78,7 +83,8 @@ void TableView::setTableHeaderView(ViewPtr view) {
 
 void TableView::setTableFooterView(ViewPtr view) {
     if (view == tableFooterView_) return;
-    if (tableFooterView_ && tableFooterView_->superview().get() == this) tableFooterView_->removeFromSuperview();
+    if (tableFooterView_ && tableFooterView_->superview().get() == this)
+        tableFooterView_->removeFromSuperview();
     tableFooterView_ = std::move(view);
     if (tableFooterView_) insertSubview(tableFooterView_, backgroundView_ ? 1 : 0);
     if (loaded_) {
@@ -91,7 +97,8 @@ void TableView::setTableFooterView(ViewPtr view) {
 
 void TableView::setBackgroundView(ViewPtr view) {
     if (view == backgroundView_) return;
-    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this)
+        backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) insertSubview(backgroundView_, 0);
     setNeedsLayout();
@@ -126,23 +133,28 @@ void TableView::placeGeometry(std::vector<int> counts) {
             section.headerTitle = source->titleForHeaderInSection(*this, s);
             section.footerTitle = source->titleForFooterInSection(*this, s);
         }
-        std::optional<float> header = delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt;
+        std::optional<float> header =
+            delegate ? delegate->heightForHeaderInSection(*this, s) : std::nullopt;
         section.headerTop = y;
-        section.headerHeight = nonNegative(header.value_or(section.headerTitle ? sectionHeaderHeight_ : 0));
+        section.headerHeight =
+            nonNegative(header.value_or(section.headerTitle ? sectionHeaderHeight_ : 0));
         y += section.headerHeight;
         section.rowTops.reserve(static_cast<std::size_t>(section.rows));
         section.rowHeights.reserve(static_cast<std::size_t>(section.rows));
         for (int row = 0; row < section.rows; ++row) {
             std::optional<float> height =
-                delegate ? delegate->heightForRowAtIndexPath(*this, IndexPath{s, row}) : std::nullopt;
+                delegate ? delegate->heightForRowAtIndexPath(*this, IndexPath{s, row})
+                         : std::nullopt;
             float h = nonNegative(height.value_or(rowHeight_));
             section.rowTops.push_back(y);
             section.rowHeights.push_back(h);
             y += h;
         }
-        std::optional<float> footer = delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt;
+        std::optional<float> footer =
+            delegate ? delegate->heightForFooterInSection(*this, s) : std::nullopt;
         section.footerTop = y;
-        section.footerHeight = nonNegative(footer.value_or(section.footerTitle ? sectionFooterHeight_ : 0));
+        section.footerHeight =
+            nonNegative(footer.value_or(section.footerTitle ? sectionFooterHeight_ : 0));
         y += section.footerHeight;
     }
     sections_ = std::move(sections);
@@ -152,7 +164,9 @@ void TableView::placeGeometry(std::vector<int> counts) {
     setContentSize(Size{bounds().size.width, contentHeight_});
 }
 
-void TableView::loadGeometry() { placeGeometry(readRowCounts()); }
+void TableView::loadGeometry() {
+    placeGeometry(readRowCounts());
+}
 
 void TableView::ensureLoaded() {
     if (!loaded_) loadGeometry();
@@ -170,7 +184,8 @@ int TableView::numberOfRowsInSection(int section) {
 }
 
 bool TableView::isValid(const IndexPath& indexPath) const {
-    return indexPath.section >= 0 && indexPath.section < static_cast<int>(sections_.size()) && indexPath.row >= 0 &&
+    return indexPath.section >= 0 && indexPath.section < static_cast<int>(sections_.size()) &&
+           indexPath.row >= 0 &&
            indexPath.row < sections_[static_cast<std::size_t>(indexPath.section)].rows;
 }
 
@@ -224,10 +239,13 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
     float to = rect.maxY();
     for (std::size_t index = 0; index < sections_.size(); ++index) {
         const Section& section = sections_[index];
-        if (section.rows == 0 || section.rowTops.front() >= to || section.footerTop <= from) continue;
+        if (section.rows == 0 || section.rowTops.front() >= to || section.footerTop <= from)
+            continue;
         // The first row that ends below `from`.
         auto it = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), from);
-        auto row = it == section.rowTops.begin() ? 0 : static_cast<std::size_t>(it - section.rowTops.begin()) - 1;
+        auto row = it == section.rowTops.begin()
+                       ? 0
+                       : static_cast<std::size_t>(it - section.rowTops.begin()) - 1;
         for (; row < section.rowTops.size() && section.rowTops[row] < to; ++row) {
             if (overlaps(section.rowTops[row], section.rowHeights[row], from, to)) {
                 paths.push_back(IndexPath{static_cast<int>(index), static_cast<int>(row)});
@@ -247,7 +265,8 @@ void TableView::layoutSubviews() {
     if (backgroundView_) backgroundView_->setFrame(bounds());
     if (tableHeaderView_) tableHeaderView_->setFrame(Rect(0, 0, width, headerViewHeight_));
     if (tableFooterView_) {
-        tableFooterView_->setFrame(Rect(0, footerViewTop_, width, tableFooterView_->frame().size.height));
+        tableFooterView_->setFrame(
+            Rect(0, footerViewTop_, width, tableFooterView_->frame().size.height));
     }
     tile();
 }
@@ -295,8 +314,9 @@ void TableView::tile() {
         auto cell = source->cellForRowAtIndexPath(*this, indexPath);
         if (generation != generation_) return;  // reloaded meanwhile: the next pass starts over
         if (!cell) {
-            throw Exception("NSInternalInconsistencyException",
-                            "The table's data source answered no cell for row " + indexPath.toString());
+            throw Exception(
+                "NSInternalInconsistencyException",
+                "The table's data source answered no cell for row " + indexPath.toString());
         }
         showCell(indexPath, cell);
         if (auto delegate = tableDelegate()) delegate->willDisplayCell(*this, *cell, indexPath);
@@ -356,7 +376,8 @@ void TableView::dropVisibleViews() {
 ViewPtr TableView::makeTitleView(const std::string& title) {
     auto view = std::make_shared<View>(Rect(0, 0, bounds().size.width, sectionHeaderHeight_));
     view->setBackgroundColor(Color::fromBytes(144, 159, 171));
-    auto label = std::make_shared<Label>(Rect(10, 0, std::max(0.0f, bounds().size.width - 20), sectionHeaderHeight_));
+    auto label = std::make_shared<Label>(
+        Rect(10, 0, std::max(0.0f, bounds().size.width - 20), sectionHeaderHeight_));
     label->setText(title);
     label->setFont(graphics::Font::boldSystemFont(17));
     label->setTextColor(Color::white());
@@ -376,7 +397,8 @@ void TableView::tileSectionViews(bool headers) {
         float top = headers ? section.headerTop : section.footerTop;
         float height = headers ? section.headerHeight : section.footerHeight;
         Rect rect(0, top, visible.size.width, height);
-        bool inView = visible.size.height > 0 && overlaps(top, height, visible.minY(), visible.maxY());
+        bool inView =
+            visible.size.height > 0 && overlaps(top, height, visible.minY(), visible.maxY());
         auto it = shown.find(s);
         if (!inView) {
             if (it != shown.end()) {
@@ -391,7 +413,8 @@ void TableView::tileSectionViews(bool headers) {
         }
         ViewPtr view;
         if (auto delegate = tableDelegate()) {
-            view = headers ? delegate->viewForHeaderInSection(*this, s) : delegate->viewForFooterInSection(*this, s);
+            view = headers ? delegate->viewForHeaderInSection(*this, s)
+                           : delegate->viewForFooterInSection(*this, s);
             if (generation != generation_) return;
         }
         const auto& title = headers ? section.headerTitle : section.footerTitle;
@@ -418,13 +441,15 @@ void TableView::reloadData() {
     setNeedsLayout();
 }
 
-void TableView::requireValid(const std::vector<IndexPath>& indexPaths, const std::vector<int>& counts,
-                             const char* what) const {
+void TableView::requireValid(const std::vector<IndexPath>& indexPaths,
+                             const std::vector<int>& counts, const char* what) const {
     for (const auto& indexPath : indexPaths) {
-        bool valid = indexPath.section >= 0 && indexPath.section < static_cast<int>(counts.size()) &&
-                     indexPath.row >= 0 && indexPath.row < counts[static_cast<std::size_t>(indexPath.section)];
+        bool valid = indexPath.section >= 0 &&
+                     indexPath.section < static_cast<int>(counts.size()) && indexPath.row >= 0 &&
+                     indexPath.row < counts[static_cast<std::size_t>(indexPath.section)];
         if (!valid) {
-            throw Exception("NSRangeException", std::string("Attempt to ") + what + " " + rangeText(indexPath) +
+            throw Exception("NSRangeException", std::string("Attempt to ") + what + " " +
+                                                    rangeText(indexPath) +
                                                     ", which the table does not have");
         }
     }
@@ -444,8 +469,9 @@ void TableView::applyUpdate(TableRowUpdate update) {
     std::vector<int> newCounts = readRowCounts();
     if (newCounts.size() != oldCounts.size()) {
         throw Exception("NSInternalInconsistencyException",
-                        "Invalid update: the number of sections changed from " + std::to_string(oldCounts.size()) +
-                            " to " + std::to_string(newCounts.size()) + " in a row update");
+                        "Invalid update: the number of sections changed from " +
+                            std::to_string(oldCounts.size()) + " to " +
+                            std::to_string(newCounts.size()) + " in a row update");
     }
     using Kind = TableRowUpdate::Kind;
     std::vector<IndexPath> paths(unique.begin(), unique.end());
@@ -466,12 +492,14 @@ void TableView::applyUpdate(TableRowUpdate update) {
         int inserted = update.kind == Kind::Insert ? changed : 0;
         int deleted = update.kind == Kind::Delete ? changed : 0;
         if (newCounts[s] != oldCounts[s] + inserted - deleted) {
-            throw Exception("NSInternalInconsistencyException",
-                            "Invalid update: invalid number of rows in section " + std::to_string(s) +
-                                ". The number of rows after the update (" + std::to_string(newCounts[s]) +
-                                ") must be equal to the number before the update (" + std::to_string(oldCounts[s]) +
-                                "), plus or minus the rows inserted or deleted (" + std::to_string(inserted) +
-                                " inserted, " + std::to_string(deleted) + " deleted)");
+            throw Exception(
+                "NSInternalInconsistencyException",
+                "Invalid update: invalid number of rows in section " + std::to_string(s) +
+                    ". The number of rows after the update (" + std::to_string(newCounts[s]) +
+                    ") must be equal to the number before the update (" +
+                    std::to_string(oldCounts[s]) +
+                    "), plus or minus the rows inserted or deleted (" + std::to_string(inserted) +
+                    " inserted, " + std::to_string(deleted) + " deleted)");
         }
     }
 
@@ -520,15 +548,18 @@ void TableView::applyUpdate(TableRowUpdate update) {
     tile();
 }
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation) {
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
     applyUpdate(TableRowUpdate{TableRowUpdate::Kind::Reload, indexPaths, animation});
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation) {
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
     applyUpdate(TableRowUpdate{TableRowUpdate::Kind::Insert, indexPaths, animation});
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation) {
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
     applyUpdate(TableRowUpdate{TableRowUpdate::Kind::Delete, indexPaths, animation});
 }
 
@@ -564,7 +595,8 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
     return std::nullopt;
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
+    const std::string& identifier) {
     auto it = reusePool_.find(identifier);
     if (it == reusePool_.end() || it->second.empty()) return nullptr;
     auto cell = it->second.back();
@@ -573,9 +605,11 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
     return cell;
 }
 
-void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
+void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position,
+                                       bool animated) {
     ensureLoaded();
-    if (!isValid(indexPath)) throw Exception("NSRangeException", "Attempt to scroll to " + rangeText(indexPath));
+    if (!isValid(indexPath))
+        throw Exception("NSRangeException", "Attempt to scroll to " + rangeText(indexPath));
     Rect row = rectForRowAtIndexPath(indexPath);
     Rect visible = bounds();
     float y = visible.origin.y;
@@ -615,8 +649,10 @@ void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, 
     selected_ = indexPath;
     if (!indexPath) return;
     auto it = visibleCells_.find(*indexPath);
-    if (it != visibleCells_.end() && !it->second->isSelected()) it->second->setSelected(true, animated);
-    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*indexPath, position, animated);
+    if (it != visibleCells_.end() && !it->second->isSelected())
+        it->second->setSelected(true, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPath(*indexPath, position, animated);
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated) {
@@ -699,6 +735,8 @@ bool TableView::simulateSwipeToDelete(const IndexPath& indexPath) {
     return source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, indexPath);
 }
 
-std::string TableView::description() const { return describe(scrollDescription()); }
+std::string TableView::description() const {
+    return describe(scrollDescription());
+}
 
 }  // namespace platform::ui

@@ -24,7 +24,16 @@ enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1, SingleLineEtc
 enum class TableViewScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
 
 // Headless, row animations are recorded (lastRowUpdate) and the layout changes at once.
-enum class TableViewRowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+enum class TableViewRowAnimation {
+    Fade = 0,
+    Right = 1,
+    Left = 2,
+    Top = 3,
+    Bottom = 4,
+    None = 5,
+    Middle = 6,
+    Automatic = 100
+};
 
 // What a table shows. numberOfRowsInSection and cellForRowAtIndexPath are required; the others
 // are optional, with the defaults below.
@@ -35,14 +44,21 @@ class TableViewDataSource {
     virtual int numberOfSectionsInTableView(TableView&) { return 1; }
     virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
     // Asked only for the rows that come into view; must not answer nullptr.
-    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) = 0;
-    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int /*section*/) { return std::nullopt; }
-    virtual std::optional<std::string> titleForFooterInSection(TableView&, int /*section*/) { return std::nullopt; }
+    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                                 const IndexPath& indexPath) = 0;
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int /*section*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int /*section*/) {
+        return std::nullopt;
+    }
 
     // Editing (swipe to delete). A row is editable unless this answers false; the commit
     // answers false when the data source does not edit at all (the default).
     virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
-    virtual bool commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) { return false; }
+    virtual bool commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {
+        return false;
+    }
 };
 
 // The table's delegate; it is also the table's scroll-view delegate (the table's delegate() and
@@ -51,11 +67,17 @@ class TableViewDataSource {
 class TableViewDelegate : public ScrollViewDelegate {
   public:
     // Unanswered: the table's rowHeight.
-    virtual std::optional<float> heightForRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<float> heightForRowAtIndexPath(TableView&, const IndexPath&) {
+        return std::nullopt;
+    }
     // Unanswered: sectionHeaderHeight (resp. sectionFooterHeight) when the section has a title,
     // else 0.
-    virtual std::optional<float> heightForHeaderInSection(TableView&, int /*section*/) { return std::nullopt; }
-    virtual std::optional<float> heightForFooterInSection(TableView&, int /*section*/) { return std::nullopt; }
+    virtual std::optional<float> heightForHeaderInSection(TableView&, int /*section*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<float> heightForFooterInSection(TableView&, int /*section*/) {
+        return std::nullopt;
+    }
     // Unanswered: a plain view with a label showing the section's title (none without a title).
     virtual ViewPtr viewForHeaderInSection(TableView&, int /*section*/) { return nullptr; }
     virtual ViewPtr viewForFooterInSection(TableView&, int /*section*/) { return nullptr; }
@@ -147,11 +169,14 @@ class TableView : public ScrollView {
     // Forgets the visible cells (to the reuse pool) and the selection, reads the counts and
     // heights again, and asks for the visible rows in the next layout pass.
     void reloadData();
-    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation);
     // `indexPaths` name the rows after the insertion.
-    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation);
     // `indexPaths` name the rows before the deletion.
-    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation);
     const std::optional<TableRowUpdate>& lastRowUpdate() const { return lastRowUpdate_; }
 
     // The counts as last read from the data source.
@@ -177,7 +202,8 @@ class TableView : public ScrollView {
     // A cell from the reuse pool, after its prepareForReuse; nullptr when none waits.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
 
-    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position,
+                                bool animated);
 
     // --- Selection ---
     bool allowsSelection() const { return allowsSelection_; }

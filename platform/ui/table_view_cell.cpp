@@ -77,7 +77,8 @@ const std::shared_ptr<Label>& TableViewCell::textLabel() {
 const std::shared_ptr<Label>& TableViewCell::detailTextLabel() {
     attachViews();
     if (!detailTextLabel_ && style_ != TableViewCellStyle::Default) {
-        Color color = style_ == TableViewCellStyle::Value1 ? Color::fromBytes(56, 84, 135) : Color::gray();
+        Color color =
+            style_ == TableViewCellStyle::Value1 ? Color::fromBytes(56, 84, 135) : Color::gray();
         detailTextLabel_ = makeLabel(graphics::Font::systemFont(14), color);
         contentView_->addSubview(detailTextLabel_);
         refreshHighlight();
@@ -100,7 +101,8 @@ const std::shared_ptr<ImageView>& TableViewCell::imageView() {
 
 void TableViewCell::setBackgroundView(ViewPtr view) {
     if (view == backgroundView_) return;
-    if (backgroundView_ && backgroundView_->superview().get() == this) backgroundView_->removeFromSuperview();
+    if (backgroundView_ && backgroundView_->superview().get() == this)
+        backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     attachViews();
     setNeedsLayout();
@@ -125,7 +127,8 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 
 void TableViewCell::setAccessoryView(ViewPtr view) {
     if (view == accessoryView_) return;
-    if (accessoryView_ && accessoryView_->superview().get() == this) accessoryView_->removeFromSuperview();
+    if (accessoryView_ && accessoryView_->superview().get() == this)
+        accessoryView_->removeFromSuperview();
     accessoryView_ = std::move(view);
     attachViews();
     setNeedsLayout();
@@ -147,7 +150,8 @@ void TableViewCell::setHighlighted(bool highlighted, bool) {
 }
 
 void TableViewCell::refreshHighlight() {
-    bool shown = (highlighted_ || selected_) && selectionStyle_ != TableViewCellSelectionStyle::None;
+    bool shown =
+        (highlighted_ || selected_) && selectionStyle_ != TableViewCellSelectionStyle::None;
     if (textLabel_) textLabel_->setHighlighted(shown);
     if (detailTextLabel_) detailTextLabel_->setHighlighted(shown);
     if (imageView_) imageView_->setHighlighted(shown);
@@ -184,8 +188,8 @@ void TableViewCell::layoutSubviews() {
     float accessory = accessoryWidth();
     if (accessoryView_) {
         Size own = accessoryView_->frame().size;
-        accessoryView_->setFrame(Rect(size.width - own.width - kAccessoryViewMargin, (size.height - own.height) / 2,
-                                      own.width, own.height));
+        accessoryView_->setFrame(Rect(size.width - own.width - kAccessoryViewMargin,
+                                      (size.height - own.height) / 2, own.width, own.height));
     }
 
     float left = contentView_->frame().origin.x;
@@ -207,7 +211,8 @@ void TableViewCell::layoutSubviews() {
             break;
         case TableViewCellStyle::Subtitle:
             if (textLabel_) textLabel_->setFrame(Rect(textLeft, 0, width, height * 0.55f));
-            if (detailTextLabel_) detailTextLabel_->setFrame(Rect(textLeft, height * 0.55f, width, height * 0.45f));
+            if (detailTextLabel_)
+                detailTextLabel_->setFrame(Rect(textLeft, height * 0.55f, width, height * 0.45f));
             break;
         case TableViewCellStyle::Value1:
             if (textLabel_) textLabel_->setFrame(Rect(textLeft, 0, width / 2, height));
@@ -223,7 +228,8 @@ void TableViewCell::layoutSubviews() {
             }
             if (detailTextLabel_) {
                 detailTextLabel_->setFrame(Rect(textLeft + width * 0.3f + kLabelMargin / 2, 0,
-                                                std::max(0.0f, width * 0.7f - kLabelMargin / 2), height));
+                                                std::max(0.0f, width * 0.7f - kLabelMargin / 2),
+                                                height));
             }
             break;
     }

@@ -17,7 +17,12 @@ class Label;
 enum class TableViewCellStyle { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
 
 // The standard accessories, numbered as the platform numbers them.
-enum class TableViewCellAccessoryType { None = 0, DisclosureIndicator = 1, DetailDisclosureButton = 2, Checkmark = 3 };
+enum class TableViewCellAccessoryType {
+    None = 0,
+    DisclosureIndicator = 1,
+    DetailDisclosureButton = 2,
+    Checkmark = 3
+};
 
 enum class TableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2 };
 

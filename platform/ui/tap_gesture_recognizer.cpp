@@ -7,13 +7,17 @@
 namespace platform::ui {
 
 namespace {
-float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 }  // namespace
 
 bool TapGestureRecognizer::movedTooFar(const TouchList& touches) const {
     for (const auto& touch : touches) {
         for (const auto& [known, start] : fingerStarts_) {
-            if (known == touch.get() && distance(touch->locationInWindow(), start) > kAllowableMovement) return true;
+            if (known == touch.get() &&
+                distance(touch->locationInWindow(), start) > kAllowableMovement)
+                return true;
         }
     }
     return false;
@@ -21,7 +25,8 @@ bool TapGestureRecognizer::movedTooFar(const TouchList& touches) const {
 
 void TapGestureRecognizer::touchesBegan(const TouchList& touches) {
     if (touches.empty()) return;
-    for (const auto& touch : touches) fingerStarts_.emplace_back(touch.get(), touch->locationInWindow());
+    for (const auto& touch : touches)
+        fingerStarts_.emplace_back(touch.get(), touch->locationInWindow());
     if (fingersDown_ == 0) {
         Point location = touches.front()->locationInWindow();
         // Taps of one gesture land where the first one did.
@@ -62,7 +67,9 @@ void TapGestureRecognizer::touchesEnded(const TouchList& touches) {
     }
 }
 
-void TapGestureRecognizer::touchesCancelled(const TouchList&) { setState(State::Failed); }
+void TapGestureRecognizer::touchesCancelled(const TouchList&) {
+    setState(State::Failed);
+}
 
 void TapGestureRecognizer::reset() {
     GestureRecognizer::reset();

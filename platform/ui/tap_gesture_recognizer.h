@@ -10,8 +10,8 @@ namespace platform::ui {
 // Recognises `numberOfTapsRequired` taps of `numberOfTouchesRequired` fingers: it recognizes
 // when the last required tap lifts. A finger that moves more than kAllowableMovement points from
 // where it went down, a later tap that lands that far from the first, a tap of the wrong number
-// of fingers, or more taps than required make it fail. Between the taps it stays possible (the touch driver fails it when the
-// gesture is over without the taps).
+// of fingers, or more taps than required make it fail. Between the taps it stays possible (the
+// touch driver fails it when the gesture is over without the taps).
 class TapGestureRecognizer : public GestureRecognizer {
   public:
     static constexpr float kAllowableMovement = 10;

@@ -11,7 +11,9 @@ namespace platform::ui {
 
 TextField::TextField() : font_(graphics::Font::systemFont(12)) {}
 
-TextField::TextField(const Rect& frame) : TextField() { setFrame(frame); }
+TextField::TextField(const Rect& frame) : TextField() {
+    setFrame(frame);
+}
 
 void TextField::setText(std::string text) {
     text_ = std::move(text);
@@ -131,7 +133,8 @@ void TextField::drawRect(const Rect&) {
     if (shown.empty()) return;
     auto metrics = text::FontMetrics::forFont(font_);
     Rect b = bounds();
-    Rect line(b.origin.x, b.origin.y + (b.size.height - metrics.lineHeight) / 2, b.size.width, metrics.lineHeight);
+    Rect line(b.origin.x, b.origin.y + (b.size.height - metrics.lineHeight) / 2, b.size.width,
+              metrics.lineHeight);
     context->saveGState();
     context->setFillColor(text_.empty() ? Color::fromWhite(0.7f) : textColor_);
     context->drawText(shown, line, font_, graphics::LineBreakMode::TailTruncation, textAlignment_);
@@ -139,7 +142,8 @@ void TextField::drawRect(const Rect&) {
 }
 
 std::string TextField::description() const {
-    std::string extra = text_.empty() ? "placeholder = '" + placeholder_ + "'" : "text = '" + displayedText() + "'";
+    std::string extra =
+        text_.empty() ? "placeholder = '" + placeholder_ + "'" : "text = '" + displayedText() + "'";
     return describe(extra);
 }
 

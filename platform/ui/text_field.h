@@ -23,15 +23,38 @@ class TextFieldDelegate {
     virtual void textFieldDidEndEditing(TextField&) {}
     // Asked before each edit: `range` (UTF-16 code units of the current text) is to be
     // replaced by `replacement`; false keeps the text as it is.
-    virtual bool shouldChangeCharactersInRange(TextField&, TextRange, const std::string&) { return true; }
+    virtual bool shouldChangeCharactersInRange(TextField&, TextRange, const std::string&) {
+        return true;
+    }
     virtual bool textFieldShouldClear(TextField&) { return true; }
     // The return key; the answer decides whether the field's end-on-exit actions run.
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+enum class ReturnKeyType {
+    Default,
+    Go,
+    Google,
+    Join,
+    Next,
+    Route,
+    Search,
+    Send,
+    Yahoo,
+    Done,
+    EmergencyCall
+};
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+};
 
 // A one-line editable text. It edits while it is the first responder: becoming it asks the
 // delegate and sends EditingDidBegin; typing (the touch driver's typeText) asks the delegate

@@ -6,9 +6,13 @@
 
 namespace platform::ui {
 
-TextView::TextView() : font_(graphics::Font::systemFont(12)) { setBackgroundColor(Color::white()); }
+TextView::TextView() : font_(graphics::Font::systemFont(12)) {
+    setBackgroundColor(Color::white());
+}
 
-TextView::TextView(const Rect& frame) : TextView() { setFrame(frame); }
+TextView::TextView(const Rect& frame) : TextView() {
+    setFrame(frame);
+}
 
 void TextView::setText(std::string text) {
     text_ = std::move(text);
@@ -94,10 +98,13 @@ void TextView::drawRect(const Rect&) {
     context->saveGState();
     context->setFillColor(textColor_);
     // The text starts 8 points in from each side, as the platform's text view insets it.
-    context->drawText(text_, bounds().insetBy(8, 8), font_, graphics::LineBreakMode::WordWrap, textAlignment_);
+    context->drawText(text_, bounds().insetBy(8, 8), font_, graphics::LineBreakMode::WordWrap,
+                      textAlignment_);
     context->restoreGState();
 }
 
-std::string TextView::description() const { return describe("text = '" + text_ + "'"); }
+std::string TextView::description() const {
+    return describe("text = '" + text_ + "'");
+}
 
 }  // namespace platform::ui

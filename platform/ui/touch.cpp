@@ -4,8 +4,8 @@
 
 namespace platform::ui {
 
-Touch::Touch(std::shared_ptr<Window> window, std::shared_ptr<View> view, Point locationInWindow, int tapCount,
-             double timestamp)
+Touch::Touch(std::shared_ptr<Window> window, std::shared_ptr<View> view, Point locationInWindow,
+             int tapCount, double timestamp)
     : window_(window),
       view_(view),
       location_(locationInWindow),
@@ -18,9 +18,13 @@ Point Touch::toView(Point windowPoint, const View* view) const {
     return view->convertPointFromView(windowPoint, nullptr);
 }
 
-Point Touch::locationInView(const View* view) const { return toView(location_, view); }
+Point Touch::locationInView(const View* view) const {
+    return toView(location_, view);
+}
 
-Point Touch::previousLocationInView(const View* view) const { return toView(previous_, view); }
+Point Touch::previousLocationInView(const View* view) const {
+    return toView(previous_, view);
+}
 
 void Touch::update(TouchPhase phase, Point locationInWindow, double timestamp, Point velocity) {
     previous_ = location_;

@@ -133,7 +133,8 @@ std::shared_ptr<View> TouchDriver::doubleTap(const View& view) {
     return doubleTap(centerInWindow(view));
 }
 
-std::shared_ptr<View> TouchDriver::strokeAndLift(Point start, const std::vector<PanStep>& moves, bool cancel) {
+std::shared_ptr<View> TouchDriver::strokeAndLift(Point start, const std::vector<PanStep>& moves,
+                                                 bool cancel) {
     int number = touchDown(start, 1);
     if (number == 0) return nullptr;
     auto hit = touches_[number]->view();
@@ -177,7 +178,8 @@ bool TouchDriver::typeText(const std::string& text) {
     auto* input = dynamic_cast<KeyInput*>(responder.get());
     if (!input) return false;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        std::size_t length =
+            std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         std::string character = text.substr(i, length);
         i += length;
         if (character == "\n") {

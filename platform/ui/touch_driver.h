@@ -79,7 +79,8 @@ class TouchDriver {
     std::shared_ptr<Window> window() const;
 
   private:
-    std::shared_ptr<View> strokeAndLift(Point start, const std::vector<PanStep>& moves, bool cancel);
+    std::shared_ptr<View> strokeAndLift(Point start, const std::vector<PanStep>& moves,
+                                        bool cancel);
     Point centerInWindow(const View& view) const;
 
     std::shared_ptr<Window> fixedWindow_;

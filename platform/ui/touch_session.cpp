@@ -37,7 +37,8 @@ TouchSession::TouchInfo* TouchSession::find(const std::shared_ptr<Touch>& touch)
 }
 
 bool TouchSession::anyTouchDown() const {
-    return std::any_of(touches_.begin(), touches_.end(), [](const TouchInfo& info) { return info.down; });
+    return std::any_of(touches_.begin(), touches_.end(),
+                       [](const TouchInfo& info) { return info.down; });
 }
 
 bool TouchSession::inSession(const GestureRecognizer* recognizer) const {
@@ -52,7 +53,8 @@ void TouchSession::began(const std::shared_ptr<Touch>& touch) {
         info.chain.push_back(view);
         for (const auto& recognizer : view->gestureRecognizers()) {
             if (!recognizer->isEnabled()) continue;
-            if (auto delegate = recognizer->delegate(); delegate && !delegate->shouldReceiveTouch(*recognizer, *touch)) {
+            if (auto delegate = recognizer->delegate();
+                delegate && !delegate->shouldReceiveTouch(*recognizer, *touch)) {
                 continue;
             }
             info.recognizers.push_back(recognizer);
@@ -66,11 +68,17 @@ void TouchSession::began(const std::shared_ptr<Touch>& touch) {
     deliver(touch, TouchPhase::Began);
 }
 
-void TouchSession::moved(const std::shared_ptr<Touch>& touch) { deliver(touch, TouchPhase::Moved); }
+void TouchSession::moved(const std::shared_ptr<Touch>& touch) {
+    deliver(touch, TouchPhase::Moved);
+}
 
-void TouchSession::ended(const std::shared_ptr<Touch>& touch) { deliver(touch, TouchPhase::Ended); }
+void TouchSession::ended(const std::shared_ptr<Touch>& touch) {
+    deliver(touch, TouchPhase::Ended);
+}
 
-void TouchSession::cancelled(const std::shared_ptr<Touch>& touch) { deliver(touch, TouchPhase::Cancelled); }
+void TouchSession::cancelled(const std::shared_ptr<Touch>& touch) {
+    deliver(touch, TouchPhase::Cancelled);
+}
 
 void TouchSession::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
     TouchInfo* info = find(touch);
@@ -136,7 +144,8 @@ void TouchSession::requestState(GestureRecognizer& recognizer, State state) {
     State current = recognizer.state_;
     if (current == State::Possible) {
         if (state == State::Began || state == State::Ended) {
-            if (!recognizer.isEnabled() || !recognizer.askShouldBegin() || blockedByRecognized(recognizer)) {
+            if (!recognizer.isEnabled() || !recognizer.askShouldBegin() ||
+                blockedByRecognized(recognizer)) {
                 fail(recognizer);
                 return;
             }
@@ -145,8 +154,9 @@ void TouchSession::requestState(GestureRecognizer& recognizer, State state) {
                     fail(recognizer);
                     return;
                 case Requirement::Waiting: {
-                    auto it = std::find_if(pending_.begin(), pending_.end(),
-                                           [&](const Pending& p) { return p.recognizer == &recognizer; });
+                    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
+                        return p.recognizer == &recognizer;
+                    });
                     if (it != pending_.end()) {
                         it->state = state;
                     } else {
@@ -200,7 +210,8 @@ TouchSession::Requirement TouchSession::requirementOf(const GestureRecognizer& r
 bool TouchSession::blockedByRecognized(const GestureRecognizer& recognizer) const {
     for (const auto& other : recognizers_) {
         if (other.get() == &recognizer || !hasRecognized(other->state())) continue;
-        if (!other->canPreventGestureRecognizer(recognizer) || !recognizer.canBePreventedByGestureRecognizer(*other)) {
+        if (!other->canPreventGestureRecognizer(recognizer) ||
+            !recognizer.canBePreventedByGestureRecognizer(*other)) {
             continue;
         }
         if (!simultaneous(*other, const_cast<GestureRecognizer&>(recognizer))) return true;
@@ -217,10 +228,12 @@ void TouchSession::recognize(GestureRecognizer& recognizer, State state) {
     auto others = recognizers_;
     for (auto& other : others) {
         if (other.get() == &recognizer || other->state() != State::Possible) continue;
-        bool requiresThis = std::any_of(other->requiredToFail_.begin(), other->requiredToFail_.end(),
-                                        [&](const auto& weak) { return weak.lock().get() == &recognizer; });
+        bool requiresThis =
+            std::any_of(other->requiredToFail_.begin(), other->requiredToFail_.end(),
+                        [&](const auto& weak) { return weak.lock().get() == &recognizer; });
         bool prevented = recognizer.canPreventGestureRecognizer(*other) &&
-                         other->canBePreventedByGestureRecognizer(recognizer) && !simultaneous(recognizer, *other);
+                         other->canBePreventedByGestureRecognizer(recognizer) &&
+                         !simultaneous(recognizer, *other);
         if (requiresThis || prevented) fail(*other);
     }
     if (recognizer.cancelsTouchesInView()) cancelViewTouches(recognizer);
@@ -269,7 +282,8 @@ void TouchSession::cancelViewTouches(const GestureRecognizer& recognizer) {
 void TouchSession::resetFinished() {
     for (auto& recognizer : recognizers_) {
         State state = recognizer->state();
-        if (state == State::Ended || state == State::Cancelled || state == State::Failed) recognizer->reset();
+        if (state == State::Ended || state == State::Cancelled || state == State::Failed)
+            recognizer->reset();
     }
 }
 
@@ -285,8 +299,9 @@ void TouchSession::finish() {
     // Recognizers still waiting for more (a second tap) have run out of time.
     auto recognizers = recognizers_;
     for (auto& recognizer : recognizers) {
-        bool isPending = std::any_of(pending_.begin(), pending_.end(),
-                                     [&](const Pending& p) { return p.recognizer == recognizer.get(); });
+        bool isPending = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+            return p.recognizer == recognizer.get();
+        });
         if (recognizer->state() == State::Possible && !isPending) fail(*recognizer);
     }
     resolvePending();

@@ -28,8 +28,8 @@ class View::LayerDrawer : public graphics::LayerDelegate {
         }
         // The layer renders into a context it does not own; make it current for drawRect
         // without taking ownership.
-        graphics::GraphicsContext::Scope scope(
-            std::shared_ptr<graphics::GraphicsContext>(&context, [](graphics::GraphicsContext*) {}));
+        graphics::GraphicsContext::Scope scope(std::shared_ptr<graphics::GraphicsContext>(
+            &context, [](graphics::GraphicsContext*) {}));
         view_->drawRect(view_->bounds());
     }
 
@@ -101,7 +101,9 @@ View::~View() {
 
 // --- Geometry ---
 
-Rect View::frame() const { return Rect(frameOrigin_, bounds_.size); }
+Rect View::frame() const {
+    return Rect(frameOrigin_, bounds_.size);
+}
 
 void View::setFrame(const Rect& frame) {
     Size oldSize = bounds_.size;
@@ -116,7 +118,8 @@ void View::setBounds(const Rect& bounds) {
     Size oldSize = bounds_.size;
     bounds_ = bounds;
     if (!(oldSize == bounds_.size)) {
-        frameOrigin_ = Point{oldCenter.x - bounds_.size.width / 2, oldCenter.y - bounds_.size.height / 2};
+        frameOrigin_ =
+            Point{oldCenter.x - bounds_.size.width / 2, oldCenter.y - bounds_.size.height / 2};
     }
     syncLayerGeometry();
     if (!(oldSize == bounds_.size)) boundsSizeChanged(oldSize);
@@ -139,7 +142,8 @@ void View::syncLayerGeometry() {
 void View::boundsSizeChanged(Size oldSize) {
     if (autoresizesSubviews_) {
         auto subviews = subviews_;
-        for (auto& subview : subviews) subview->autoresizeForSuperviewSizeChange(oldSize, bounds_.size);
+        for (auto& subview : subviews)
+            subview->autoresizeForSuperviewSizeChange(oldSize, bounds_.size);
     }
     setNeedsLayout();
 }
@@ -162,8 +166,8 @@ void View::autoresizeForSuperviewSizeChange(Size oldSize, Size newSize) {
     double vparts[3] = {y, h, static_cast<double>(oldSize.height) - y - h};
     distribute(vertical, vparts, static_cast<double>(newSize.height) - oldSize.height);
 
-    Rect next(static_cast<float>(hparts[0]), static_cast<float>(vparts[0]), static_cast<float>(hparts[1]),
-              static_cast<float>(vparts[1]));
+    Rect next(static_cast<float>(hparts[0]), static_cast<float>(vparts[0]),
+              static_cast<float>(hparts[1]), static_cast<float>(vparts[1]));
     if (!(next == f)) setFrame(next);
 }
 
@@ -229,11 +233,16 @@ bool View::isDescendantOfView(const View* view) const {
     return false;
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertSubviewAt(view, subviews_.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+    insertSubviewAt(view, subviews_.size());
+}
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) { insertSubviewAt(view, index); }
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    insertSubviewAt(view, index);
+}
 
-void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+void View::insertSubviewAbove(const std::shared_ptr<View>& view,
+                              const std::shared_ptr<View>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
     if (!sibling || it == subviews_.end()) {
         insertSubviewAt(view, subviews_.size());
@@ -246,7 +255,8 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
     insertSubviewAt(view, index);
 }
 
-void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+void View::insertSubviewBelow(const std::shared_ptr<View>& view,
+                              const std::shared_ptr<View>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
     if (!sibling || it == subviews_.end()) {
         insertSubviewAt(view, subviews_.size());
@@ -272,7 +282,8 @@ static void restackLayer(const std::vector<std::shared_ptr<View>>& subviews, std
 void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index) {
     if (!view || view.get() == this) return;
     if (isDescendantOfView(view.get())) {
-        throw Exception("NSInvalidArgumentException", "Can't add a view's superview as its subview");
+        throw Exception("NSInvalidArgumentException",
+                        "Can't add a view's superview as its subview");
     }
     auto self = shared_from_this();
 
@@ -309,7 +320,8 @@ void View::detachFromSuperview(bool) {
     auto superview = superview_.lock();
     if (!superview) return;
     auto& siblings = superview->subviews_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; });
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& v) { return v.get() == this; });
     if (it != siblings.end()) siblings.erase(it);
     layer_->removeFromSuperlayer();
     superview_.reset();
@@ -334,7 +346,8 @@ void View::moveToWindowWill(const std::shared_ptr<Window>& newWindow) {
     for (auto& subview : subviews) subview->moveToWindowWill(newWindow);
 }
 
-void View::moveToWindowDid(const std::shared_ptr<Window>& oldWindow, const std::shared_ptr<Window>& newWindow) {
+void View::moveToWindowDid(const std::shared_ptr<Window>& oldWindow,
+                           const std::shared_ptr<Window>& newWindow) {
     if (oldWindow) {
         // A first responder that leaves its window stops being it.
         auto responder = oldWindow->firstResponder();
@@ -407,7 +420,8 @@ void View::setNeedsLayout() {
             auto view = weakView.lock();
             if (!view) continue;
             while (auto superview = view->superview_.lock()) view = superview;
-            if (std::find(roots.begin(), roots.end(), view) == roots.end()) roots.push_back(std::move(view));
+            if (std::find(roots.begin(), roots.end(), view) == roots.end())
+                roots.push_back(std::move(view));
         }
         for (auto& root : roots) root->layoutSubtree();
     });
@@ -434,7 +448,9 @@ void View::layoutSubtree() {
     }
 }
 
-Size View::sizeThatFits(Size) const { return bounds_.size; }
+Size View::sizeThatFits(Size) const {
+    return bounds_.size;
+}
 
 void View::sizeToFit() {
     Size size = sizeThatFits(bounds_.size);
@@ -443,13 +459,19 @@ void View::sizeToFit() {
 
 // --- Drawing ---
 
-void View::setNeedsDisplay() { needsDisplay_ = true; }
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+}
 
-void View::setNeedsDisplayInRect(const Rect&) { needsDisplay_ = true; }
+void View::setNeedsDisplayInRect(const Rect&) {
+    needsDisplay_ = true;
+}
 
 void View::drawRect(const Rect&) {}
 
-void View::renderInContext(graphics::GraphicsContext& context) { layer_->renderInContext(context); }
+void View::renderInContext(graphics::GraphicsContext& context) {
+    layer_->renderInContext(context);
+}
 
 // --- Coordinates ---
 
@@ -494,10 +516,13 @@ Rect View::convertRectFromView(const Rect& rect, const View* view) const {
 
 // --- Hit-testing and touches ---
 
-bool View::pointInside(Point point) const { return bounds_.contains(point); }
+bool View::pointInside(Point point) const {
+    return bounds_.contains(point);
+}
 
 std::shared_ptr<View> View::hitTest(Point point) {
-    if (hidden_ || alpha_ < 0.01f || !userInteractionEnabled_ || !pointInside(point)) return nullptr;
+    if (hidden_ || alpha_ < 0.01f || !userInteractionEnabled_ || !pointInside(point))
+        return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& subview = *it;
         Point inSubview{point.x - subview->frameOrigin_.x + subview->bounds_.origin.x,
@@ -507,10 +532,18 @@ std::shared_ptr<View> View::hitTest(Point point) {
     return shared_from_this();
 }
 
-bool View::touchesBegan(const TouchList&) { return false; }
-bool View::touchesMoved(const TouchList&) { return false; }
-bool View::touchesEnded(const TouchList&) { return false; }
-bool View::touchesCancelled(const TouchList&) { return false; }
+bool View::touchesBegan(const TouchList&) {
+    return false;
+}
+bool View::touchesMoved(const TouchList&) {
+    return false;
+}
+bool View::touchesEnded(const TouchList&) {
+    return false;
+}
+bool View::touchesCancelled(const TouchList&) {
+    return false;
+}
 
 // --- Gesture recognizers ---
 
@@ -557,7 +590,9 @@ bool View::isFirstResponder() const {
     return window && window->firstResponder().get() == this;
 }
 
-bool View::isResignForced() { return resignForced; }
+bool View::isResignForced() {
+    return resignForced;
+}
 
 bool View::endEditing(bool force) {
     auto window = this->window();
@@ -589,6 +624,8 @@ std::string View::describe(const std::string& extra) const {
     return text + ">";
 }
 
-std::string View::description() const { return describe(""); }
+std::string View::description() const {
+    return describe("");
+}
 
 }  // namespace platform::ui

@@ -140,8 +140,10 @@ class View : public std::enable_shared_from_this<View> {
     // At the index among the subviews (0 is the bottom; past the end: on top).
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     // Just above or below `sibling`; when `sibling` is not a subview, on top.
-    void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
-    void insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view,
+                            const std::shared_ptr<View>& sibling);
+    void insertSubviewBelow(const std::shared_ptr<View>& view,
+                            const std::shared_ptr<View>& sibling);
     void removeFromSuperview();
     // Reorder a subview; a view that is not a subview is ignored.
     void bringSubviewToFront(const std::shared_ptr<View>& view);
@@ -252,8 +254,8 @@ class View : public std::enable_shared_from_this<View> {
     using AnimationCompletion = std::function<void(bool finished)>;
     static void animate(double duration, const Animations& animations,
                         AnimationCompletion completion = {});
-    static void animate(double duration, double delay, unsigned options, const Animations& animations,
-                        AnimationCompletion completion = {});
+    static void animate(double duration, double delay, unsigned options,
+                        const Animations& animations, AnimationCompletion completion = {});
 
     // Old-style animations: properties set between begin and commit take effect at once; the
     // did-stop callback (the animation delegate's selector) runs after the delay and duration
@@ -264,7 +266,8 @@ class View : public std::enable_shared_from_this<View> {
     static void setAnimationCurve(int curve);
     // Replaces the did-stop callback of the open block; called with the animation's id and
     // finished = true.
-    static void setAnimationDidStop(std::function<void(const std::string& animationId, bool finished)> callback);
+    static void setAnimationDidStop(
+        std::function<void(const std::string& animationId, bool finished)> callback);
     static void commitAnimations();
     // Whether a block animation (either form) is being set up right now.
     static bool isInsideAnimationBlock();
@@ -297,7 +300,8 @@ class View : public std::enable_shared_from_this<View> {
     void detachFromSuperview(bool notify);
     // willMoveToWindow / didMoveToWindow over the subtree.
     void moveToWindowWill(const std::shared_ptr<Window>& newWindow);
-    void moveToWindowDid(const std::shared_ptr<Window>& oldWindow, const std::shared_ptr<Window>& newWindow);
+    void moveToWindowDid(const std::shared_ptr<Window>& oldWindow,
+                         const std::shared_ptr<Window>& newWindow);
     void syncLayerGeometry();
     void boundsSizeChanged(Size oldSize);
     void layoutSubtree();

@@ -5,13 +5,13 @@
 #include "platform/foundation/exception.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/ui/application.h"
+#include "platform/ui/container_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/tab_bar_item.h"
 #include "platform/ui/window.h"
-#include "platform/ui/container_view.h"
 
 namespace platform::ui {
 
@@ -36,7 +36,8 @@ namespace {
 // The screen's bounds turned to the status bar's orientation.
 Rect orientedScreenBounds() {
     Rect bounds = Screen::mainScreen().bounds();
-    if (isLandscape(statusBarInterfaceOrientation())) std::swap(bounds.size.width, bounds.size.height);
+    if (isLandscape(statusBarInterfaceOrientation()))
+        std::swap(bounds.size.width, bounds.size.height);
     return bounds;
 }
 
@@ -51,10 +52,12 @@ constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::F
 // The parts of the controller layer that act on several controllers at once: the window's root,
 // modal presentation and dismissal, rotation.
 struct ControllerInternals {
-    // The window-level controllers of a window from the root up (the root, then each presented one).
+    // The window-level controllers of a window from the root up (the root, then each presented
+    // one).
     static std::vector<ViewControllerPtr> windowChain(const Window& window) {
         std::vector<ViewControllerPtr> chain;
-        for (auto controller = window.rootViewController(); controller; controller = controller->presented_) {
+        for (auto controller = window.rootViewController(); controller;
+             controller = controller->presented_) {
             chain.push_back(controller);
         }
         return chain;
@@ -69,7 +72,8 @@ struct ControllerInternals {
     static void flushWindow(const std::shared_ptr<Window>& window, ViewController& host) {
         ViewController::flushTransition(host.modalTransition_);
         if (!window) return;
-        for (const auto& controller : windowChain(*window)) ViewController::flushTransition(controller->modalTransition_);
+        for (const auto& controller : windowChain(*window))
+            ViewController::flushTransition(controller->modalTransition_);
     }
 
     static void placeFullWindowView(Window& window, const ViewPtr& view) {
@@ -105,7 +109,8 @@ struct ControllerInternals {
     // Brings a controller revealed again up to the status bar's orientation when it was covered
     // during a rotation: the rotation calls run (with no duration) and its view takes the
     // window's new bounds.
-    static void catchUpRotation(const ViewControllerPtr& controller, const std::shared_ptr<Window>& window) {
+    static void catchUpRotation(const ViewControllerPtr& controller,
+                                const std::shared_ptr<Window>& window) {
         const InterfaceOrientation now = statusBarInterfaceOrientation();
         const InterfaceOrientation before = controller->orientation_;
         if (before == now) return;
@@ -156,8 +161,10 @@ struct ControllerInternals {
         ViewController::completeTransition(
             host->modalTransition_,
             [weakHost, weakPresented, coveredShowing, hasWindow] {
-                if (auto covered = weakHost.lock(); covered && coveredShowing) covered->endAppearanceTransition();
-                if (auto presented = weakPresented.lock(); presented && hasWindow) presented->endAppearanceTransition();
+                if (auto covered = weakHost.lock(); covered && coveredShowing)
+                    covered->endAppearanceTransition();
+                if (auto presented = weakPresented.lock(); presented && hasWindow)
+                    presented->endAppearanceTransition();
             },
             animated && (coveredShowing || hasWindow), kModalTransitionDuration);
     }
@@ -167,7 +174,8 @@ struct ControllerInternals {
         ViewControllerPtr first = presenter->presented_;
         if (!first) return;
         std::vector<ViewControllerPtr> chain;
-        for (auto controller = first; controller; controller = controller->presented_) chain.push_back(controller);
+        for (auto controller = first; controller; controller = controller->presented_)
+            chain.push_back(controller);
         const ViewControllerPtr front = chain.back();
         const auto firstView = first->viewIfLoaded();
         auto window = firstView ? firstView->window() : nullptr;
@@ -198,7 +206,8 @@ struct ControllerInternals {
                     controller->presenting_.reset();
                     controller->windowRole_ = ViewController::WindowRole::None;
                 }
-                if (auto revealed = weakPresenter.lock(); revealed && revealShowing) revealed->endAppearanceTransition();
+                if (auto revealed = weakPresenter.lock(); revealed && revealShowing)
+                    revealed->endAppearanceTransition();
             },
             animated && (frontShowing || revealShowing), kModalTransitionDuration);
     }
@@ -220,7 +229,8 @@ struct ControllerInternals {
         if (front) front->setOrientationTree(orientation);
 
         Rect frame = window.frame();
-        if (isLandscape(orientation) != isLandscape(before)) std::swap(frame.size.width, frame.size.height);
+        if (isLandscape(orientation) != isLandscape(before))
+            std::swap(frame.size.width, frame.size.height);
         window.setFrame(frame);
         for (const auto& controller : windowChain(window)) {
             if (const auto& view = controller->viewIfLoaded()) {
@@ -245,7 +255,9 @@ const bool kRootHookInstalled = [] {
 
 // --- ViewController ---
 
-ViewController::ViewController() : orientation_(statusBarInterfaceOrientation()) { (void)kRootHookInstalled; }
+ViewController::ViewController() : orientation_(statusBarInterfaceOrientation()) {
+    (void)kRootHookInstalled;
+}
 
 ViewController::ViewController(std::optional<std::string> nibName)
     : nibName_(std::move(nibName)), orientation_(statusBarInterfaceOrientation()) {}
@@ -283,8 +295,9 @@ void ViewController::loadView() {
             }
         }
         if (!view_) {
-            throw Exception("NSInternalInconsistencyException",
-                            "loaded the \"" + *nibName_ + "\" nib but the view outlet was not set.");
+            throw Exception(
+                "NSInternalInconsistencyException",
+                "loaded the \"" + *nibName_ + "\" nib but the view outlet was not set.");
         }
         return;
     }
@@ -407,11 +420,14 @@ const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
     return tabBarItem_;
 }
 
-void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
+void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
+    tabBarItem_ = std::move(item);
+}
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
     for (auto controller = parent_.lock(); controller; controller = controller->parent_.lock()) {
-        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) return navigation;
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller))
+            return navigation;
     }
     return nullptr;
 }
@@ -438,7 +454,8 @@ void ViewController::removeChildViewController(const std::shared_ptr<ViewControl
     releaseChild(child);
 }
 
-void ViewController::setChildViewControllers(std::vector<std::shared_ptr<ViewController>> children) {
+void ViewController::setChildViewControllers(
+    std::vector<std::shared_ptr<ViewController>> children) {
     for (const auto& child : children) {
         if (!child) continue;
         auto former = child->parent_.lock();
@@ -454,8 +471,8 @@ void ViewController::releaseChild(const std::shared_ptr<ViewController>& child) 
     if (child->parent_.lock().get() == this) child->parent_.reset();
 }
 
-void ViewController::completeTransition(TransitionSlot& slot, std::function<void()> finish, bool deferred,
-                                        double delay) {
+void ViewController::completeTransition(TransitionSlot& slot, std::function<void()> finish,
+                                        bool deferred, double delay) {
     if (!deferred) {
         finish();
         return;
@@ -502,7 +519,8 @@ std::shared_ptr<ViewController> ViewController::presentationHost() {
     return chain.empty() ? top : chain.front();
 }
 
-void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated) {
+void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller,
+                                                bool animated) {
     ControllerInternals::present(*this, std::move(controller), animated);
 }
 
@@ -538,15 +556,20 @@ std::shared_ptr<ViewController> ViewController::frontController(const Window& wi
     return chain.empty() ? nullptr : chain.back();
 }
 
-Size ViewController::contentSizeForViewInPopover() { return contentSizeForViewInPopover_; }
+Size ViewController::contentSizeForViewInPopover() {
+    return contentSizeForViewInPopover_;
+}
 
 Rect ViewController::contentFrameInWindowBounds(const Rect& windowBounds) {
-    const float statusBar = Application::shared().isStatusBarHidden() ? 0 : Screen::kStatusBarHeight;
+    const float statusBar =
+        Application::shared().isStatusBarHidden() ? 0 : Screen::kStatusBarHeight;
     const float height = std::max(0.0f, windowBounds.height() - statusBar);
     return Rect(0, statusBar, windowBounds.width(), height);
 }
 
-Rect ViewController::defaultViewFrame() { return contentFrameInWindowBounds(orientedScreenBounds()); }
+Rect ViewController::defaultViewFrame() {
+    return contentFrameInWindowBounds(orientedScreenBounds());
+}
 
 bool rotateInterface(Window& window, InterfaceOrientation orientation, double duration) {
     return ControllerInternals::rotate(window, orientation, duration);

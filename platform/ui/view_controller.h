@@ -122,7 +122,8 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // --- Rotation ---
     // The default accepts portrait only.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation);
-    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation,
+                                                  double duration);
     virtual void didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation);
     // The orientation the controller's interface was last laid out for. A child answers its
     // parent's; a controller outside any container answers that of the window-level controller
@@ -142,7 +143,9 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
 
     // --- Containment ---
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
-    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const {
+        return children_;
+    }
     // The nearest navigation (resp. tab bar) controller among the ancestors.
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
@@ -186,7 +189,9 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   protected:
     // The children that receive appearance and rotation calls with this controller: none for a
     // plain controller; the top of a navigation stack, the selected tab.
-    virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const { return {}; }
+    virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const {
+        return {};
+    }
     // Called while appearing, after this controller's viewWillAppear and before the children
     // get theirs: containers put the visible child's view in place here.
     virtual void prepareChildrenForAppearance() {}
@@ -205,8 +210,8 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // on the main executor (kept in `slot` until then, so that a new transition can first
     // finish it with flushTransition).
     using TransitionSlot = std::shared_ptr<std::function<void()>>;
-    static void completeTransition(TransitionSlot& slot, std::function<void()> finish, bool deferred,
-                                   double delay);
+    static void completeTransition(TransitionSlot& slot, std::function<void()> finish,
+                                   bool deferred, double delay);
     static void flushTransition(TransitionSlot& slot);
 
   private:
@@ -251,12 +256,14 @@ using ViewControllerPtr = std::shared_ptr<ViewController>;
 // Rotates the window's interface to `orientation` (the sequence in ViewController's comment).
 // Answers false, changing nothing, when the orientation is the current one or the controller in
 // front refuses it. A window without a root controller only turns the status bar and its bounds.
-bool rotateInterface(Window& window, InterfaceOrientation orientation, double duration = kRotationDuration);
+bool rotateInterface(Window& window, InterfaceOrientation orientation,
+                     double duration = kRotationDuration);
 
 // The device turns to `orientation` (Application::setDeviceOrientation, which posts the
 // device-orientation notification when it is generated), then the interface follows as
 // rotateInterface says. Answers rotateInterface's answer: the device turns even when the
 // controller in front refuses the orientation.
-bool rotateDevice(Window& window, InterfaceOrientation orientation, double duration = kRotationDuration);
+bool rotateDevice(Window& window, InterfaceOrientation orientation,
+                  double duration = kRotationDuration);
 
 }  // namespace platform::ui

@@ -28,7 +28,9 @@ struct UrlParts {
     std::optional<std::string> fragment;
 };
 
-bool isSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isSchemeStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool isSchemeChar(char c) {
     return isSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -38,7 +40,8 @@ UrlParts splitUrl(std::string_view text) {
     UrlParts parts;
     const std::size_t colon = text.find(':');
     if (colon != std::string_view::npos && colon > 0 && isSchemeStart(text[0]) &&
-        std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
+        std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon),
+                    isSchemeChar)) {
         parts.scheme = std::string(text.substr(0, colon));
         text.remove_prefix(colon + 1);
     }
@@ -119,7 +122,9 @@ std::string escapeForAddress(std::string_view text) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return text;
@@ -139,7 +144,8 @@ std::optional<std::string> resolveUrl(const std::string& base, std::string_view 
     if (!b.scheme) return std::nullopt;
     // An address such as "about:blank" is no base for anything but a fragment.
     const bool opaqueBase = !b.authority && (b.path.empty() || b.path[0] != '/');
-    if (opaqueBase && (ref.authority || !ref.path.empty() || ref.query || !ref.fragment)) return std::nullopt;
+    if (opaqueBase && (ref.authority || !ref.path.empty() || ref.query || !ref.fragment))
+        return std::nullopt;
     result.scheme = b.scheme;
     if (ref.authority) {
         result.authority = ref.authority;
@@ -159,7 +165,9 @@ std::optional<std::string> resolveUrl(const std::string& base, std::string_view 
                     merged = "/" + ref.path;
                 } else {
                     const std::size_t slash = b.path.rfind('/');
-                    merged = (slash == std::string::npos ? std::string() : b.path.substr(0, slash + 1)) + ref.path;
+                    merged =
+                        (slash == std::string::npos ? std::string() : b.path.substr(0, slash + 1)) +
+                        ref.path;
                 }
                 result.path = removeDotSegments(merged);
             }
@@ -313,25 +321,28 @@ bool WebView::startLoad(const net::URLRequest& request, WebViewNavigationType ty
 
     std::weak_ptr<View> weak = weak_from_this();
     if (html) {
-        MainExecutor::shared().performNextTurn([weak, generation, html = std::move(*html), url = request.url()] {
-            auto view = std::static_pointer_cast<WebView>(weak.lock());
-            if (view) view->documentArrived(generation, html, url);
-        });
+        MainExecutor::shared().performNextTurn(
+            [weak, generation, html = std::move(*html), url = request.url()] {
+                auto view = std::static_pointer_cast<WebView>(weak.lock());
+                if (view) view->documentArrived(generation, html, url);
+            });
         return true;
     }
-    load->tasks.push_back(net::URLLoader::loadAsync(request, [weak, generation](net::URLLoadResult result) {
-        auto view = std::static_pointer_cast<WebView>(weak.lock());
-        if (!view || view->generation_ != generation) return;
-        if (!result.succeeded()) {
-            view->load_.reset();
-            view->loading_ = false;
-            view->request_ = view->pageRequest_;
-            if (auto delegate = view->delegate()) delegate->didFailLoadWithError(*view, *result.error);
-            return;
-        }
-        const std::string url = view->load_->request.url();
-        view->documentArrived(generation, std::move(result.data), url);
-    }));
+    load->tasks.push_back(
+        net::URLLoader::loadAsync(request, [weak, generation](net::URLLoadResult result) {
+            auto view = std::static_pointer_cast<WebView>(weak.lock());
+            if (!view || view->generation_ != generation) return;
+            if (!result.succeeded()) {
+                view->load_.reset();
+                view->loading_ = false;
+                view->request_ = view->pageRequest_;
+                if (auto delegate = view->delegate())
+                    delegate->didFailLoadWithError(*view, *result.error);
+                return;
+            }
+            const std::string url = view->load_->request.url();
+            view->documentArrived(generation, std::move(result.data), url);
+        }));
     return true;
 }
 
@@ -365,7 +376,8 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                 if (tag == "img") {
                     PageImage image;
                     image.source = element.attribute("src").value_or("");
-                    if (!trimmed(image.source).empty()) image.absolute = resolveUrl(load.url, image.source);
+                    if (!trimmed(image.source).empty())
+                        image.absolute = resolveUrl(load.url, image.source);
                     image.onClick = element.attribute("onclick");
                     for (text::HtmlNode up = element.parent(); up; up = up.parent()) {
                         if (up.tagName() == "a" && up.attribute("href")) {
@@ -381,7 +393,8 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                 } else if (tag == "a") {
                     if (auto href = element.attribute("href")) {
                         Link link;
-                        link.url = resolveUrl(load.url, *href).value_or(std::string(trimmed(*href)));
+                        link.url =
+                            resolveUrl(load.url, *href).value_or(std::string(trimmed(*href)));
                         link.text = collapseWhiteSpace(element.textContent());
                         load.page->links.push_back(std::move(link));
                     }
@@ -399,14 +412,16 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
     const std::vector<std::string> resources = load.resources;
     for (const std::string& address : resources) {
         net::URLRequest request(address, load.request.cachePolicy());
-        auto task = net::URLLoader::loadAsync(request, [weak, generation, address](net::URLLoadResult result) {
-            auto view = std::static_pointer_cast<WebView>(weak.lock());
-            if (!view || view->generation_ != generation || !view->load_) return;
-            const bool answered = result.succeeded() && result.response &&
-                                  (result.response->statusCode() == 0 || result.response->statusCode() < 400);
-            if (answered) view->load_->bodies[address] = std::move(result.data);
-            view->resourceArrived(generation);
-        });
+        auto task = net::URLLoader::loadAsync(
+            request, [weak, generation, address](net::URLLoadResult result) {
+                auto view = std::static_pointer_cast<WebView>(weak.lock());
+                if (!view || view->generation_ != generation || !view->load_) return;
+                const bool answered =
+                    result.succeeded() && result.response &&
+                    (result.response->statusCode() == 0 || result.response->statusCode() < 400);
+                if (answered) view->load_->bodies[address] = std::move(result.data);
+                view->resourceArrived(generation);
+            });
         if (generation_ != generation || !load_) return;
         load_->tasks.push_back(std::move(task));
     }
@@ -428,7 +443,8 @@ void WebView::completeLoad() {
         if (!image.absolute || sizes->count(image.source)) continue;
         auto body = load->bodies.find(*image.absolute);
         if (body == load->bodies.end()) continue;
-        if (auto bitmap = graphics::Bitmap::imageWithData(body->second)) (*sizes)[image.source] = bitmap->size();
+        if (auto bitmap = graphics::Bitmap::imageWithData(body->second))
+            (*sizes)[image.source] = bitmap->size();
     }
     text::HtmlLayoutOptions options;
     options.imageSize = [sizes](const std::string& source) -> std::optional<graphics::Size> {
@@ -470,13 +486,21 @@ void WebView::fitToBounds() {
     scrollView_->setContentSize(Size{size.width, std::max(height, size.height)});
 }
 
-std::string WebView::plainText() const { return text::htmlToPlainText(html_); }
+std::string WebView::plainText() const {
+    return text::htmlToPlainText(html_);
+}
 
-float WebView::documentHeight() const { return page_ ? page_->layout.contentHeight() : 0; }
+float WebView::documentHeight() const {
+    return page_ ? page_->layout.contentHeight() : 0;
+}
 
-std::vector<WebView::Link> WebView::links() const { return page_ ? page_->links : std::vector<Link>{}; }
+std::vector<WebView::Link> WebView::links() const {
+    return page_ ? page_->links : std::vector<Link>{};
+}
 
-int WebView::numberOfImages() const { return page_ ? static_cast<int>(page_->images.size()) : 0; }
+int WebView::numberOfImages() const {
+    return page_ ? static_cast<int>(page_->images.size()) : 0;
+}
 
 bool WebView::tapLink(const std::string& url) {
     const std::string absolute = resolveUrl(pageURL_, url).value_or(std::string(trimmed(url)));
@@ -499,13 +523,16 @@ bool WebView::tapImage(int index) {
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     if (!page_) return "";
-    static const Regex byId(R"re(document\s*\.\s*getElementById\s*\(\s*(?:"([^"]*)"|'([^']*)')\s*\))re");
+    static const Regex byId(
+        R"re(document\s*\.\s*getElementById\s*\(\s*(?:"([^"]*)"|'([^']*)')\s*\))re");
     if (script.find("offsetTop") == std::string::npos) return "";
     auto match = byId.firstMatch(script);
     if (!match) return "";
     std::string id;
-    if (match->groups.size() > 1 && match->groups[1]) id = *match->groups[1];
-    else if (match->groups.size() > 2 && match->groups[2]) id = *match->groups[2];
+    if (match->groups.size() > 1 && match->groups[1])
+        id = *match->groups[1];
+    else if (match->groups.size() > 2 && match->groups[2])
+        id = *match->groups[2];
     const auto top = page_->layout.offsetTopOfElement(id);
     if (!top) return "";
     return std::to_string(std::lround(*top));

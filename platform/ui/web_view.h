@@ -34,7 +34,8 @@ class WebViewDelegate {
 
     // Asked before every page load (not before the loads of a page's images and scripts).
     // Answering false drops the load; the page shown stays.
-    virtual bool shouldStartLoadWithRequest(WebView&, const net::URLRequest&, WebViewNavigationType) {
+    virtual bool shouldStartLoadWithRequest(WebView&, const net::URLRequest&,
+                                            WebViewNavigationType) {
         return true;
     }
     virtual void webViewDidStartLoad(WebView&) {}

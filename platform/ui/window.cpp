@@ -21,7 +21,9 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (rootControllerHook) rootControllerHook(*this, previous);
 }
 
-void Window::setRootViewControllerHook(RootControllerHook hook) { rootControllerHook = hook; }
+void Window::setRootViewControllerHook(RootControllerHook hook) {
+    rootControllerHook = hook;
+}
 
 void Window::makeKeyAndVisible() {
     makeKeyWindow();
@@ -32,6 +34,8 @@ void Window::makeKeyWindow() {
     Application::shared().windowBecameKey(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
-bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow().get() == this;
+}
 
 }  // namespace platform::ui

@@ -19,12 +19,15 @@ class Window : public View {
     // The root view controller (owned by the window). Setting it stores the controller and
     // then runs the root-controller hook, through which the controller layer puts the
     // controller's view into the window as its first subview.
-    const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+    const std::shared_ptr<ViewController>& rootViewController() const {
+        return rootViewController_;
+    }
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
     // Installed once by the controller layer (view_controller.cpp): called after the root
     // controller changed, with the previous one (possibly null).
-    using RootControllerHook = void (*)(Window& window, const std::shared_ptr<ViewController>& previous);
+    using RootControllerHook = void (*)(Window& window,
+                                        const std::shared_ptr<ViewController>& previous);
     static void setRootViewControllerHook(RootControllerHook hook);
 
     // Makes this window the application's key window and shows it (hidden = false).

@@ -157,7 +157,7 @@ TEST_F(CustomURLCacheTest, NamesLeadingOutOfTheFolderGetTheMissingFileAnswer) {
         "%2e%2e%2f%2e%2e%2fsecret.txt",
         "x.txt?q=/../../secret.txt",
         "..",
-        (images / "secret.txt").string(),                  // an absolute name
+        (images / "secret.txt").string(),                    // an absolute name
         "%2F" + (images / "secret.txt").string().substr(1),  // the same, its "/" encoded
         "sub%2Fx.txt",                                       // encoded slash, even inside
     };
@@ -199,7 +199,8 @@ TEST_F(CustomURLCacheTest, InstalledCacheAnswersTheUrlLoader) {
     const auto page = platform::net::URLLoader::load(URLRequest(std::string(kAppBase) + "5#"));
     ASSERT_TRUE(page.succeeded());
     EXPECT_EQ(page.data, kPage);
-    const auto image = platform::net::URLLoader::load(URLRequest(std::string(kAppBase) + "pic.png"));
+    const auto image =
+        platform::net::URLLoader::load(URLRequest(std::string(kAppBase) + "pic.png"));
     ASSERT_TRUE(image.succeeded());
     EXPECT_EQ(image.data, "PNG");
     EXPECT_EQ(image.response->mimeType(), "image/png");

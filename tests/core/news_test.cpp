@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -170,11 +170,10 @@ TEST_F(NewsTest, PhonePortraitPageIsTheTemplateWithEveryTokenFilled) {
         "padding:4px 0px 0px 0px;}"
         ".date {font-size:10px; font-family:Helvetica; color:#626262; "
         "padding:0px 0px 4px 0px;}";
-    EXPECT_EQ(news->html(),
-              "<html><head><style type=\"text/css\">" + css +
-                  "</style></head><body><div class=\"title\">Заголовок</div>"
-                  "<div class=\"author\">Автор</div><div class=\"date\">" + date +
-                  "</div><p>Текст</p></body></html>");
+    EXPECT_EQ(news->html(), "<html><head><style type=\"text/css\">" + css +
+                                "</style></head><body><div class=\"title\">Заголовок</div>"
+                                "<div class=\"author\">Автор</div><div class=\"date\">" +
+                                date + "</div><p>Текст</p></body></html>");
     EXPECT_EQ(news->bodyHtml(), "<style type=\"text/css\">" + css +
                                     "</style><div class=\"title\">Заголовок</div>"
                                     "<div class=\"author\">Автор</div><div class=\"date\">" +
@@ -253,8 +252,9 @@ TEST_F(NewsTest, JustifySettingChoosesTheBodyAlignment) {
 TEST_F(NewsTest, TokensInTheArticleTextAreReplacedLikeTheTemplatesOwn) {
     useDevice(false, 1);
     Settings().setFontSize(1);
-    auto news = newsWithText("[$DATE$|$MAX_WIDTH$|$TEXT_ALIGN$|$TITLE_SIZE$|$TEXT_SIZE$|"
-                             "$DATE_SIZE$|$AUTHOR_SIZE$]");
+    auto news = newsWithText(
+        "[$DATE$|$MAX_WIDTH$|$TEXT_ALIGN$|$TITLE_SIZE$|$TEXT_SIZE$|"
+        "$DATE_SIZE$|$AUTHOR_SIZE$]");
     Settings().setJustifyAlignment(true);
     news->setTimestamp(platform::Date{1700000000});
     const std::string date = News::stringFromDate(platform::Date{1700000000});
@@ -270,9 +270,8 @@ TEST_F(NewsTest, TokensInTheArticleTextAreReplacedLikeTheTemplatesOwn) {
 TEST_F(NewsTest, TitleAuthorAndTextGoInUnescapedAndAbsentOnesReadNull) {
     auto news = newsWithText("<b>a & b</b>");
     news->setTitle("<i>T</i> & \"q\"");
-    EXPECT_THAT(news->html().value(),
-                HasSubstr("<div class=\"title\"><i>T</i> & \"q\"</div>"
-                          "<div class=\"author\">(null)</div>"));
+    EXPECT_THAT(news->html().value(), HasSubstr("<div class=\"title\"><i>T</i> & \"q\"</div>"
+                                                "<div class=\"author\">(null)</div>"));
     EXPECT_THAT(news->html().value(), HasSubstr("</div><b>a & b</b></body></html>"));
     // A "%@" in a value is not taken for a slot of the template.
     news->setTitle("50%@");
@@ -288,8 +287,9 @@ TEST_F(NewsTest, ImagesGetTheClickHandlerThatNavigatesToTheirOwnAddress) {
                         "src=\"d\"/>");
 
     // The page has it too, and the image list reads the same sources in order.
-    auto news = newsWithText("<img src=\"x.jpg\"/><p>t</p><img alt=\"none\"/><img src=\"y.png\"/>"
-                             "<img src=\"x.jpg\"/>");
+    auto news = newsWithText(
+        "<img src=\"x.jpg\"/><p>t</p><img alt=\"none\"/><img src=\"y.png\"/>"
+        "<img src=\"x.jpg\"/>");
     EXPECT_THAT(news->html().value(), HasSubstr(handler + "src=\"x.jpg\"/>"));
     EXPECT_THAT(news->images(), ElementsAre("x.jpg", "y.png", "x.jpg"));
 }
@@ -516,7 +516,8 @@ TEST_F(NewsTest, PreviewPictureIsRelativeToTheCachesFolder) {
     EXPECT_FALSE(news->previewImageLoaded());
 
     news->setPreviewImage("images/7/a.png");
-    EXPECT_EQ(news->absolutePreviewImage(), platform::AppContainer::cachesPath() + "/images/7/a.png");
+    EXPECT_EQ(news->absolutePreviewImage(),
+              platform::AppContainer::cachesPath() + "/images/7/a.png");
     EXPECT_FALSE(news->previewImageLoaded());
     makeFile("images/7/a.png");
     EXPECT_TRUE(news->previewImageLoaded());
@@ -607,7 +608,8 @@ TEST_F(NewsLoadingTest, StoredItemReportsTwiceEvenWhenNothingIsDownloaded) {
         ++threadId;
         site_.resetRequests();
         std::vector<std::string> paths;
-        if (std::string(c.name) != "thread not stored") paths = storePost(threadId, false, {kImageC});
+        if (std::string(c.name) != "thread not stored")
+            paths = storePost(threadId, false, {kImageC});
         if (c.filesPresent)
             for (const auto& path : paths) makeFile(path);
         NetworkStatus::set(c.network);
@@ -673,13 +675,14 @@ TEST_F(NewsLoadingTest, TheRoadOfOneStoredArticleEndsInTheUrlCache) {
     EXPECT_THAT(*html, HasSubstr("#image_click';\" src=\"" + name + "\""));
     auto cache = std::make_shared<CustomURLCache>();
     cache->setPage(html, absolute(PostImageExtractor::imageDirectoryForThreadId(318541)));
-    const auto page = cache->cachedResponseForRequest(platform::net::URLRequest(appBase + "318541#"));
+    const auto page =
+        cache->cachedResponseForRequest(platform::net::URLRequest(appBase + "318541#"));
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->data(), *html);
     const auto image = cache->cachedResponseForRequest(platform::net::URLRequest(appBase + name));
     ASSERT_TRUE(image.has_value());
-    const auto fixture = FileManager::readFile(
-        (demo::DemoSite::defaultDataDir() / "files").string() + kImageA);
+    const auto fixture =
+        FileManager::readFile((demo::DemoSite::defaultDataDir() / "files").string() + kImageA);
     ASSERT_TRUE(fixture.has_value());
     EXPECT_EQ(image->data(), *fixture);
 }
@@ -721,8 +724,8 @@ TEST_F(NewsLoadingTest, AFailedHeadPostFetchLeavesTheItemAndStillTellsTheDelegat
         std::int64_t threadId;
         bool drop;
     };
-    for (const Case& c : {Case{"connection dropped", 318541, true},
-                          Case{"unknown thread", 999999999, false}}) {
+    for (const Case& c :
+         {Case{"connection dropped", 318541, true}, Case{"unknown thread", 999999999, false}}) {
         SCOPED_TRACE(c.name);
         if (c.drop) site_.setFault(kNews, demo::Fault(demo::FaultKind::DropConnection));
         auto news = News::create();

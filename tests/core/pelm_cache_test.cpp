@@ -13,7 +13,7 @@ namespace {
 constexpr double kWeek = 604800;
 
 class PelmCacheTest : public testing::MainThreadFixture {
-protected:
+  protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
         PelmCache::resetCurrentCache();
@@ -55,7 +55,8 @@ TEST_F(PelmCacheTest, StoringAgainReplacesBytesAndDate) {
     cache->setData("new", "k", 100);
     clock().advance(50);
     EXPECT_EQ(cache->dataForKey("k"), "new");
-    const std::string fileName = cache->pathForKey("k").substr(cache->pathForKey("k").rfind('/') + 1);
+    const std::string fileName =
+        cache->pathForKey("k").substr(cache->pathForKey("k").rfind('/') + 1);
     EXPECT_EQ(fileName.size(), 32u);
 }
 

@@ -136,7 +136,7 @@ TEST_F(PostImageExtractorTest, ImageAddressesInDocumentOrderFromWellFormedAndBro
          {"a.png", "b.png", "a.png"}},  // nested, no src skipped, duplicates kept
         {"<div><p><img src=\"1.png\"><span><img src=\"2.png\"", {"1.png", "2.png"}},  // unclosed
         {"</b></div><IMG SRC=\"upper.png\"><img src=\"\">", {"upper.png", ""}},       // case, empty
-        {"<a href=x><img src=\"p.php?a=1&amp;b=2\" /></a>", {"p.php?a=1&b=2"}},      // references
+        {"<a href=x><img src=\"p.php?a=1&amp;b=2\" /></a>", {"p.php?a=1&b=2"}},       // references
         {"<script>var s='<img src=\"no.png\">';</script><img src=\"yes.png\">", {"yes.png"}},
         {"<html><head><title>t</title></head><body><table><tr><td><img src=\"t.gif\">"
          "</td></tr></table></body></html>",
@@ -171,12 +171,12 @@ TEST_F(PostImageExtractorTest, ImageNamesAreTheDigestAndTheLastExtension) {
     };
     const Case cases[] = {
         {"http://h/pic.png", ".png"},
-        {"http://h/a.b.JPG", ".JPG"},           // last dot, case kept
-        {"http://h/dir.v2/file", ""},           // the dot is not in the last component
-        {"http://h/noext", ""},                 // no extension: the digest alone
-        {"http://h/a.png/", ".png"},            // a trailing slash is no component
+        {"http://h/a.b.JPG", ".JPG"},  // last dot, case kept
+        {"http://h/dir.v2/file", ""},  // the dot is not in the last component
+        {"http://h/noext", ""},        // no extension: the digest alone
+        {"http://h/a.png/", ".png"},   // a trailing slash is no component
         {"http://h/pic.jpeg?w=100", ".jpeg?w=100"},
-        {"http://h/a.png\n", ".png"},           // the line break is trimmed away
+        {"http://h/a.png\n", ".png"},  // the line break is trimmed away
     };
     for (const Case& c : cases) {
         const std::string name = PostImageExtractor::imageNameForUrl(c.url);
@@ -296,8 +296,9 @@ TEST_F(PostImageExtractorTest, DownloadStoresTheFileAndAnnouncesItOnTheMainThrea
 
     bool fileSeenByObserver = false;
     platform::NotificationCenter::defaultCenter().addObserver(
-        &fileSeenByObserver, kPreviewNotification,
-        [&](const platform::Notification&) { fileSeenByObserver = FileManager::fileExists(absolute); });
+        &fileSeenByObserver, kPreviewNotification, [&](const platform::Notification&) {
+            fileSeenByObserver = FileManager::fileExists(absolute);
+        });
     int postsWhenReturned = -1;
     inBackground([&] {
         extractor.loadImageFromUrl(url(kImage), stored);
@@ -321,8 +322,7 @@ TEST_F(PostImageExtractorTest, DownloadStoresTheFileAndAnnouncesItOnTheMainThrea
 TEST_F(PostImageExtractorTest, PathFromAnEarlierContainerResolvesToTheCurrentCaches) {
     PostImageExtractor extractor;
     inBackground([&] {
-        extractor.loadImageFromUrl(url(kImage),
-                                   "/old/device/Library/Caches/images/7/a.jpg");
+        extractor.loadImageFromUrl(url(kImage), "/old/device/Library/Caches/images/7/a.jpg");
     });
     EXPECT_EQ(FileManager::readFile(caches() + "/images/7/a.jpg"), fixtureBytes(kImage));
 }
@@ -372,7 +372,7 @@ TEST_F(PostImageExtractorTest, FailedDownloadLeavesNothingAndIsFetchedAgainButAn
     EXPECT_FALSE(FileManager::fileExists(caches() + "/" + stored));
     EXPECT_THAT(leftovers(caches()), IsEmpty());
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 1);  // a failure counts
-    EXPECT_EQ(posts_.load(), 1);                                   // and is announced
+    EXPECT_EQ(posts_.load(), 1);                                    // and is announced
 
     inBackground([&] { extractor.loadImageFromUrl(url(kImage), stored); });
     EXPECT_EQ(site_.requestCount(kImage), 2u);
@@ -389,7 +389,8 @@ TEST_F(PostImageExtractorTest, FailedDownloadLeavesNothingAndIsFetchedAgainButAn
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 3);
 }
 
-TEST_F(PostImageExtractorTest, PreviewNotificationFollowsEveryDownloadOnAPhoneAndEvery40thOnATablet) {
+TEST_F(PostImageExtractorTest,
+       PreviewNotificationFollowsEveryDownloadOnAPhoneAndEvery40thOnATablet) {
     struct Case {
         const char* device;
         platform::DeviceFacts facts;
@@ -437,8 +438,8 @@ TEST_F(PostImageExtractorTest, CounterLosesNoAttemptWhenThreadsDownloadThroughOn
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i)
-                extractor.loadImageFromUrl(deadUrl(),
-                                           "images/3/" + std::to_string(t) + "-" + std::to_string(i));
+                extractor.loadImageFromUrl(
+                    deadUrl(), "images/3/" + std::to_string(t) + "-" + std::to_string(i));
             done.fetch_add(1);
         });
     const bool finished = testing::pump([&] { return done.load() == kThreads; }, 30.0);
@@ -541,15 +542,16 @@ TEST_F(PostImageExtractorTest, HtmlWithoutImagesHidesLowerCaseImgTagsAndDropsLin
          "<a href=\"x\"><img style=\"display:none\" src=\"x\" /></a>Text"},
         {"<img src=a><img src=b>",
          "<img style=\"display:none\" src=a><img style=\"display:none\" src=b>"},
-        {"<IMG src=\"a.png\">", "<IMG src=\"a.png\">"},          // upper case untouched
-        {"<img\nsrc=\"a.png\">", "<img\nsrc=\"a.png\">"},        // line break instead of blank
-        {"<a><img src=x/></a><br /><br />", "<a><img style=\"display:none\" src=x/></a><br /><br />"},
-        {"<a><img src=x /></a><br/><br/><br/>",
-         "<a><img style=\"display:none\" src=x /></a><br/>"},
+        {"<IMG src=\"a.png\">", "<IMG src=\"a.png\">"},    // upper case untouched
+        {"<img\nsrc=\"a.png\">", "<img\nsrc=\"a.png\">"},  // line break instead of blank
+        {"<a><img src=x/></a><br /><br />",
+         "<a><img style=\"display:none\" src=x/></a><br /><br />"},
+        {"<a><img src=x /></a><br/><br/><br/>", "<a><img style=\"display:none\" src=x /></a><br/>"},
         {"", ""},
     };
     PostImageExtractor extractor;
-    for (const Case& c : cases) EXPECT_EQ(extractor.htmlWithoutImages(c.html), c.expected) << c.html;
+    for (const Case& c : cases)
+        EXPECT_EQ(extractor.htmlWithoutImages(c.html), c.expected) << c.html;
 }
 
 }  // namespace

@@ -159,11 +159,11 @@ TEST_F(PostPollExtractorTest, ScriptsThatAreNotPollsAreLeftAlone) {
     demo::DemoSite other;
     other.start();
     const std::string cases[] = {
-        article(scriptElement(other.baseUrl() + kScript)),         // another host
-        article("<script>var width = '630px';</script>"),          // inline
-        article(scriptElement("/polls/8841.js")),                  // relative
-        article("<script src=\"\"></script>"),                     // empty source
-        article("<img src=\"" + url(kScript) + "\">"),             // not a script
+        article(scriptElement(other.baseUrl() + kScript)),  // another host
+        article("<script>var width = '630px';</script>"),   // inline
+        article(scriptElement("/polls/8841.js")),           // relative
+        article("<script src=\"\"></script>"),              // empty source
+        article("<img src=\"" + url(kScript) + "\">"),      // not a script
         "<p>no scripts at all</p>",
     };
     for (const std::string& html : cases) {
@@ -180,7 +180,8 @@ TEST_F(PostPollExtractorTest, TwoElementsWithOneSourceAreFetchedTwiceAndBothPoin
         article(scriptElement(url(kScript)) + "<div>" + scriptElement(url(kScript)) + "</div>");
     const auto fixed = extractor_.htmlWithFixedPoll(html, kThread);
     ASSERT_TRUE(fixed);
-    EXPECT_EQ(*fixed, article(scriptElement("8841.js") + "<div>" + scriptElement("8841.js") + "</div>"));
+    EXPECT_EQ(*fixed,
+              article(scriptElement("8841.js") + "<div>" + scriptElement("8841.js") + "</div>"));
     EXPECT_EQ(site_.requestCount(kScript), 2u);
     EXPECT_EQ(filesBelow(threadFolder()), std::vector<std::string>{"8841.js"});
 }
@@ -188,8 +189,7 @@ TEST_F(PostPollExtractorTest, TwoElementsWithOneSourceAreFetchedTwiceAndBothPoin
 TEST_F(PostPollExtractorTest, AScriptWhoseNameIsNotAPlainFileNameIsLeftUntouched) {
     const std::string base = site_.baseUrl() + "/polls/";
     const std::string sources[] = {
-        base + "..", base + ".", base + "x/..", base + "..//", base + "../..",
-        base + "a/../..",
+        base + "..", base + ".", base + "x/..", base + "..//", base + "../..", base + "a/../..",
     };
     for (const std::string& src : sources) {
         const std::string html = article(scriptElement(src));

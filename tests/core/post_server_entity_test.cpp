@@ -11,7 +11,7 @@ namespace kalvani {
 namespace {
 
 class PostServerEntityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Device::resetForTesting();
         platform::Bundle::main().setInfoValue("storePageUrl", "http://store.example/kalvani");
@@ -36,8 +36,14 @@ TEST_F(PostServerEntityTest, PrefixIsCydiaForForum42Only) {
 
 TEST_F(PostServerEntityTest, DatesReadTheLeadingWholeSeconds) {
     const std::pair<std::optional<std::string>, double> cases[] = {
-        {"1700000001", 1700000001}, {"  1700000001", 1700000001}, {"12345#frag", 12345},
-        {"17.9", 17}, {"abc", 0}, {"", 0}, {std::nullopt, 0}, {"-5", -5},
+        {"1700000001", 1700000001},
+        {"  1700000001", 1700000001},
+        {"12345#frag", 12345},
+        {"17.9", 17},
+        {"abc", 0},
+        {"", 0},
+        {std::nullopt, 0},
+        {"-5", -5},
     };
     for (const auto& [text, seconds] : cases) {
         EXPECT_EQ(PostServerEntity::dateFromString(text).secondsSince1970, seconds)
@@ -83,8 +89,13 @@ TEST_F(PostServerEntityTest, CommentHtmlOnPhone) {
     post.setText("<div style=\"padding-left:$QUOTE_PADDING$px\">цитата</div> :)");
     const std::string html = post.commentHtml();
 
-    EXPECT_EQ(html.rfind("        <div style=\"font-family:Georgia;font-size:13px;padding:0px 0px 0px 0px;\">", 0), 0u);
-    EXPECT_NE(html.find("<b>&#1048;&#1074;&#1072;&#1085;</b>&nbsp;&nbsp;<font style=\"font-size:13px;color:DarkGray;\">-&nbsp;&nbsp;" +
+    EXPECT_EQ(
+        html.rfind(
+            "        <div style=\"font-family:Georgia;font-size:13px;padding:0px 0px 0px 0px;\">",
+            0),
+        0u);
+    EXPECT_NE(html.find("<b>&#1048;&#1074;&#1072;&#1085;</b>&nbsp;&nbsp;<font "
+                        "style=\"font-size:13px;color:DarkGray;\">-&nbsp;&nbsp;" +
                         platform::formatDisplayDate(platform::Date{1700000000}) + "</font>"),
               std::string::npos);
     EXPECT_NE(html.find("padding-left:20px"), std::string::npos);
@@ -101,7 +112,8 @@ TEST_F(PostServerEntityTest, CommentHtmlOnTablet) {
     post.setUsername("user");
     post.setText("$QUOTE_PADDING$ :icon_lol:");
     const std::string html = post.commentHtml();
-    EXPECT_NE(html.find("font-family:Georgia;font-size:18px;padding:0px 40px 0px 40px;"), std::string::npos);
+    EXPECT_NE(html.find("font-family:Georgia;font-size:18px;padding:0px 40px 0px 40px;"),
+              std::string::npos);
     EXPECT_NE(html.find("<font style=\"font-size:18px;color:DarkGray;\">"), std::string::npos);
     EXPECT_NE(html.find("<div>60 <img src=\"file://"), std::string::npos);
     EXPECT_EQ(html.find("width='13px'"), std::string::npos);

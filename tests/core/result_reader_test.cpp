@@ -9,18 +9,12 @@ namespace {
 
 TEST(ResultReaderTest, TagNamesMapToPropertyNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"thread_id", "threadId"},
-        {"show_on_index", "showOnIndex"},
-        {"preview_image", "previewImage"},
-        {"postId", "postId"},
-        {"username", "username"},
-        {"new_count", "aNewcount"},
-        {"init_date", "aInitdate"},
-        {"newsletter", "aNewsletter"},
-        {"forum_ID", "forumId"},
-        {"a_bC_dE", "aBcDe"},
-        {"trailing_", "trailing"},
-        {"", ""},
+        {"thread_id", "threadId"},         {"show_on_index", "showOnIndex"},
+        {"preview_image", "previewImage"}, {"postId", "postId"},
+        {"username", "username"},          {"new_count", "aNewcount"},
+        {"init_date", "aInitdate"},        {"newsletter", "aNewsletter"},
+        {"forum_ID", "forumId"},           {"a_bC_dE", "aBcDe"},
+        {"trailing_", "trailing"},         {"", ""},
     };
     for (const auto& [tag, property] : cases) {
         EXPECT_EQ(ResultReader::tagNameToPropertyName(tag), property) << tag;
@@ -59,8 +53,8 @@ TEST(ResultReaderTest, ListsComeFromDataOrTheAnswerItself) {
         EXPECT_EQ(posts[0]->threadId(), "1");
         EXPECT_EQ(posts[1]->threadId(), "2");
     }
-    const char* empties[] = {R"({})", R"({"posts": {}})", R"([1, 2])", R"({"data": 5})",
-                             R"("text")", R"({"data": {"other": []}})"};
+    const char* empties[] = {R"({})",          R"({"posts": {}})", R"([1, 2])",
+                             R"({"data": 5})", R"("text")",        R"({"data": {"other": []}})"};
     for (const char* text : empties) {
         auto json = platform::Json::parse(text);
         EXPECT_TRUE(reader.readEntities<PostServerEntity>("posts", &json).empty()) << text;

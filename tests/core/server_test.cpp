@@ -23,7 +23,7 @@ constexpr const char* kNews = "/forum/app/get_news.php";
 constexpr const char* kForum = "/forum/app/request.php";
 
 class ServerTest : public testing::MainThreadFixture {
-protected:
+  protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
         platform::Device::resetForTesting();
@@ -131,11 +131,9 @@ TEST_F(ServerTest, AnErrorPageWithABodyIsStoredLikeAnyAnswer) {
     site_.setFault(kForum, demo::Fault(demo::FaultKind::ServerError));
     EXPECT_TRUE(server.loadComments(317311, 20, 2, false).empty());
     site_.clearFaults();
-    const std::string url = Server::requestUrl(site_.baseUrl() + kForum,
-                                               {{"cmd", "get_thread"},
-                                                {"threadid", "317311"},
-                                                {"perpage", "20"},
-                                                {"pagenumber", "2"}});
+    const std::string url = Server::requestUrl(
+        site_.baseUrl() + kForum,
+        {{"cmd", "get_thread"}, {"threadid", "317311"}, {"perpage", "20"}, {"pagenumber", "2"}});
     EXPECT_TRUE(PelmCache::currentCache()->hasCacheForKey(url));
 }
 
@@ -246,7 +244,8 @@ TEST_F(ServerTest, FaultSwitchesGiveTheEmptyAnswers) {
 
 TEST_F(ServerTest, WrongJsonTypesNeverFillFieldsWithNonsense) {
     const std::string paths[] = {kNews, kForum, "/live/"};
-    for (const auto& path : paths) site_.setFault(path, demo::Fault(demo::FaultKind::WrongJsonTypes));
+    for (const auto& path : paths)
+        site_.setFault(path, demo::Fault(demo::FaultKind::WrongJsonTypes));
     Server server;
     for (const auto& post : server.loadPosts(2, 10, 0, true, true, 100)) {
         EXPECT_FALSE(post->threadId().has_value());

@@ -19,7 +19,7 @@ using platform::services::NetworkKind;
 using platform::services::NetworkStatus;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { NetworkStatus::set(NetworkKind::Wifi); }
 
     // The defaults file as another process would read it now.
@@ -94,8 +94,8 @@ TEST_F(SettingsTest, StoredNumbersReadAsBooleansByBeingNonZero) {
         UserDefaults::Value stored;
         bool expected;
     } cases[] = {
-        {std::int64_t{0}, false}, {std::int64_t{2}, true}, {0.0, false},
-        {0.5, true},              {true, true},            {false, false},
+        {std::int64_t{0}, false}, {std::int64_t{2}, true}, {0.0, false}, {0.5, true}, {true, true},
+        {false, false},
     };
     for (const auto& c : cases) {
         UserDefaults::standard().setObject("PUSH_SETTINGS_KEY", c.stored);

@@ -37,7 +37,7 @@ std::string archive(const std::string& login, const std::string& password) {
 }
 
 class UserInfoTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CredentialStore::install(nullptr); }
 
     // What another process would find in the defaults file now.
@@ -151,8 +151,7 @@ TEST_F(UserInfoTest, ASaveTheSecureStoreRefusesStoresNothingAndKeepsTheEarlierLo
 TEST_F(UserInfoTest, APasswordMissingFromTheSecureStoreReadsAsEmpty) {
     ASSERT_TRUE(UserInfo::userWithLogin("alice", kPassword)->save());
     // An item of another account is not alice's password.
-    ASSERT_TRUE(
-        CredentialStore::shared()->save({UserInfo::kCredentialService, "bob", "bob's"}));
+    ASSERT_TRUE(CredentialStore::shared()->save({UserInfo::kCredentialService, "bob", "bob's"}));
     auto loaded = UserInfo::loadUserInfo();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->login(), "alice");
@@ -181,9 +180,9 @@ TEST_F(UserInfoTest, ARecordThatCannotBeUnarchivedGivesNothing) {
         "",
         "KVA1",
         "KVA2" + good.substr(4),
-        good.substr(0, good.size() - 1),   // second length cut short
-        good + "x",                        // bytes left over
-        archive("alice", "").substr(0, 9),  // first text cut short
+        good.substr(0, good.size() - 1),          // second length cut short
+        good + "x",                               // bytes left over
+        archive("alice", "").substr(0, 9),        // first text cut short
         archive(std::string("\xc3\x28", 2), ""),  // not UTF-8
         "KVA1" + std::string("\xff\xff\xff\xff", 4) + "alice",
     };

@@ -8,7 +8,9 @@ bool pump(const std::function<bool()>& condition, double timeoutSeconds) {
     return platform::MainExecutor::shared().pumpUntil(condition, timeoutSeconds);
 }
 
-int drain() { return platform::MainExecutor::shared().runUntilIdle(); }
+int drain() {
+    return platform::MainExecutor::shared().runUntilIdle();
+}
 
 void MainThreadFixture::SetUp() {
     auto& executor = platform::MainExecutor::shared();

@@ -20,7 +20,7 @@ int drain();
 // manual clock is installed, and queued work and timers are dropped before and after each test.
 // The real clock is restored afterwards.
 class MainThreadFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -28,7 +28,7 @@ protected:
     // Moves the manual clock and runs everything that became ready.
     int advance(double seconds);
 
-private:
+  private:
     std::shared_ptr<platform::ManualClock> clock_;
 };
 

@@ -32,11 +32,15 @@ class AlignedLabelTest : public kalvani::testing::MainThreadFixture {
     }
 
     float textWidth(const AlignedLabel& label) const {
-        return platform::text::sizeWithFont(label.text(), label.font(), Size{200, 100}, label.lineBreakMode(), 1).width;
+        return platform::text::sizeWithFont(label.text(), label.font(), Size{200, 100},
+                                            label.lineBreakMode(), 1)
+            .width;
     }
 };
 
-TEST_F(AlignedLabelTest, StartsAtTheTop) { EXPECT_EQ(AlignedLabel().verticalAlignment(), AlignedLabel::Top); }
+TEST_F(AlignedLabelTest, StartsAtTheTop) {
+    EXPECT_EQ(AlignedLabel().verticalAlignment(), AlignedLabel::Top);
+}
 
 TEST_F(AlignedLabelTest, TextRectMovesByTheAlignment) {
     auto label = makeLabel();
@@ -90,8 +94,9 @@ TEST_F(AlignedLabelTest, DrawsTheTextAtTheAlignedRectangle) {
             if (op.kind == DrawOp::Kind::DrawText) texts.push_back(op);
         }
         ASSERT_EQ(texts.size(), 1u) << "alignment " << c.alignment;
-        EXPECT_EQ(texts[0], DrawOp::drawText("Текст", c.drawn, label->font(), Color::fromBytes(117, 117, 117),
-                                             TextAlignment::Left, LineBreakMode::TailTruncation))
+        EXPECT_EQ(texts[0],
+                  DrawOp::drawText("Текст", c.drawn, label->font(), Color::fromBytes(117, 117, 117),
+                                   TextAlignment::Left, LineBreakMode::TailTruncation))
             << "alignment " << c.alignment;
     }
 }

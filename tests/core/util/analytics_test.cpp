@@ -19,7 +19,7 @@ using Event = RecordingAnalyticsTracker::Event;
 using CustomVariable = RecordingAnalyticsTracker::CustomVariable;
 
 class AnalyticsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { AnalyticsTracker::install(recorder); }
     void TearDown() override {
         AnalyticsTracker::install(nullptr);

@@ -43,7 +43,8 @@ TEST_F(BlockAlertViewTest, ButtonsAreTheCancelButtonThenTheSubmitButton) {
     EXPECT_EQ(one->cancelButtonIndex(), 0);
     EXPECT_FALSE(one->isVisible());  // made, not shown
 
-    auto two = BlockAlertView::withTitle(std::nullopt, "Вы уверены, что хотите выйти?", "Нет", "Да");
+    auto two =
+        BlockAlertView::withTitle(std::nullopt, "Вы уверены, что хотите выйти?", "Нет", "Да");
     EXPECT_EQ(two->title(), std::nullopt);
     EXPECT_EQ(two->numberOfButtons(), 2);
     EXPECT_EQ(two->buttonTitleAtIndex(0), "Нет");
@@ -62,21 +63,33 @@ TEST_F(BlockAlertViewTest, EachShowFormRunsTheRightClosureForTheTappedButton) {
         int expectedSubmitted;
     };
     const std::vector<Case> cases = {
-        {"one button, no action", [](BlockAlertViewTest&) { BlockAlertView::showTitle("Ошибка", "text", "ОК"); }, 1,
-         0, 0, 0},
+        {"one button, no action",
+         [](BlockAlertViewTest&) { BlockAlertView::showTitle("Ошибка", "text", "ОК"); }, 1, 0, 0,
+         0},
         {"one button with action",
-         [](BlockAlertViewTest& t) { BlockAlertView::showTitle("Ошибка", "text", "ОК", t.cancel); }, 1, 0, 1, 0},
+         [](BlockAlertViewTest& t) { BlockAlertView::showTitle("Ошибка", "text", "ОК", t.cancel); },
+         1, 0, 1, 0},
         {"submit only, cancel tapped",
-         [](BlockAlertViewTest& t) { BlockAlertView::showTitle("Открыть в Safari?", std::nullopt, "Нет", "Да", t.submit); },
+         [](BlockAlertViewTest& t) {
+             BlockAlertView::showTitle("Открыть в Safari?", std::nullopt, "Нет", "Да", t.submit);
+         },
          2, 0, 0, 0},
         {"submit only, submit tapped",
-         [](BlockAlertViewTest& t) { BlockAlertView::showTitle("Открыть в Safari?", std::nullopt, "Нет", "Да", t.submit); },
+         [](BlockAlertViewTest& t) {
+             BlockAlertView::showTitle("Открыть в Safari?", std::nullopt, "Нет", "Да", t.submit);
+         },
          2, 1, 0, 1},
         {"both, cancel tapped",
-         [](BlockAlertViewTest& t) { BlockAlertView::showTitle(std::nullopt, "text", "Отмена", "Удалить", t.submit, t.cancel); },
+         [](BlockAlertViewTest& t) {
+             BlockAlertView::showTitle(std::nullopt, "text", "Отмена", "Удалить", t.submit,
+                                       t.cancel);
+         },
          2, 0, 1, 0},
         {"both, submit tapped",
-         [](BlockAlertViewTest& t) { BlockAlertView::showTitle(std::nullopt, "text", "Отмена", "Удалить", t.submit, t.cancel); },
+         [](BlockAlertViewTest& t) {
+             BlockAlertView::showTitle(std::nullopt, "text", "Отмена", "Удалить", t.submit,
+                                       t.cancel);
+         },
          2, 1, 0, 1},
     };
     for (const auto& c : cases) {

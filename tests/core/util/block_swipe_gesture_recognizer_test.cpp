@@ -47,7 +47,8 @@ TEST_F(BlockSwipeGestureRecognizerTest, SwipesInItsDirectionRunTheClosure) {
         {"default right, swiped right", SwipeDirection::Right, SwipeDirection::Right, 1},
         {"default right, swiped left", SwipeDirection::Right, SwipeDirection::Left, 0},
         {"left, swiped left", SwipeDirection::Left, SwipeDirection::Left, 1},
-        {"left or right, swiped right", SwipeDirection::Left | SwipeDirection::Right, SwipeDirection::Right, 1},
+        {"left or right, swiped right", SwipeDirection::Left | SwipeDirection::Right,
+         SwipeDirection::Right, 1},
     };
     EXPECT_EQ(recognizer->direction(), SwipeDirection::Right);
     TouchDriver driver(window);
@@ -63,10 +64,13 @@ TEST_F(BlockSwipeGestureRecognizerTest, SwipesInItsDirectionRunTheClosure) {
 }
 
 TEST_F(BlockSwipeGestureRecognizerTest, IsItsOwnDelegateAndNeverRecognisesTogether) {
-    EXPECT_EQ(recognizer->delegate().get(), static_cast<platform::ui::GestureRecognizerDelegate*>(recognizer.get()));
+    EXPECT_EQ(recognizer->delegate().get(),
+              static_cast<platform::ui::GestureRecognizerDelegate*>(recognizer.get()));
     platform::ui::TapGestureRecognizer other;
-    EXPECT_FALSE(recognizer->shouldRecognizeSimultaneouslyWithGestureRecognizer(*recognizer, other));
-    EXPECT_FALSE(recognizer->shouldRecognizeSimultaneouslyWithGestureRecognizer(*recognizer, *recognizer));
+    EXPECT_FALSE(
+        recognizer->shouldRecognizeSimultaneouslyWithGestureRecognizer(*recognizer, other));
+    EXPECT_FALSE(
+        recognizer->shouldRecognizeSimultaneouslyWithGestureRecognizer(*recognizer, *recognizer));
 }
 
 TEST_F(BlockSwipeGestureRecognizerTest, WithoutAClosureASwipeDoesNothing) {

@@ -35,7 +35,8 @@ class BlockTapGestureRecognizerTest : public kalvani::testing::MainThreadFixture
         button->addAction([this](Control&) { ++buttonTaps; }, ControlEvent::TouchUpInside);
         container->addSubview(button);
         backgroundButton = std::make_shared<ButtonWithBackground>(Rect(10, 60, 100, 40));
-        backgroundButton->addAction([this](Control&) { ++buttonTaps; }, ControlEvent::TouchUpInside);
+        backgroundButton->addAction([this](Control&) { ++buttonTaps; },
+                                    ControlEvent::TouchUpInside);
         container->addSubview(backgroundButton);
         plain = std::make_shared<View>(Rect(10, 110, 100, 40));
         container->addSubview(plain);
@@ -54,7 +55,8 @@ class BlockTapGestureRecognizerTest : public kalvani::testing::MainThreadFixture
 };
 
 TEST_F(BlockTapGestureRecognizerTest, IsItsOwnDelegateWithTheDefaultSettings) {
-    EXPECT_EQ(recognizer->delegate().get(), static_cast<platform::ui::GestureRecognizerDelegate*>(recognizer.get()));
+    EXPECT_EQ(recognizer->delegate().get(),
+              static_cast<platform::ui::GestureRecognizerDelegate*>(recognizer.get()));
     EXPECT_EQ(recognizer->numberOfTapsRequired(), 1);
     EXPECT_EQ(recognizer->numberOfTouchesRequired(), 1);
     EXPECT_TRUE(recognizer->cancelsTouchesInView());

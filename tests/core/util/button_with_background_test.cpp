@@ -21,8 +21,9 @@ using platform::ui::InterfaceFileRegistry;
 using platform::ui::InterfaceLoadContext;
 
 BitmapPtr blankImage(int width, int height, float scale = 1) {
-    return Bitmap::withPixels(width, height,
-                              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200), scale);
+    return Bitmap::withPixels(
+        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200),
+        scale);
 }
 
 class ButtonWithBackgroundTest : public kalvani::testing::MainThreadFixture {};
@@ -35,8 +36,9 @@ TEST_F(ButtonWithBackgroundTest, TheTagChoosesTheStretchedColumn) {
         int topCap;
     };
     const std::vector<Case> cases = {
-        {0, blankImage(21, 30), 11, 15},  {1, blankImage(21, 30), 20, 15},  {-1, blankImage(21, 30), 1, 15},
-        {5, blankImage(21, 30), 20, 15},  {-3, blankImage(21, 30), 1, 15},  {0, blankImage(20, 31), 10, 16},
+        {0, blankImage(21, 30), 11, 15},    {1, blankImage(21, 30), 20, 15},
+        {-1, blankImage(21, 30), 1, 15},    {5, blankImage(21, 30), 20, 15},
+        {-3, blankImage(21, 30), 1, 15},    {0, blankImage(20, 31), 10, 16},
         {0, blankImage(42, 60, 2), 11, 15},  // caps are in points
     };
     for (const auto& c : cases) {
@@ -44,10 +46,12 @@ TEST_F(ButtonWithBackgroundTest, TheTagChoosesTheStretchedColumn) {
         button.setTag(c.tag);
         button.setBackgroundImage(c.image, ControlState::Normal);
         button.awakeFromNib();
-        for (unsigned state : {ControlState::Normal, ControlState::Highlighted, ControlState::Selected}) {
+        for (unsigned state :
+             {ControlState::Normal, ControlState::Highlighted, ControlState::Selected}) {
             auto stretched = button.backgroundImageForState(state);
             ASSERT_NE(stretched, nullptr) << "tag " << c.tag << " state " << state;
-            EXPECT_EQ(stretched->leftCapWidth(), c.leftCap) << "tag " << c.tag << " state " << state;
+            EXPECT_EQ(stretched->leftCapWidth(), c.leftCap)
+                << "tag " << c.tag << " state " << state;
             EXPECT_EQ(stretched->topCapHeight(), c.topCap) << "tag " << c.tag << " state " << state;
             EXPECT_EQ(stretched->size(), c.image->size());
             EXPECT_EQ(&stretched->rgba(), &c.image->rgba());  // the same pixels
@@ -70,24 +74,27 @@ TEST_F(ButtonWithBackgroundTest, EachStateStretchesItsOwnImage) {
     EXPECT_NE(selected, button.backgroundImageForState(ControlState::Normal));
     EXPECT_EQ(&selected->rgba(), &normal->rgba());
     // Disabled was not prepared: it falls back to the normal image.
-    EXPECT_EQ(button.backgroundImageForState(ControlState::Disabled), button.backgroundImageForState(ControlState::Normal));
+    EXPECT_EQ(button.backgroundImageForState(ControlState::Disabled),
+              button.backgroundImageForState(ControlState::Normal));
 }
 
 TEST_F(ButtonWithBackgroundTest, WithoutBackgroundImagesNothingChanges) {
     ButtonWithBackground button(Rect(0, 0, 100, 40));
     button.awakeFromNib();
-    for (unsigned state : {ControlState::Normal, ControlState::Highlighted, ControlState::Selected}) {
+    for (unsigned state :
+         {ControlState::Normal, ControlState::Highlighted, ControlState::Selected}) {
         EXPECT_EQ(button.backgroundImageForState(state), nullptr);
     }
 }
 
 TEST_F(ButtonWithBackgroundTest, AButtonFromAnInterfaceFileIsStretchedWhenItWakes) {
     auto image = blankImage(21, 30);
-    InterfaceFileRegistry::shared().registerFile("ButtonWithBackground", [image](InterfaceLoadContext& context) {
-        auto button = context.makeTopLevel<ButtonWithBackground>(Rect(0, 0, 100, 40));
-        button->setTag(1);
-        button->setBackgroundImage(image, ControlState::Normal);
-    });
+    InterfaceFileRegistry::shared().registerFile(
+        "ButtonWithBackground", [image](InterfaceLoadContext& context) {
+            auto button = context.makeTopLevel<ButtonWithBackground>(Rect(0, 0, 100, 40));
+            button->setTag(1);
+            button->setBackgroundImage(image, ControlState::Normal);
+        });
     auto button = utils::fromNib<ButtonWithBackground>();
     InterfaceFileRegistry::shared().unregisterFile("ButtonWithBackground");
     ASSERT_NE(button, nullptr);

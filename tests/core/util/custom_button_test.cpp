@@ -46,7 +46,9 @@ class StyledButton : public CustomButton {
         return pressedImage ? *pressedImage : CustomButton::pressedImageName();
     }
     Color textColor() const override { return color ? *color : CustomButton::textColor(); }
-    Color disabledTextColor() const override { return disabledColor ? *disabledColor : CustomButton::disabledTextColor(); }
+    Color disabledTextColor() const override {
+        return disabledColor ? *disabledColor : CustomButton::disabledTextColor();
+    }
 };
 
 void expectAbstract(const std::function<void()>& call, const std::string& what) {
@@ -76,7 +78,9 @@ class CustomButtonTest : public kalvani::testing::MainThreadFixture {
     }
 
     void writeImage(const std::string& name, int width, int height) {
-        auto image = Bitmap::withPixels(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90));
+        auto image = Bitmap::withPixels(
+            width, height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90));
         std::ofstream(folder / name, std::ios::binary) << image->pngData();
     }
 

@@ -97,7 +97,11 @@ struct FadingCase {
 
 const std::vector<FadingCase>& fadingCases() {
     static const std::vector<FadingCase> cases = {
-        {"top and bottom", 3, 30, Size{300, 200}, {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}},
+        {"top and bottom",
+         3,
+         30,
+         Size{300, 200},
+         {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}},
          Rect(0, 30, 300, 140)},
         {"all four",
          15,
@@ -109,9 +113,18 @@ const std::vector<FadingCase>& fadingCases() {
           {'B', Rect(0, 90, 100, 10)}},
          Rect(10, 10, 80, 80)},
         {"none", 0, 25, Size{120, 80}, {}, Rect(0, 0, 120, 80)},
-        {"left and right", FadingEdge::Left | FadingEdge::Right, 20, Size{320, 50},
-         {{'L', Rect(0, 0, 20, 50)}, {'R', Rect(300, 0, 20, 50)}}, Rect(20, 0, 280, 50)},
-        {"bottom only", FadingEdge::Bottom, 15, Size{200, 100}, {{'B', Rect(0, 85, 200, 15)}}, Rect(0, 0, 200, 85)},
+        {"left and right",
+         FadingEdge::Left | FadingEdge::Right,
+         20,
+         Size{320, 50},
+         {{'L', Rect(0, 0, 20, 50)}, {'R', Rect(300, 0, 20, 50)}},
+         Rect(20, 0, 280, 50)},
+        {"bottom only",
+         FadingEdge::Bottom,
+         15,
+         Size{200, 100},
+         {{'B', Rect(0, 85, 200, 15)}},
+         Rect(0, 0, 200, 85)},
     };
     return cases;
 }
@@ -122,7 +135,8 @@ TEST_F(FadingTest, StripsAndOpaqueFrameByTypeAndSize) {
         auto strips = gradientsForType(view, c.type, c.size);
         ASSERT_EQ(strips.size(), c.strips.size()) << c.name;
         for (std::size_t i = 0; i < strips.size(); ++i) {
-            expectStrip(*strips[i], c.strips[i], std::string(c.name) + " strip " + std::to_string(i));
+            expectStrip(*strips[i], c.strips[i],
+                        std::string(c.name) + " strip " + std::to_string(i));
         }
         EXPECT_EQ(opaqueFrameForType(view, c.type, c.size), c.opaque) << c.name;
     }
@@ -142,7 +156,8 @@ TEST_F(FadingTest, AddFadingReplacesAnEarlierMask) {
     auto first = view.layer()->mask();
     addFading(view, 3, 30);
     EXPECT_NE(view.layer()->mask(), first);
-    expectMask(view, {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}}, Rect(0, 30, 300, 140), "again");
+    expectMask(view, {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}},
+               Rect(0, 30, 300, 140), "again");
 }
 
 TEST_F(FadingTest, UpdateFadingLaysTheMaskOutForTheNewSize) {
@@ -156,8 +171,13 @@ TEST_F(FadingTest, UpdateFadingLaysTheMaskOutForTheNewSize) {
         Rect opaque;
     };
     const std::vector<Case> cases = {
-        {"taller", 3, 30, Size{300, 200}, Size{300, 400},
-         {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 370, 300, 30)}}, Rect(0, 30, 300, 340)},
+        {"taller",
+         3,
+         30,
+         Size{300, 200},
+         Size{300, 400},
+         {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 370, 300, 30)}},
+         Rect(0, 30, 300, 340)},
         {"all four grown",
          15,
          10,
@@ -168,7 +188,12 @@ TEST_F(FadingTest, UpdateFadingLaysTheMaskOutForTheNewSize) {
           {'T', Rect(0, 0, 200, 10)},
           {'B', Rect(0, 140, 200, 10)}},
          Rect(10, 10, 180, 130)},
-        {"narrower", FadingEdge::Right, 20, Size{320, 50}, Size{200, 60}, {{'R', Rect(180, 0, 20, 60)}},
+        {"narrower",
+         FadingEdge::Right,
+         20,
+         Size{320, 50},
+         Size{200, 60},
+         {{'R', Rect(180, 0, 20, 60)}},
          Rect(0, 0, 180, 60)},
     };
     for (const auto& c : cases) {
@@ -187,7 +212,8 @@ TEST_F(FadingTest, UpdateKeepsAStripThatMatchesNoEdge) {
     addFading(view, 3, 30);
     // Asked with another size, neither strip is recognised: only the opaque layer moves.
     updateFading(view, 3, 25);
-    expectMask(view, {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}}, Rect(0, 25, 300, 150), "size 25");
+    expectMask(view, {{'T', Rect(0, 0, 300, 30)}, {'B', Rect(0, 170, 300, 30)}},
+               Rect(0, 25, 300, 150), "size 25");
 }
 
 TEST_F(FadingTest, UpdateAndRemoveWithoutAMaskDoNothing) {

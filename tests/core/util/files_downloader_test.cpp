@@ -154,8 +154,8 @@ class RangeServer {
 // Everything the downloader reported, in order; answered on the test thread, the main thread.
 class Recorder : public FilesDownloaderObserver {
   public:
-    void filesDownloaderDidChangeProgress(const DownloadProgress& p,
-                                          const std::shared_ptr<DownloadPortion>& portion) override {
+    void filesDownloaderDidChangeProgress(
+        const DownloadProgress& p, const std::shared_ptr<DownloadPortion>& portion) override {
         check();
         progress.push_back(p);
         progressTitles.push_back(title(portion));

@@ -14,16 +14,42 @@ namespace {
 
 using kalvani::StringUtils;
 
-std::string hours(int32_t count) { return StringUtils::getCase(count, "час", "часа", "часов"); }
+std::string hours(int32_t count) {
+    return StringUtils::getCase(count, "час", "часа", "часов");
+}
 
 TEST(StringUtilsTest, NounFormAfterCount) {
     const std::pair<int32_t, std::string> cases[] = {
-        {1, "час"},     {21, "час"},    {31, "час"},    {101, "час"},   {111, "час"},
-        {211, "час"},   {1001, "час"},  {2, "часа"},    {3, "часа"},    {4, "часа"},
-        {22, "часа"},   {34, "часа"},   {102, "часа"},  {112, "часа"},  {114, "часа"},
-        {212, "часа"},  {0, "часов"},   {5, "часов"},   {11, "часов"},  {12, "часов"},
-        {14, "часов"},  {19, "часов"},  {20, "часов"},  {25, "часов"},  {100, "часов"},
-        {115, "часов"}, {-1, "часов"},  {-2, "часов"},  {-21, "часов"}, {-11, "часов"},
+        {1, "час"},
+        {21, "час"},
+        {31, "час"},
+        {101, "час"},
+        {111, "час"},
+        {211, "час"},
+        {1001, "час"},
+        {2, "часа"},
+        {3, "часа"},
+        {4, "часа"},
+        {22, "часа"},
+        {34, "часа"},
+        {102, "часа"},
+        {112, "часа"},
+        {114, "часа"},
+        {212, "часа"},
+        {0, "часов"},
+        {5, "часов"},
+        {11, "часов"},
+        {12, "часов"},
+        {14, "часов"},
+        {19, "часов"},
+        {20, "часов"},
+        {25, "часов"},
+        {100, "часов"},
+        {115, "часов"},
+        {-1, "часов"},
+        {-2, "часов"},
+        {-21, "часов"},
+        {-11, "часов"},
         {std::numeric_limits<int32_t>::min(), "часов"},
         {std::numeric_limits<int32_t>::max(), "часов"},
     };
@@ -50,7 +76,8 @@ TEST(StringUtilsTest, SizeWithUnit) {
         {std::numeric_limits<int64_t>::max(), "8589934592 Гб"},
         {std::numeric_limits<int64_t>::min(), "-9223372036854775808 б"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(StringUtils::sizeToString(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(StringUtils::sizeToString(bytes), text) << bytes;
 }
 
 struct DurationCase {
@@ -110,9 +137,13 @@ TEST(StringUtilsTest, Transliteration) {
         {"\u0435\u0308\u0436", "yozh"},
         // A letter with a further mark is a different character and stays.
         {"\u0430\u0301", "\u0430\u0301"},
-        {"\xff" "да", "\xff" "da"},
+        {"\xff"
+         "да",
+         "\xff"
+         "da"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(StringUtils::translit(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(StringUtils::translit(text), expected) << text;
     EXPECT_EQ(StringUtils::translit(std::nullopt), std::nullopt);
 }
 

@@ -36,7 +36,8 @@ class SampleCell : public TableViewCell {
 class Rows : public TableViewDataSource {
   public:
     int numberOfRowsInSection(TableView&, int) override { return 100; }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override {
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                         const IndexPath& indexPath) override {
         auto cell = cellFromNib<SampleCell>(tableView);
         cell->row = indexPath.row;
         return cell;
@@ -47,11 +48,12 @@ class TableUtilsTest : public kalvani::testing::MainThreadFixture {
   protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
-        InterfaceFileRegistry::shared().registerFile("SampleCell", [this](InterfaceLoadContext& context) {
-            ++loads;
-            // The file gives the cell its reuse identifier, the class's name.
-            context.makeTopLevel<SampleCell>(TableViewCellStyle::Default, "SampleCell");
-        });
+        InterfaceFileRegistry::shared().registerFile(
+            "SampleCell", [this](InterfaceLoadContext& context) {
+                ++loads;
+                // The file gives the cell its reuse identifier, the class's name.
+                context.makeTopLevel<SampleCell>(TableViewCellStyle::Default, "SampleCell");
+            });
         table = std::make_shared<TableView>(Rect(0, 0, 320, 480));
         rows = std::make_shared<Rows>();
         table->setDataSource(rows);
@@ -71,7 +73,8 @@ TEST_F(TableUtilsTest, CellFromNibLoadsOnlyWhenNoCellWaitsForReuse) {
     const auto visible = table->visibleCells();
     ASSERT_EQ(visible.size(), 11u);  // 480 / 44
     EXPECT_EQ(loads, 11);
-    for (const auto& cell : visible) EXPECT_NE(std::dynamic_pointer_cast<SampleCell>(cell), nullptr);
+    for (const auto& cell : visible)
+        EXPECT_NE(std::dynamic_pointer_cast<SampleCell>(cell), nullptr);
 
     // Scrolled a page on, the cells that left the bounds are handed out again.
     table->setContentOffset(Point{0, 44 * 20});
@@ -128,12 +131,15 @@ TEST_F(TableUtilsTest, RowHeightMeasuresAtTheWidthLeftAndAddsTwenty) {
     const std::vector<Case> cases = {
         {"plain, full width", 300, TableViewStyle::Plain, A::None, false, false, 32},
         {"plain, one point short", 299, TableViewStyle::Plain, A::None, false, false, 44},
-        {"disclosure indicator", 320, TableViewStyle::Plain, A::DisclosureIndicator, false, false, 32},
-        {"disclosure indicator, short", 319, TableViewStyle::Plain, A::DisclosureIndicator, false, false, 44},
+        {"disclosure indicator", 320, TableViewStyle::Plain, A::DisclosureIndicator, false, false,
+         32},
+        {"disclosure indicator, short", 319, TableViewStyle::Plain, A::DisclosureIndicator, false,
+         false, 44},
         {"checkmark", 320, TableViewStyle::Plain, A::Checkmark, false, false, 32},
         {"checkmark, short", 319, TableViewStyle::Plain, A::Checkmark, false, false, 44},
         {"detail button", 333, TableViewStyle::Plain, A::DetailDisclosureButton, false, false, 32},
-        {"detail button, short", 332, TableViewStyle::Plain, A::DetailDisclosureButton, false, false, 44},
+        {"detail button, short", 332, TableViewStyle::Plain, A::DetailDisclosureButton, false,
+         false, 44},
         {"unknown accessory", 300, TableViewStyle::Plain, static_cast<A>(9), false, false, 32},
         {"grouped", 319, TableViewStyle::Grouped, A::None, false, false, 32},
         {"grouped, short", 318, TableViewStyle::Grouped, A::None, false, false, 44},
@@ -141,14 +147,16 @@ TEST_F(TableUtilsTest, RowHeightMeasuresAtTheWidthLeftAndAddsTwenty) {
         {"image, short", 339, TableViewStyle::Plain, A::None, true, false, 44},
         {"detail label", 336, TableViewStyle::Plain, A::None, false, true, 32},
         {"detail label, short", 335, TableViewStyle::Plain, A::None, false, true, 44},
-        {"everything", 300 + 33 + 19 + 40 + 36, TableViewStyle::Grouped, A::DetailDisclosureButton, true, true, 32},
-        {"everything, short", 299 + 33 + 19 + 40 + 36, TableViewStyle::Grouped, A::DetailDisclosureButton, true, true,
-         44},
+        {"everything", 300 + 33 + 19 + 40 + 36, TableViewStyle::Grouped, A::DetailDisclosureButton,
+         true, true, 32},
+        {"everything, short", 299 + 33 + 19 + 40 + 36, TableViewStyle::Grouped,
+         A::DetailDisclosureButton, true, true, 44},
         {"a third of the width", 100, TableViewStyle::Plain, A::None, false, false, 56},
     };
     for (const auto& c : cases) {
         TableView tableView(Rect(0, 0, c.tableWidth, 400), c.style);
-        EXPECT_EQ(heightForText(text, c.image, c.detail, c.accessory, font, tableView), c.expected) << c.name;
+        EXPECT_EQ(heightForText(text, c.image, c.detail, c.accessory, font, tableView), c.expected)
+            << c.name;
     }
 }
 
@@ -156,8 +164,11 @@ TEST_F(TableUtilsTest, RowHeightWrapsAtWords) {
     TableView tableView(Rect(0, 0, 50, 400));
     const Font font = Font::systemFont(10);
     // "aaaaaaa bbbbbbb ccc" wraps at words into three lines at 50 points (ten characters).
-    EXPECT_EQ(heightForText("aaaaaaa bbbbbbb ccc", false, false, TableViewCellAccessoryType::None, font, tableView), 56);
-    EXPECT_EQ(heightForText("", false, false, TableViewCellAccessoryType::None, font, tableView), 20);
+    EXPECT_EQ(heightForText("aaaaaaa bbbbbbb ccc", false, false, TableViewCellAccessoryType::None,
+                            font, tableView),
+              56);
+    EXPECT_EQ(heightForText("", false, false, TableViewCellAccessoryType::None, font, tableView),
+              20);
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ using platform::ui::View;
 class TransparentTableViewTest : public kalvani::testing::MainThreadFixture {};
 
 TEST_F(TransparentTableViewTest, WakingDropsTheBackground) {
-    InterfaceFileRegistry::shared().registerFile("TransparentTableView", [](InterfaceLoadContext& context) {
-        auto table = context.makeTopLevel<TransparentTableView>(Rect(0, 0, 320, 400), TableViewStyle::Grouped);
-        table->setBackgroundView(std::make_shared<View>());
-        table->setBackgroundColor(Color::white());
-        table->setOpaque(true);
-    });
+    InterfaceFileRegistry::shared().registerFile(
+        "TransparentTableView", [](InterfaceLoadContext& context) {
+            auto table = context.makeTopLevel<TransparentTableView>(Rect(0, 0, 320, 400),
+                                                                    TableViewStyle::Grouped);
+            table->setBackgroundView(std::make_shared<View>());
+            table->setBackgroundColor(Color::white());
+            table->setOpaque(true);
+        });
     auto table = utils::fromNib<TransparentTableView>();
     InterfaceFileRegistry::shared().unregisterFile("TransparentTableView");
     ASSERT_NE(table, nullptr);

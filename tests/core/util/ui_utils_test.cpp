@@ -43,8 +43,9 @@ class UiUtilsTest : public kalvani::testing::MainThreadFixture {
 };
 
 BitmapPtr blankImage(int width, int height, float scale = 1) {
-    return Bitmap::withPixels(width, height,
-                              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255), scale);
+    return Bitmap::withPixels(
+        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255),
+        scale);
 }
 
 // ---- loading from interface files ------------------------------------------------------------
@@ -84,7 +85,8 @@ class NibLoadingTest : public UiUtilsTest {
     }
     void TearDown() override {
         auto& registry = InterfaceFileRegistry::shared();
-        for (const char* name : {"SampleView", "OtherSample", "SampleController"}) registry.unregisterFile(name);
+        for (const char* name : {"SampleView", "OtherSample", "SampleController"})
+            registry.unregisterFile(name);
         UiUtilsTest::TearDown();
     }
 
@@ -151,9 +153,15 @@ TEST_F(UiUtilsTest, FrameReadersReadOneComponent) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {"top", top(v), 20},          {"bottom", bottom(v), 50},     {"left", left(v), 10},
-        {"right", right(v), 60},      {"width", width(v), 50},       {"height", height(v), 30},
-        {"centerX", centerX(v), 35},  {"centerY", centerY(v), 35},   {"rightOffset", rightOffset(v), 260},
+        {"top", top(v), 20},
+        {"bottom", bottom(v), 50},
+        {"left", left(v), 10},
+        {"right", right(v), 60},
+        {"width", width(v), 50},
+        {"height", height(v), 30},
+        {"centerX", centerX(v), 35},
+        {"centerY", centerY(v), 35},
+        {"rightOffset", rightOffset(v), 260},
         {"bottomOffset", bottomOffset(v), 430},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
@@ -177,14 +185,23 @@ TEST_F(UiUtilsTest, FrameSettersChangeOnlyTheirComponent) {
         {"setRight YES", [](View& v) { setRight(v, 100, true); }, Rect(10, 20, 90, 30)},
         {"setWidth", [](View& v) { setWidth(v, 70); }, Rect(10, 20, 70, 30)},
         {"setHeight", [](View& v) { setHeight(v, 12); }, Rect(10, 20, 50, 12)},
-        {"setOrigin", [](View& v) { setOrigin(v, Point{1, 2}); }, Rect(1, 2, 50, 30)},
-        {"setSize", [](View& v) { setSize(v, Size{3, 4}); }, Rect(10, 20, 3, 4)},
+        {"setOrigin",
+         [](View& v) {
+             setOrigin(v, Point{1, 2});
+         },
+         Rect(1, 2, 50, 30)},
+        {"setSize",
+         [](View& v) {
+             setSize(v, Size{3, 4});
+         },
+         Rect(10, 20, 3, 4)},
         {"setCenterX", [](View& v) { setCenterX(v, 100); }, Rect(75, 20, 50, 30)},
         {"setCenterY", [](View& v) { setCenterY(v, 100); }, Rect(10, 85, 50, 30)},
         {"setRightOffset moves", [](View& v) { setRightOffset(v, 20); }, Rect(250, 20, 50, 30)},
         {"setRightOffset YES", [](View& v) { setRightOffset(v, 20, true); }, Rect(10, 20, 290, 30)},
         {"setBottomOffset moves", [](View& v) { setBottomOffset(v, 30); }, Rect(10, 420, 50, 30)},
-        {"setBottomOffset YES", [](View& v) { setBottomOffset(v, 30, true); }, Rect(10, 20, 50, 430)},
+        {"setBottomOffset YES", [](View& v) { setBottomOffset(v, 30, true); },
+         Rect(10, 20, 50, 430)},
     };
     for (const auto& c : cases) {
         FrameFixture f;
@@ -340,16 +357,14 @@ TEST_F(UiUtilsTest, ScaleForDimensionMakesTheSmallerSideTheDimension) {
         Size expected;
     };
     const std::vector<Case> cases = {
-        {200, 100, 50, Size{100, 50}},
-        {100, 300, 50, Size{50, 150}},
-        {30, 20, 50, Size{75, 50}},
-        {40, 40, 10, Size{10, 10}},
-        {30, 20, 45, Size{67, 45}},  // 67.5 is truncated
+        {200, 100, 50, Size{100, 50}}, {100, 300, 50, Size{50, 150}}, {30, 20, 50, Size{75, 50}},
+        {40, 40, 10, Size{10, 10}},    {30, 20, 45, Size{67, 45}},  // 67.5 is truncated
     };
     for (const auto& c : cases) {
         auto scaled = scaleForDimension(blankImage(c.width, c.height), c.dimension);
         ASSERT_NE(scaled, nullptr) << c.width << "x" << c.height;
-        EXPECT_EQ(scaled->size(), c.expected) << c.width << "x" << c.height << " to " << c.dimension;
+        EXPECT_EQ(scaled->size(), c.expected)
+            << c.width << "x" << c.height << " to " << c.dimension;
         EXPECT_EQ(scaled->scale(), 1);
         EXPECT_FALSE(scaled->isStretchable());
     }
@@ -369,7 +384,8 @@ TEST_F(UiUtilsTest, LandscapeFollowsTheStatusBar) {
 
 TEST_F(UiUtilsTest, SupportedOrientationsByIdiom) {
     using O = InterfaceOrientation;
-    const std::vector<O> all = {O::Portrait, O::PortraitUpsideDown, O::LandscapeRight, O::LandscapeLeft};
+    const std::vector<O> all = {O::Portrait, O::PortraitUpsideDown, O::LandscapeRight,
+                                O::LandscapeLeft};
 
     Device::configure(DeviceFacts::phone());
     EXPECT_FALSE(isTabletIdiom());
@@ -381,7 +397,8 @@ TEST_F(UiUtilsTest, SupportedOrientationsByIdiom) {
     Device::resetForTesting();
     Device::configure(DeviceFacts::tablet());
     EXPECT_TRUE(isTabletIdiom());
-    for (O orientation : all) EXPECT_TRUE(isSupportedOrientation(orientation)) << static_cast<int>(orientation);
+    for (O orientation : all)
+        EXPECT_TRUE(isSupportedOrientation(orientation)) << static_cast<int>(orientation);
 }
 
 }  // namespace

@@ -20,8 +20,14 @@ using namespace kalvani::utils;
 TEST(VectorUtilsTest, EmptyVectorGivesNothingAndCallsNoClosure) {
     const std::vector<int> empty;
     int calls = 0;
-    auto predicate = [&](int) { ++calls; return true; };
-    auto mapping = [&](int x) { ++calls; return x; };
+    auto predicate = [&](int) {
+        ++calls;
+        return true;
+    };
+    auto mapping = [&](int x) {
+        ++calls;
+        return x;
+    };
 
     EXPECT_FALSE(firstObject(empty));
     EXPECT_FALSE(randomObject(empty));
@@ -61,25 +67,37 @@ TEST(VectorUtilsTest, FirstObjectOfSharedPointers) {
 TEST(VectorUtilsTest, AnyStopsAtFirstMatch) {
     const std::vector<int> v{1, 2, 3};
     std::vector<int> visited;
-    EXPECT_TRUE(any(v, [&](int x) { visited.push_back(x); return x == 2; }));
+    EXPECT_TRUE(any(v, [&](int x) {
+        visited.push_back(x);
+        return x == 2;
+    }));
     EXPECT_EQ(visited, (std::vector<int>{1, 2}));
 
     visited.clear();
-    EXPECT_FALSE(any(v, [&](int x) { visited.push_back(x); return x > 5; }));
+    EXPECT_FALSE(any(v, [&](int x) {
+        visited.push_back(x);
+        return x > 5;
+    }));
     EXPECT_EQ(visited, v);
 }
 
 TEST(VectorUtilsTest, WhereAndSelectKeepOrderAndVisitEachOnce) {
     const std::vector<int> v{5, 2, 8, 1, 6};
     std::vector<int> visited;
-    EXPECT_EQ(where(v, [&](int x) { visited.push_back(x); return x > 4; }),
+    EXPECT_EQ(where(v,
+                    [&](int x) {
+                        visited.push_back(x);
+                        return x > 4;
+                    }),
               (std::vector<int>{5, 8, 6}));
     EXPECT_EQ(visited, v);
     EXPECT_TRUE(where(v, [](int) { return false; }).empty());
 
     visited.clear();
-    const std::vector<std::string> mapped =
-        select(v, [&](int x) { visited.push_back(x); return std::to_string(x * 10); });
+    const std::vector<std::string> mapped = select(v, [&](int x) {
+        visited.push_back(x);
+        return std::to_string(x * 10);
+    });
     EXPECT_EQ(mapped, (std::vector<std::string>{"50", "20", "80", "10", "60"}));
     EXPECT_EQ(visited, v);
 }
@@ -139,9 +157,18 @@ TEST(SetUtilsTest, EmptySet) {
     const std::set<int> empty;
     int calls = 0;
     EXPECT_FALSE(any(empty));
-    EXPECT_TRUE(where(empty, [&](int) { ++calls; return true; }).empty());
-    EXPECT_TRUE(select(empty, [&](int x) { ++calls; return x; }).empty());
-    EXPECT_FALSE(any(empty, [&](int) { ++calls; return true; }));
+    EXPECT_TRUE(where(empty, [&](int) {
+                    ++calls;
+                    return true;
+                }).empty());
+    EXPECT_TRUE(select(empty, [&](int x) {
+                    ++calls;
+                    return x;
+                }).empty());
+    EXPECT_FALSE(any(empty, [&](int) {
+        ++calls;
+        return true;
+    }));
     EXPECT_EQ(calls, 0);
 }
 
@@ -158,7 +185,10 @@ TEST(SetUtilsTest, WhereGivesSetAndSelectKeepsEqualResults) {
 TEST(SetUtilsTest, AnyStopsAtFirstMatchInSetOrder) {
     const std::set<int> s{3, 1, 2};
     std::vector<int> visited;
-    EXPECT_TRUE(any(s, [&](int x) { visited.push_back(x); return x == 2; }));
+    EXPECT_TRUE(any(s, [&](int x) {
+        visited.push_back(x);
+        return x == 2;
+    }));
     EXPECT_EQ(visited, (std::vector<int>{1, 2}));
 }
 
@@ -237,13 +267,13 @@ TEST(StringUtilsTrimTest, TrimsWhitespaceAndNewlinesAtBothEnds) {
         {"text", "text"},
         {" inner  space\tand\nbreak ", "inner  space\tand\nbreak"},
         {"\r\v\fx\r\n", "x"},
-        {"\u2028line\u2029", "line"},       // line and paragraph separators
-        {"\u0085next\u0085", "next"},       // next line
-        {"\u00a0\u3000\u2003x\u202f", "x"}, // no-break, ideographic, em and narrow spaces
-        {"\u200bx\u200b", "\u200bx\u200b"}, // zero width space is a format character
+        {"\u2028line\u2029", "line"},        // line and paragraph separators
+        {"\u0085next\u0085", "next"},        // next line
+        {"\u00a0\u3000\u2003x\u202f", "x"},  // no-break, ideographic, em and narrow spaces
+        {"\u200bx\u200b", "\u200bx\u200b"},  // zero width space is a format character
         {"\ufeffx", "\ufeffx"},
-        {" \xff ", "\xff"},                 // ill-formed bytes stay as they are
-        {"\x01x", "\x01x"},                 // other control characters stay
+        {" \xff ", "\xff"},  // ill-formed bytes stay as they are
+        {"\x01x", "\x01x"},  // other control characters stay
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(stringByTrimming(text), expected) << text;
 }
@@ -270,13 +300,17 @@ TEST(StringUtilsReplaceTest, ReplacesLeftToRightWithoutOverlap) {
         {"cafe\u0301 caf\u00e9", "\u00e9", "e", "cafe cafe"},
         {"cafe\u0301 caf\u00e9", "e\u0301", "E", "cafE cafE"},
         {"e\u0301 e", "e", "x", "e\u0301 x"},
-        {"\xff" "a\xff", "a", "b", "\xff" "b\xff"},
+        {"\xff"
+         "a\xff",
+         "a", "b",
+         "\xff"
+         "b\xff"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
         replaceOccurrencesOfString(text, c.target, c.replacement);
-        EXPECT_EQ(text, c.expected) << "'" << c.text << "' '" << c.target << "' -> '"
-                                    << c.replacement << "'";
+        EXPECT_EQ(text, c.expected)
+            << "'" << c.text << "' '" << c.target << "' -> '" << c.replacement << "'";
     }
 }
 

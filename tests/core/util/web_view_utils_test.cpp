@@ -27,7 +27,8 @@ using platform::ui::WebViewNavigationType;
 
 class RecordingDelegate : public platform::ui::WebViewDelegate {
   public:
-    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, WebViewNavigationType) override {
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request,
+                                    WebViewNavigationType) override {
         requests.push_back(request);
         return true;
     }
@@ -66,7 +67,8 @@ TEST_F(WebViewUtilsTest, ScrollViewIsTheFirstScrollViewAmongTheSubviews) {
 }
 
 TEST_F(WebViewUtilsTest, LoadRequestWithStringLoadsAPlainRequest) {
-    const fs::path folder = fs::temp_directory_path() / ("web_view_utils_test_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("web_view_utils_test_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "page.html") << "<html><body><p>Привет</p></body></html>";
     const std::string url = "file://" + (folder / "page.html").string();
@@ -86,7 +88,8 @@ TEST_F(WebViewUtilsTest, TextThatIsNoAddressFailsLikeAnyBadLoad) {
     for (const std::string text : {"", "not an address", "/relative/page.html"}) {
         delegate->failed = 0;
         loadRequestWithString(*webView, text);
-        EXPECT_TRUE(kalvani::testing::pump([&] { return delegate->failed == 1; })) << '"' << text << '"';
+        EXPECT_TRUE(kalvani::testing::pump([&] { return delegate->failed == 1; }))
+            << '"' << text << '"';
         EXPECT_EQ(delegate->finished, 0);
         EXPECT_TRUE(webView->pageURL().empty());
     }

@@ -20,7 +20,8 @@ using platform::Date;
 constexpr double kOldDate = 1584275640.0;
 
 // Formats with ICU directly, in ru_RU and ICU's default time zone, as the reference.
-std::string icuFormat(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const Date& date) {
+std::string icuFormat(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+                      const Date& date) {
     std::unique_ptr<icu::DateFormat> formatter(
         icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale("ru_RU")));
     icu::UnicodeString text;
@@ -36,7 +37,7 @@ std::string icuRelativeDay(const Date& date) {
 }
 
 class DateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(platform::setCurrentTimeZone("Europe/Moscow")); }
     void TearDown() override {
         platform::setCurrentTimeZone("");
@@ -56,7 +57,8 @@ TEST_F(DateTest, TodayAndYesterdayUseIcuRelativeWords) {
     EXPECT_NE(today, icuFormat(icu::DateFormat::kMedium, icu::DateFormat::kShort, now));
 
     const std::string before = platform::formatDisplayDate(yesterday);
-    EXPECT_EQ(before, icuFormat(icu::DateFormat::kMediumRelative, icu::DateFormat::kShort, yesterday));
+    EXPECT_EQ(before,
+              icuFormat(icu::DateFormat::kMediumRelative, icu::DateFormat::kShort, yesterday));
     const std::string yesterdayWord = icuRelativeDay(yesterday);
     EXPECT_NE(yesterdayWord, todayWord);
     EXPECT_NE(before.find(yesterdayWord), std::string::npos) << before;
@@ -87,7 +89,8 @@ TEST_F(DateTest, SwitchingTimeZoneChangesTheHour) {
         ASSERT_TRUE(platform::setCurrentTimeZone(c.zone));
         EXPECT_EQ(platform::currentTimeZoneName(), c.zone);
         EXPECT_EQ(platform::formatShortDateTime(old), c.shortText) << c.zone;
-        EXPECT_NE(platform::formatDisplayDate(old).find(std::string(c.shortText).substr(12)), std::string::npos)
+        EXPECT_NE(platform::formatDisplayDate(old).find(std::string(c.shortText).substr(12)),
+                  std::string::npos)
             << c.zone;
     }
 }
@@ -114,7 +117,8 @@ TEST_F(DateTest, FormattingWhileTheZoneSwitchesStaysWellFormed) {
             ASSERT_TRUE(text == "15.03.2020, 15:34" || text == "15.03.2020, 21:34") << text;
         }
     });
-    for (int i = 0; i < 200; ++i) platform::setCurrentTimeZone(i % 2 ? "Europe/Moscow" : "Asia/Tokyo");
+    for (int i = 0; i < 200; ++i)
+        platform::setCurrentTimeZone(i % 2 ? "Europe/Moscow" : "Asia/Tokyo");
     stop = true;
     formatter.join();
 }

@@ -39,11 +39,13 @@ TEST(GlobalQueue, RunsTasksConcurrently) {
     // Each task waits for the other to have started.
     GlobalQueue::async([shared] {
         shared->aArrived.set_value();
-        shared->aDone.set_value(shared->bSeen.wait_for(kDeadlockTimeout) == std::future_status::ready);
+        shared->aDone.set_value(shared->bSeen.wait_for(kDeadlockTimeout) ==
+                                std::future_status::ready);
     });
     GlobalQueue::async([shared] {
         shared->bArrived.set_value();
-        shared->bDone.set_value(shared->aSeen.wait_for(kDeadlockTimeout) == std::future_status::ready);
+        shared->bDone.set_value(shared->aSeen.wait_for(kDeadlockTimeout) ==
+                                std::future_status::ready);
     });
     EXPECT_TRUE(aResult.get());
     EXPECT_TRUE(bResult.get());
@@ -54,12 +56,14 @@ struct Chain {
     static constexpr int kDepth = 24;  // deeper than the base pool
     std::atomic<int> timedOut{0};
 
-    static void step(std::shared_ptr<Chain> chain, int depth, std::shared_ptr<std::promise<void>> done) {
+    static void step(std::shared_ptr<Chain> chain, int depth,
+                     std::shared_ptr<std::promise<void>> done) {
         if (depth < kDepth) {
             auto inner = std::make_shared<std::promise<void>>();
             auto innerDone = inner->get_future();
             GlobalQueue::async([chain, depth, inner] { step(chain, depth + 1, inner); });
-            if (innerDone.wait_for(kDeadlockTimeout) != std::future_status::ready) ++chain->timedOut;
+            if (innerDone.wait_for(kDeadlockTimeout) != std::future_status::ready)
+                ++chain->timedOut;
         }
         done->set_value();
     }

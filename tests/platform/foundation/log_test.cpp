@@ -15,7 +15,8 @@ TEST(LogTest, SinkReceivesWholeLinesAndNullRestoresStandardError) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 50; ++i) platform::logLine("thread " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < 50; ++i)
+                platform::logLine("thread " + std::to_string(t) + " line " + std::to_string(i));
         });
     for (auto& thread : threads) thread.join();
     platform::logLine("last");

@@ -15,13 +15,13 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using kalvani::testing::drain;
 using kalvani::testing::pump;
 using platform::MainExecutor;
+using ::testing::ElementsAre;
 
 class MainExecutorTest : public kalvani::testing::MainThreadFixture {
-protected:
+  protected:
     MainExecutor& executor = MainExecutor::shared();
     // Written on the main thread only.
     std::vector<std::string> log;
@@ -127,14 +127,13 @@ TEST_F(MainExecutorTest, RepeatingTimerFiresEachIntervalAndOnceForABatchOfMissed
     };
     // Start t0; firings due at t0+1, t0+2, ...
     const Step steps[] = {
-        {0.5, 0},  // t0+0.5
-        {0.5, 1},  // t0+1
-        {1, 2},    // t0+2
-        {3, 3},    // t0+5: the firings at 3, 4 and 5 collapse into one
-        {0.999, 3},
-        {0.001, 4},  // t0+6: the next multiple after t0+5
-        {2.5, 5},    // t0+8.5: once for 7 and 8
-        {0.5, 6},    // t0+9
+        {0.5, 0},                // t0+0.5
+        {0.5, 1},                // t0+1
+        {1, 2},                  // t0+2
+        {3, 3},                  // t0+5: the firings at 3, 4 and 5 collapse into one
+        {0.999, 3}, {0.001, 4},  // t0+6: the next multiple after t0+5
+        {2.5, 5},                // t0+8.5: once for 7 and 8
+        {0.5, 6},                // t0+9
     };
     for (const Step& step : steps) {
         advance(step.advance);
@@ -198,7 +197,8 @@ TEST_F(MainExecutorTest, TimerInvalidatedOnAnotherThreadDoesNotFire) {
     EXPECT_EQ(fired, 0);
 }
 
-TEST_F(MainExecutorTest, TimerInvalidatedOnAnotherThreadWhileFiringStopsAfterAtMostTheRunningFiring) {
+TEST_F(MainExecutorTest,
+       TimerInvalidatedOnAnotherThreadWhileFiringStopsAfterAtMostTheRunningFiring) {
     std::atomic<int> fired{0};
     auto timer = executor.scheduleRepeating(1, [&] { ++fired; });
     std::atomic<int> firedWhenInvalidated{-1};

@@ -11,13 +11,13 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using platform::Notification;
 using platform::NotificationCenter;
+using ::testing::ElementsAre;
 
 // Each test uses a centre of its own, so no observer leaks into another test.
 class NotificationCenterTest : public ::testing::Test {
-protected:
+  protected:
     NotificationCenter center;
     std::vector<std::string> calls;
 
@@ -37,7 +37,8 @@ TEST_F(NotificationCenterTest, DeliversOnThePostingThreadInRegistrationOrder) {
             order.push_back(entry);
             threads.push_back(std::this_thread::get_id());
             seenObject = n.object;
-            if (auto it = n.userInfo.find("count"); it != n.userInfo.end()) seenValue = std::any_cast<int>(it->second);
+            if (auto it = n.userInfo.find("count"); it != n.userInfo.end())
+                seenValue = std::any_cast<int>(it->second);
         };
     };
     center.addObserver(&b, "changed", observer("b"));
@@ -85,7 +86,8 @@ TEST_F(NotificationCenterTest, RemovingOneNameKeepsTheObserversOtherNames) {
     EXPECT_THAT(calls, ElementsAre("a-two"));
 }
 
-TEST_F(NotificationCenterTest, ObserverRemovedWhileAnotherThreadPostsIsNeverCalledAfterRemovalReturns) {
+TEST_F(NotificationCenterTest,
+       ObserverRemovedWhileAnotherThreadPostsIsNeverCalledAfterRemovalReturns) {
     int observer = 0;
     std::atomic<int> delivered{0};
     std::atomic<bool> removalReturned{false};
@@ -98,7 +100,8 @@ TEST_F(NotificationCenterTest, ObserverRemovedWhileAnotherThreadPostsIsNeverCall
             // removalReturned stays false for the whole (few milliseconds) wait.
             removeNow = true;
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-            while (!removalReturned.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            while (!removalReturned.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         }
         if (removalReturned.load()) ++lateCalls;
     });

@@ -30,7 +30,8 @@ TEST(RegexTest, OptionsChangeWhatMatches) {
         {"<b>.*?</b>", Regex::None, "<b>1</b><b>2</b>", "<b>1</b>"},
         {"<b>.*</b>", Regex::None, "<b>1</b><b>2</b>", "<b>1</b><b>2</b>"},
         {"<b>.*?</b>", Regex::None, "<b>1\n</b>", std::nullopt},
-        {"<b>.*?</b>", Regex::DotMatchesLineSeparators | Regex::CaseInsensitive, "<B>1\n</B>", "<B>1\n</B>"},
+        {"<b>.*?</b>", Regex::DotMatchesLineSeparators | Regex::CaseInsensitive, "<B>1\n</B>",
+         "<B>1\n</B>"},
     };
     for (const auto& c : cases) {
         const auto match = Regex(c.pattern, c.options).firstMatch(c.subject);
@@ -58,8 +59,8 @@ TEST(RegexTest, ReplaceAllWithTemplates) {
         {"ё", "ёжик ёлка", "е", "ежик елка"},
         // A grey block with three runs of hyphens and text between them, taken out lazily:
         // the text after the block stays.
-        {"<g><br/>-{3}.*?-{3}.*?-{3}<br/></g>", "A<g><br/>---x---y---<br/></g>B<g><br/>---<br/></g>C",
-         "|", "A|B<g><br/>---<br/></g>C"},
+        {"<g><br/>-{3}.*?-{3}.*?-{3}<br/></g>",
+         "A<g><br/>---x---y---<br/></g>B<g><br/>---<br/></g>C", "|", "A|B<g><br/>---<br/></g>C"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Regex(c.pattern).replaceAll(c.subject, c.replacement), c.result) << c.pattern;
@@ -114,7 +115,9 @@ TEST(RegexTest, AllMatchesAndCount) {
 }
 
 TEST(RegexTest, IllFormedSubjectDoesNotBreakMatching) {
-    const auto match = Regex("b+").firstMatch("a\xff" "bb");
+    const auto match = Regex("b+").firstMatch(
+        "a\xff"
+        "bb");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->groups[0], "bb");
     EXPECT_EQ(match->ranges[0].location, 2);

@@ -52,8 +52,9 @@ TEST(UrlEscapeTest, UnescapeReversesEscapeAndLeavesMalformedEscapes) {
 TEST(UrlEscapeTest, FormUrlEncodeKeepsOrderAndEscapesNamesAndValues) {
     EXPECT_EQ(formUrlEncode({}), "");
     EXPECT_EQ(formUrlEncode({{"z", "1"}, {"a", "2"}, {"m", ""}}), "z=1&a=2&m=");
-    EXPECT_EQ(formUrlEncode({{"user name", "a&b=c"}, {"текст", "да нет"}}),
-              "user%20name=a%26b%3Dc&%D1%82%D0%B5%D0%BA%D1%81%D1%82=%D0%B4%D0%B0%20%D0%BD%D0%B5%D1%82");
+    EXPECT_EQ(
+        formUrlEncode({{"user name", "a&b=c"}, {"текст", "да нет"}}),
+        "user%20name=a%26b%3Dc&%D1%82%D0%B5%D0%BA%D1%81%D1%82=%D0%B4%D0%B0%20%D0%BD%D0%B5%D1%82");
     EXPECT_EQ(formUrlEncode({{"", ""}, {"", ""}}), "=&=");
 }
 

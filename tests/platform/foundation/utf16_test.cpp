@@ -19,11 +19,17 @@ TEST(Utf16Test, ConvertsBothWays) {
 }
 
 TEST(Utf16Test, IllFormedInputBecomesReplacementCharacter) {
-    EXPECT_EQ(toUtf16("a\xff" "b"), u"a\uFFFDb");
+    EXPECT_EQ(toUtf16("a\xff"
+                      "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(toUtf16("\xd0"), u"\uFFFD");  // cut sequence at the end
-    EXPECT_EQ(utf16Length("a\xff" "b"), 3u);
+    EXPECT_EQ(utf16Length("a\xff"
+                          "b"),
+              3u);
     // A lone surrogate in UTF-16.
-    EXPECT_EQ(toUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(toUtf8(std::u16string{u'a', 0xD800, u'b'}),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 struct ValidityCase {
@@ -60,9 +66,9 @@ TEST(Utf16Test, FullUnicodeCaseMapping) {
     const CaseMappingCase cases[] = {
         {"Hello", "hello", "HELLO"},
         {"ПРИВЕТ Ёлка", "привет ёлка", "ПРИВЕТ ЁЛКА"},
-        {"straße", "straße", "STRASSE"},    // one letter becomes two
+        {"straße", "straße", "STRASSE"},  // one letter becomes two
         {"ΟΔΟΣ", "οδο\xCF\x82", "ΟΔΟΣ"},  // final sigma by context
-        {"I", "i", "I"},                    // root locale: no Turkish dotless i
+        {"I", "i", "I"},                  // root locale: no Turkish dotless i
         {"😀", "😀", "😀"},
         {"", "", ""},
     };

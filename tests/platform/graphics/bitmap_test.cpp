@@ -41,8 +41,9 @@ std::vector<std::uint8_t> pattern(int width, int height) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10),
-                                     static_cast<std::uint8_t>(x + y), 255});
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10),
+                         static_cast<std::uint8_t>(x + y), 255});
         }
     }
     return rgba;
@@ -50,12 +51,14 @@ std::vector<std::uint8_t> pattern(int width, int height) {
 
 std::vector<std::uint8_t> solid(int width, int height, Rgba8 color) {
     std::vector<std::uint8_t> rgba;
-    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {color.r, color.g, color.b, color.a});
+    for (int i = 0; i < width * height; ++i)
+        rgba.insert(rgba.end(), {color.r, color.g, color.b, color.a});
     return rgba;
 }
 
 void append(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
 }
 
 std::string png(int width, int height, const std::vector<std::uint8_t>& rgba) {
@@ -77,9 +80,10 @@ std::string bmp(int width, int height, const std::vector<std::uint8_t>& rgba) {
 }
 
 // A 2 x 1 GIF: a red pixel, then a blue one.
-const std::string kTinyGif("GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
-                           ",\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00;",
-                           35);
+const std::string kTinyGif(
+    "GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+    ",\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00;",
+    35);
 
 constexpr Rgba8 kRed{255, 0, 0, 255};
 constexpr Rgba8 kBlue{0, 0, 255, 255};
@@ -117,7 +121,8 @@ TEST(BitmapTest, DecodesTheBundledSmileys) {
         ASSERT_TRUE(image);
         // The size is the GIF's logical screen size (bytes 6 to 9, little-endian).
         auto u16 = [&](int at) {
-            return static_cast<unsigned char>((*bytes)[at]) | static_cast<unsigned char>((*bytes)[at + 1]) << 8;
+            return static_cast<unsigned char>((*bytes)[at]) |
+                   static_cast<unsigned char>((*bytes)[at + 1]) << 8;
         };
         EXPECT_EQ(image->pixelWidth(), u16(6));
         EXPECT_EQ(image->pixelHeight(), u16(8));
@@ -167,7 +172,8 @@ TEST(BitmapTest, JpegWithAnOversizedHuffmanTableIsRefused) {
 }
 
 TEST(BitmapTest, DamagedFilesNeverBreakTheDecoder) {
-    auto smiley = FileManager::readFile(std::string(KALVANI_SOURCE_DIR) + "/resources/smileys/icon_lol.gif");
+    auto smiley =
+        FileManager::readFile(std::string(KALVANI_SOURCE_DIR) + "/resources/smileys/icon_lol.gif");
     ASSERT_TRUE(smiley);
     const std::string originals[] = {png(12, 9, pattern(12, 9)), jpeg(16, 16, pattern(16, 16)),
                                      kTinyGif, *smiley};
@@ -178,9 +184,15 @@ TEST(BitmapTest, DamagedFilesNeverBreakTheDecoder) {
             for (unsigned hits = 1 + random() % 6; hits > 0; --hits) {
                 std::size_t at = random() % bytes.size();
                 switch (random() % 3) {
-                    case 0: bytes[at] = static_cast<char>(random()); break;
-                    case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << random() % 8)); break;
-                    default: bytes.resize(at + 1); break;
+                    case 0:
+                        bytes[at] = static_cast<char>(random());
+                        break;
+                    case 1:
+                        bytes[at] = static_cast<char>(bytes[at] ^ (1 << random() % 8));
+                        break;
+                    default:
+                        bytes.resize(at + 1);
+                        break;
                 }
             }
             auto image = Bitmap::imageWithData(bytes);  // an image or nothing; never a crash
@@ -208,8 +220,8 @@ TEST(BitmapTest, SidesAboveTheLimitAreRefused) {
 
 TEST(BitmapTest, PngRoundTripKeepsEveryPixel) {
     std::vector<std::uint8_t> pixels = pattern(7, 5);
-    pixels[3] = 0;     // a transparent pixel
-    pixels[7] = 128;   // and a half-transparent one
+    pixels[3] = 0;    // a transparent pixel
+    pixels[7] = 128;  // and a half-transparent one
     auto image = Bitmap::withPixels(7, 5, pixels, 2);
     ASSERT_TRUE(image);
     std::string encoded = image->pngData();
@@ -225,7 +237,8 @@ TEST(BitmapTest, ScaleGivesTheSizeInPoints) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (Size{4.5f, 2}));
     EXPECT_EQ(image->scale(), 2);
-    EXPECT_EQ(Bitmap::imageWithData(png(2, 2, pattern(2, 2)), 3)->size(), (Size{2.0f / 3, 2.0f / 3}));
+    EXPECT_EQ(Bitmap::imageWithData(png(2, 2, pattern(2, 2)), 3)->size(),
+              (Size{2.0f / 3, 2.0f / 3}));
     EXPECT_EQ(Bitmap::withPixels(2, 2, pattern(2, 2), 0)->scale(), 1);
     EXPECT_EQ(Bitmap::withPixels(2, 2, pattern(2, 2), NAN)->scale(), 1);
 }
@@ -243,7 +256,7 @@ TEST(BitmapTest, StretchableCapsAreKeptAndCut) {
         int left, top;
         int expectedLeft, expectedTop;
     } cases[] = {
-        {11, 15, 11, 15}, {20, 0, 20, 0},   {1, 1, 1, 1},    {0, 0, 0, 0},
+        {11, 15, 11, 15}, {20, 0, 20, 0},     {1, 1, 1, 1},   {0, 0, 0, 0},
         {21, 30, 20, 29}, {500, 500, 20, 29}, {-3, -1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -262,7 +275,8 @@ TEST(BitmapTest, StretchableCapsAreKeptAndCut) {
 }
 
 TEST(BitmapTest, RedrawingAStretchableImageKeepsItsCaps) {
-    auto image = Bitmap::withPixels(20, 20, pattern(20, 20))->stretchableImageWithLeftCapWidth(10, 10);
+    auto image =
+        Bitmap::withPixels(20, 20, pattern(20, 20))->stretchableImageWithLeftCapWidth(10, 10);
     auto bigger = image->redrawnAtSize({40, 30});
     ASSERT_TRUE(bigger);
     EXPECT_EQ(bigger->size(), (Size{40, 30}));
@@ -286,7 +300,8 @@ TEST(BitmapTest, RedrawingAStretchableImageKeepsItsCaps) {
 }
 
 TEST(BitmapTest, CapsShrinkInProportionWhenTheRectangleIsSmaller) {
-    auto image = Bitmap::withPixels(20, 4, solid(20, 4, kRed))->stretchableImageWithLeftCapWidth(10, 0);
+    auto image =
+        Bitmap::withPixels(20, 4, solid(20, 4, kRed))->stretchableImageWithLeftCapWidth(10, 0);
     auto smaller = image->redrawnAtSize({10, 4});
     ASSERT_TRUE(smaller);
     EXPECT_EQ(smaller->pixelWidth(), 10);
@@ -322,8 +337,7 @@ TEST(BitmapTest, DrawInRectDrawsIntoTheCurrentContext) {
         image->drawInRect({1, 2, 3, 4});
     }
     ASSERT_EQ(context->operations().size(), 1u);
-    EXPECT_EQ(context->operations()[0],
-              platform::graphics::DrawOp::drawImage({1, 2, 3, 4}, image));
+    EXPECT_EQ(context->operations()[0], platform::graphics::DrawOp::drawImage({1, 2, 3, 4}, image));
 }
 
 // Images looked up by name in a bundle of the test's own, on screens of scale 1 and 2.
@@ -370,9 +384,8 @@ TEST_F(BitmapLookupTest, RetinaScreensPreferTheAt2xFile) {
         int pixelWidth;
         float scale;
     } cases[] = {
-        {"icon", 8, 2},          {"icon.png", 8, 2},      {"icon@2x", 8, 2},
-        {"only2x", 6, 2},        {"plain", 3, 1},         {"photo.jpg", 8, 1},
-        {"broken", 2, 1},        {"smile.gif", 2, 1},
+        {"icon", 8, 2},  {"icon.png", 8, 2},  {"icon@2x", 8, 2}, {"only2x", 6, 2},
+        {"plain", 3, 1}, {"photo.jpg", 8, 1}, {"broken", 2, 1},  {"smile.gif", 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +410,8 @@ TEST_F(BitmapLookupTest, OrdinaryScreensPreferThePlainFile) {
 
 TEST_F(BitmapLookupTest, MissingNamesGiveNothing) {
     screenScale(2);
-    for (const char* name : {"", "missing", "icon.gif", "buttons/only2x", "../resources/icon", "."}) {
+    for (const char* name :
+         {"", "missing", "icon.gif", "buttons/only2x", "../resources/icon", "."}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Bitmap::imageNamed(name), nullptr);
     }

@@ -9,10 +9,12 @@
 
 namespace platform::graphics {
 void PrintTo(const Rect& r, std::ostream* out) {
-    *out << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", "
-         << r.size.height << ')';
+    *out << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height
+         << ')';
 }
-void PrintTo(const Point& p, std::ostream* out) { *out << '(' << p.x << ", " << p.y << ')'; }
+void PrintTo(const Point& p, std::ostream* out) {
+    *out << '(' << p.x << ", " << p.y << ')';
+}
 }  // namespace platform::graphics
 
 namespace {
@@ -67,7 +69,8 @@ TEST(RectTest, IntersectionUnionAndContainment) {
          Rect(0, 0, 20, 10), false},
         {"inside", Rect(0, 0, 100, 100), Rect(10, 10, 20, 20), Rect(10, 10, 20, 20), true,
          Rect(0, 0, 100, 100), true},
-        {"same", Rect(1, 2, 3, 4), Rect(1, 2, 3, 4), Rect(1, 2, 3, 4), true, Rect(1, 2, 3, 4), true},
+        {"same", Rect(1, 2, 3, 4), Rect(1, 2, 3, 4), Rect(1, 2, 3, 4), true, Rect(1, 2, 3, 4),
+         true},
         {"negative size", Rect(10, 10, -10, -10), Rect(5, 5, 10, 10), Rect(5, 5, 5, 5), true,
          Rect(0, 0, 15, 15), false},
         {"with null", Rect(0, 0, 10, 10), null, null, false, Rect(0, 0, 10, 10), false},
@@ -94,8 +97,8 @@ TEST(RectTest, ContainsPointLeavesOutTheFarEdges) {
         Point point;
         bool inside;
     } cases[] = {
-        {{10, 10}, true},  {{19.99f, 19.99f}, true}, {{20, 15}, false}, {{15, 20}, false},
-        {{9.99f, 15}, false}, {{15, 15}, true},
+        {{10, 10}, true},  {{19.99f, 19.99f}, true}, {{20, 15}, false},
+        {{15, 20}, false}, {{9.99f, 15}, false},     {{15, 15}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.point));
@@ -146,10 +149,14 @@ TEST(AffineTransformTest, MakesAndAppliesTransforms) {
         // translated() applies the translation first, then the transform.
         {"scale after translate", AffineTransform::scale(2, 2).translated(1, 1), {0, 0}, {2, 2}},
         // concat() applies the receiver first.
-        {"translate then scale", AffineTransform::translation(1, 1).concat(AffineTransform::scale(2, 2)),
-         {0, 0}, {2, 2}},
-        {"scale then translate", AffineTransform::scale(2, 2).concat(AffineTransform::translation(1, 1)),
-         {0, 0}, {1, 1}},
+        {"translate then scale",
+         AffineTransform::translation(1, 1).concat(AffineTransform::scale(2, 2)),
+         {0, 0},
+         {2, 2}},
+        {"scale then translate",
+         AffineTransform::scale(2, 2).concat(AffineTransform::translation(1, 1)),
+         {0, 0},
+         {1, 1}},
         {"rotated", AffineTransform::translation(5, 0).rotated(pi / 2), {1, 0}, {5, 1}},
     };
     for (const auto& c : cases) {
@@ -166,7 +173,8 @@ TEST(AffineTransformTest, SizesIgnoreTranslationAndRectsGiveTheirBoundingBox) {
     EXPECT_EQ(size.width, 10);
     EXPECT_EQ(size.height, 15);
     EXPECT_EQ(t.apply(Rect(0, 0, 5, 5)), Rect(20, 30, 10, 15));
-    Rect turned = AffineTransform::rotation(std::numbers::pi_v<float> / 2).apply(Rect(0, 0, 20, 10));
+    Rect turned =
+        AffineTransform::rotation(std::numbers::pi_v<float> / 2).apply(Rect(0, 0, 20, 10));
     EXPECT_NEAR(turned.minX(), -10, 1e-5);
     EXPECT_NEAR(turned.width(), 10, 1e-5);
     EXPECT_NEAR(turned.height(), 20, 1e-5);
@@ -179,7 +187,8 @@ TEST(AffineTransformTest, IdentityAndSingularInverse) {
     EXPECT_FALSE(AffineTransform::scale(1, -1).isIdentity());
     AffineTransform singular = AffineTransform::scale(0, 1);
     EXPECT_EQ(singular.inverted(), singular);
-    EXPECT_EQ(AffineTransform::rotation(std::numbers::pi_v<float> / 4), AffineTransform::rotation(std::numbers::pi_v<float> / 4));
+    EXPECT_EQ(AffineTransform::rotation(std::numbers::pi_v<float> / 4),
+              AffineTransform::rotation(std::numbers::pi_v<float> / 4));
 }
 
 }  // namespace

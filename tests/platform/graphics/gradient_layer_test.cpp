@@ -92,8 +92,8 @@ TEST(GradientLayerTest, LocationsAndClipping) {
     parent->addSublayer(layer);
     auto image = render(*parent, {200, 2});
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pixelAt(10, 0).a, 0);   // left of the layer: nothing
-    EXPECT_EQ(image->pixelAt(160, 0).a, 0);  // right of the layer: nothing
+    EXPECT_EQ(image->pixelAt(10, 0).a, 0);    // left of the layer: nothing
+    EXPECT_EQ(image->pixelAt(160, 0).a, 0);   // right of the layer: nothing
     EXPECT_GE(image->pixelAt(60, 0).b, 235);  // by location 0.1
     EXPECT_LE(image->pixelAt(60, 0).r, 20);
     EXPECT_EQ(image->pixelAt(120, 0), (Rgba8{255, 0, 0, 255}));  // past 0.2: the last colour

@@ -96,8 +96,8 @@ TEST(GraphicsContextTest, OperationsDifferInAnyArgument) {
     };
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         for (std::size_t j = 0; j < distinct.size(); ++j) {
-            EXPECT_EQ(distinct[i] == distinct[j], i == j) << distinct[i].describe() << " vs "
-                                                          << distinct[j].describe();
+            EXPECT_EQ(distinct[i] == distinct[j], i == j)
+                << distinct[i].describe() << " vs " << distinct[j].describe();
         }
     }
 }
@@ -108,7 +108,8 @@ TEST(GraphicsContextTest, TextTakesTheCurrentFillColour) {
     context.drawText("black", {0, 0, 100, 20}, font);
     context.saveGState();
     context.setFillColor(Color::white());
-    context.drawText("white", {0, 20, 100, 20}, font, LineBreakMode::TailTruncation, TextAlignment::Center);
+    context.drawText("white", {0, 20, 100, 20}, font, LineBreakMode::TailTruncation,
+                     TextAlignment::Center);
     context.restoreGState();
     context.drawText("black again", {0, 40, 100, 20}, font);
     context.restoreGState();  // unbalanced: recorded, changes nothing
@@ -128,7 +129,8 @@ TEST(GraphicsContextTest, TextTakesTheCurrentFillColour) {
 TEST(GraphicsContextTest, DescribeNamesTheCallAndItsArguments) {
     EXPECT_EQ(DrawOp::fillRect({1, 2, 3, 4}).describe(), "fillRect (1, 2, 3, 4)");
     EXPECT_EQ(DrawOp::setFillColor(Color(1, 0, 0, 1)).describe(), "setFillColor rgba(1, 0, 0, 1)");
-    EXPECT_EQ(DrawOp::drawImage({0, 0, 1, 1}, nullptr).describe(), "drawImage (0, 0, 1, 1) image none");
+    EXPECT_EQ(DrawOp::drawImage({0, 0, 1, 1}, nullptr).describe(),
+              "drawImage (0, 0, 1, 1) image none");
 }
 
 TEST(GraphicsContextTest, CurrentContextIsAPerThreadStack) {
@@ -160,7 +162,7 @@ TEST(GraphicsContextTest, ImageContextsGiveTheirImage) {
     auto drawing = std::make_shared<GraphicsContext>(Size{10, 10});
     GraphicsContext::pushContext(drawing);
     EXPECT_EQ(GraphicsContext::imageFromCurrentImageContext(), nullptr);  // not an image context
-    GraphicsContext::endImageContext();                                   // pops only image contexts
+    GraphicsContext::endImageContext();  // pops only image contexts
     EXPECT_EQ(GraphicsContext::current(), drawing);
 
     GraphicsContext::beginImageContext(Size{320, 480}, true, 0);  // 0: the screen's scale

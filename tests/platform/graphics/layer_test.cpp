@@ -291,7 +291,7 @@ TEST(LayerTest, RoundedCornersClipAndFill) {
     layer->renderInContext(context);
     auto image = context.makeImage();
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pixelAt(0, 0).a, 0);         // the child is clipped at the corner
+    EXPECT_EQ(image->pixelAt(0, 0).a, 0);  // the child is clipped at the corner
     EXPECT_EQ(image->pixelAt(40, 40), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(image->pixelAt(40, 0), (Rgba8{255, 0, 0, 255}));
 }

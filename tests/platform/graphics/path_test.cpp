@@ -15,7 +15,9 @@ using platform::graphics::Rect;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 TEST(PathTest, PathsBuiltTheSameWayCompareEqual) {
     Path a = Path::roundedRect({0, 0, 10, 10}, 5);
@@ -56,7 +58,8 @@ TEST(PathTest, ArcDirections) {
     auto lowestY = [](const Path& path) {
         auto points = path.flatten(AffineTransform::identity())[0].points;
         return std::min_element(points.begin(), points.end(),
-                                [](Point a, Point b) { return a.y < b.y; })->y;
+                                [](Point a, Point b) { return a.y < b.y; })
+            ->y;
     };
     Path clockwise, counter;
     clockwise.addArc({0, 0}, 10, 0, kPi / 2, true);  // through +x, +y only
@@ -115,11 +118,15 @@ TEST(PathTest, RoundedRectanglesCutTheirRadius) {
         EXPECT_NEAR(maxY, c.rect.maxY(), 1e-4);
     }
     // Without a radius it is the plain rectangle.
-    EXPECT_EQ(Path::roundedRect({0, 0, 8, 8}, 0).flatten(AffineTransform::identity())[0].points.size(), 4u);
+    EXPECT_EQ(
+        Path::roundedRect({0, 0, 8, 8}, 0).flatten(AffineTransform::identity())[0].points.size(),
+        4u);
 }
 
 TEST(PathTest, FlatteningAppliesTheTransform) {
-    auto lines = Path::rect({1, 1, 2, 2}).flatten(AffineTransform::scale(2, 2).concat(AffineTransform::translation(1, 0)));
+    auto lines =
+        Path::rect({1, 1, 2, 2})
+            .flatten(AffineTransform::scale(2, 2).concat(AffineTransform::translation(1, 0)));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].points, (std::vector<Point>{{3, 2}, {7, 2}, {7, 6}, {3, 6}}));
     // Curves are cut finer when they are drawn larger.

@@ -133,8 +133,8 @@ TEST(RasterizerTest, FillsPathsWithTheNonZeroRule) {
     context.fillPath();
     context.fillPath();  // the path was used up: nothing more
     auto image = paint(context);
-    EXPECT_EQ(image->pixelAt(0, 0), kNone);     // rounded corner
-    EXPECT_EQ(image->pixelAt(20, 0), kBlack);   // top edge
+    EXPECT_EQ(image->pixelAt(0, 0), kNone);    // rounded corner
+    EXPECT_EQ(image->pixelAt(20, 0), kBlack);  // top edge
     EXPECT_EQ(image->pixelAt(20, 10), kBlack);
     EXPECT_EQ(image->pixelAt(10, 30), kBlack);  // inside the inner square
     EXPECT_EQ(image->pixelAt(30, 30), kBlack);  // circle centre
@@ -144,7 +144,7 @@ TEST(RasterizerTest, FillsPathsWithTheNonZeroRule) {
 TEST(RasterizerTest, FlippedContextsMirrorArcs) {
     GraphicsContext context(Size{20, 20});
     context.translateCTM(0, 20);
-    context.scaleCTM(1, -1);  // y up
+    context.scaleCTM(1, -1);                                        // y up
     context.addArc(10, 10, 8, 0, std::numbers::pi_v<float>, true);  // the half toward +y
     context.closePath();
     context.fillPath();
@@ -174,7 +174,8 @@ TEST(RasterizerTest, LinearGradientsAndTheirEnds) {
     auto inside = paint(context);
     EXPECT_EQ(inside->pixelAt(10, 0), kNone);
     EXPECT_EQ(inside->pixelAt(90, 0), kNone);
-    Rgba8 start = inside->pixelAt(20, 0), middle = inside->pixelAt(50, 0), end = inside->pixelAt(79, 0);
+    Rgba8 start = inside->pixelAt(20, 0), middle = inside->pixelAt(50, 0),
+          end = inside->pixelAt(79, 0);
     EXPECT_GE(start.r, 250);
     EXPECT_NEAR(middle.r, 125, 1);  // t = (50.5 - 20) / 60 at the pixel's centre
     EXPECT_NEAR(middle.b, 130, 1);
@@ -197,8 +198,8 @@ TEST(RasterizerTest, LinearGradientsAndTheirEnds) {
 }
 
 TEST(RasterizerTest, DrawsImagesScaledIntoTheirRectangle) {
-    std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255,
-                                        0, 0, 255, 255, 255, 0, 0, 255};  // 2 x 2 checker
+    std::vector<std::uint8_t> pixels = {255, 0, 0,   255, 0,   0, 255, 255,
+                                        0,   0, 255, 255, 255, 0, 0,   255};  // 2 x 2 checker
     auto image = Bitmap::withPixels(2, 2, pixels);
     GraphicsContext context(Size{4, 4}, 2);
     context.drawImage({1, 1, 2, 2}, image);  // 1 point = 2 pixels: each source pixel becomes 2 x 2
@@ -277,7 +278,8 @@ TEST(RasterizerTest, CanvasSizeLimits) {
     EXPECT_EQ(platform::graphics::rasterize({}, Size{-10, 10}, 1, false), nullptr);
     EXPECT_EQ(platform::graphics::rasterize({}, Size{NAN, 10}, 1, false), nullptr);
     EXPECT_EQ(platform::graphics::rasterize({}, Size{5000, 5000}, 1, false), nullptr);
-    auto tablet = platform::graphics::rasterize({DrawOp::fillRect({0, 0, 1, 1})}, Size{768, 1024}, 2, true);
+    auto tablet =
+        platform::graphics::rasterize({DrawOp::fillRect({0, 0, 1, 1})}, Size{768, 1024}, 2, true);
     ASSERT_TRUE(tablet);
     EXPECT_EQ(tablet->pixelWidth(), 1536);
     EXPECT_EQ(tablet->pixelHeight(), 2048);

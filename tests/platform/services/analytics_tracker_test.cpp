@@ -18,20 +18,20 @@
 
 namespace {
 
+using kalvani::testing::pump;
 using platform::services::AnalyticsTracker;
 using platform::services::AnalyticsTracking;
 using platform::services::HitFields;
 using platform::services::HitSender;
 using platform::services::HttpHitSender;
 using platform::services::RecordingAnalyticsTracker;
-using kalvani::testing::pump;
 
 constexpr const char* kCollector = "http://collector.test/collect";
 
 // A sender that records each batch. It can be told to hold a batch until released (a collector
 // that does not answer), to report failure, or to throw.
 class FakeSender : public HitSender {
-public:
+  public:
     bool send(const std::string& url, const HitFields& fields) override {
         std::unique_lock lock(mutex_);
         ++started_;
@@ -43,10 +43,18 @@ public:
         return !fails_;
     }
 
-    void hold() { set([this] { hold_ = true; }); }
-    void release() { set([this] { hold_ = false; }); }
-    void fail() { set([this] { fails_ = true; }); }
-    void throwOnSend() { set([this] { throws_ = true; }); }
+    void hold() {
+        set([this] { hold_ = true; });
+    }
+    void release() {
+        set([this] { hold_ = false; });
+    }
+    void fail() {
+        set([this] { fails_ = true; });
+    }
+    void throwOnSend() {
+        set([this] { throws_ = true; });
+    }
 
     int started() const {
         std::lock_guard lock(mutex_);
@@ -57,7 +65,7 @@ public:
         return batches_;
     }
 
-private:
+  private:
     template <class F>
     void set(F change) {
         std::lock_guard lock(mutex_);
@@ -75,7 +83,7 @@ private:
 };
 
 class AnalyticsTrackerTest : public kalvani::testing::MainThreadFixture {
-protected:
+  protected:
     void TearDown() override {
         sender->release();
         if (tracker) waitUntilSent();
@@ -124,10 +132,9 @@ TEST_F(AnalyticsTrackerTest, HitsWaitForThePeriodThenGoAsOneBatchInOrder) {
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].first, kCollector);
     const HitFields expected = {
-        {"tid", "UA-1"},       {"cn1", "app_version"}, {"cv1", "1.0"},
-        {"cn2", "ios_version"}, {"cv2", "6.1"},         {"t", "pageview"},
-        {"dp", "Top"},         {"t", "event"},         {"ec", "ChangeFont"},
-        {"ea", "Enlarge"},     {"el", "ChangeFont"},   {"ev", "0"},
+        {"tid", "UA-1"},      {"cn1", "app_version"}, {"cv1", "1.0"},       {"cn2", "ios_version"},
+        {"cv2", "6.1"},       {"t", "pageview"},      {"dp", "Top"},        {"t", "event"},
+        {"ec", "ChangeFont"}, {"ea", "Enlarge"},      {"el", "ChangeFont"}, {"ev", "0"},
     };
     EXPECT_EQ(batches[0].second, expected);
     EXPECT_EQ(tracker->queuedHitCount(), 0u);
@@ -223,7 +230,7 @@ TEST_F(AnalyticsTrackerTest, CustomVariableIndicesOutsideOneToFiveAreRefused) {
     tracker->trackPageview("Top");
     ASSERT_TRUE(tracker->dispatch());
     ASSERT_TRUE(waitUntilSent());
-    const HitFields expected = {{"tid", "UA-1"}, {"cn1", "n"}, {"cv1", "v"}, {"cn5", "n"},
+    const HitFields expected = {{"tid", "UA-1"}, {"cn1", "n"},      {"cv1", "v"}, {"cn5", "n"},
                                 {"cv5", "v"},    {"t", "pageview"}, {"dp", "Top"}};
     EXPECT_EQ(sender->batches().at(0).second, expected);
 }
@@ -243,8 +250,8 @@ TEST_F(AnalyticsTrackerTest, RestartingReplacesTheTimerAndStoppingEndsIt) {
 
     ASSERT_TRUE(tracker->dispatch());
     ASSERT_TRUE(waitUntilSent());
-    EXPECT_EQ(sender->batches().at(0).second.front(), (std::pair<std::string, std::string>{
-                                                          "tid", "UA-3"}));
+    EXPECT_EQ(sender->batches().at(0).second.front(),
+              (std::pair<std::string, std::string>{"tid", "UA-3"}));
 }
 
 TEST_F(AnalyticsTrackerTest, ADestroyedTrackerSendsNothingMore) {
@@ -293,7 +300,7 @@ TEST_F(AnalyticsTrackerTest, SharedIsTheInstalledTrackerElseTheRealOne) {
 
 // A collector on a loopback port that records the bodies it was posted.
 class LoopbackCollector {
-public:
+  public:
     LoopbackCollector() {
         server_.Post("/collect", [this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard lock(mutex_);
@@ -319,7 +326,7 @@ public:
         return contentTypes_;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -329,7 +336,7 @@ private:
 };
 
 class AnalyticsTrackerHttpTest : public kalvani::testing::MainThreadFixture {
-protected:
+  protected:
     void TearDown() override {
         platform::Bundle::main().clearInfoOverrides();
         MainThreadFixture::TearDown();

@@ -30,7 +30,7 @@ int modeOf(const std::string& path) {
 }
 
 class FileCredentialStoreTest : public ::testing::Test {
-protected:
+  protected:
     std::string folder() const { return container.path() + "/Library/Keychain"; }
     std::string file() const { return folder() + "/credentials.json"; }
 
@@ -77,12 +77,9 @@ TEST_F(FileCredentialStoreTest, HoldsOneItemPerServiceAndFindsByAccount) {
         std::optional<std::string> account;
         std::optional<std::string> secret;
     } cases[] = {
-        {"forum", std::nullopt, "second"},
-        {"forum", "bob", "second"},
-        {"forum", "alice", std::nullopt},
-        {"mail", "alice", "other"},
-        {"mail", std::nullopt, "other"},
-        {"nothing", std::nullopt, std::nullopt},
+        {"forum", std::nullopt, "second"}, {"forum", "bob", "second"},
+        {"forum", "alice", std::nullopt},  {"mail", "alice", "other"},
+        {"mail", std::nullopt, "other"},   {"nothing", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -133,8 +130,8 @@ TEST_F(FileCredentialStoreTest, ADamagedFileIsMovedAsideNotLost) {
         EXPECT_EQ(store.find("forum", "alice")->secret, "new");
 
         bool kept = false;
-        auto names = FileManager::contentsOfDirectory(folder()).value_or(
-            std::vector<std::string>{});
+        auto names =
+            FileManager::contentsOfDirectory(folder()).value_or(std::vector<std::string>{});
         for (const auto& name : names) {
             if (name.rfind("credentials.json.damaged-", 0) != 0) continue;
             std::string aside = folder() + "/" + name;

@@ -11,7 +11,7 @@ using platform::services::NetworkStatus;
 using platform::services::WifiCheck;
 
 class NetworkStatusTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { NetworkStatus::set(NetworkKind::Wifi); }
 };
 

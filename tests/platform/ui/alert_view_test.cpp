@@ -112,7 +112,9 @@ TEST_F(AlertViewTest, TouchesOnTheButtonsTapThemAndTheScreenBelowIsBlocked) {
     while (!pending.empty() && !yes) {
         auto view = pending.back();
         pending.pop_back();
-        if (auto button = std::dynamic_pointer_cast<Button>(view); button && button->titleForState(0) == "Да") yes = button;
+        if (auto button = std::dynamic_pointer_cast<Button>(view);
+            button && button->titleForState(0) == "Да")
+            yes = button;
         for (const auto& subview : view->subviews()) pending.push_back(subview);
     }
     ASSERT_NE(yes, nullptr);
@@ -138,7 +140,8 @@ TEST_F(AlertViewTest, AlertsAreListedOldestFirstAndAHandlerMayShowTheNext) {
     auto first = showQuestion();
     std::shared_ptr<AlertView> next;
     first->setClickHandler([&](AlertView&, int) {
-        next = std::make_shared<AlertView>("Ошибка", "Нет соединения", std::weak_ptr<AlertViewDelegate>(), "ОК");
+        next = std::make_shared<AlertView>("Ошибка", "Нет соединения",
+                                           std::weak_ptr<AlertViewDelegate>(), "ОК");
         next->show();
     });
     auto second = showQuestion();

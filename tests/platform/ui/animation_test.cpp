@@ -42,10 +42,14 @@ TEST_F(AnimationTest, EndValuesAtOnceAndCompletionAfterTheDuration) {
 
 TEST_F(AnimationTest, CompletionsRunInTheOrderTheyBecomeDue) {
     std::vector<std::string> order;
-    View::animate(1.0, [] {}, [&](bool) { order.push_back("long"); });
-    View::animate(0.2, 0.5, AnimationOptions::None, [] {}, [&](bool) { order.push_back("delayed"); });
-    View::animate(0.2, [] {}, [&](bool) { order.push_back("short"); });
-    View::animate(0, [] {}, [&](bool) { order.push_back("zero"); });
+    View::animate(
+        1.0, [] {}, [&](bool) { order.push_back("long"); });
+    View::animate(
+        0.2, 0.5, AnimationOptions::None, [] {}, [&](bool) { order.push_back("delayed"); });
+    View::animate(
+        0.2, [] {}, [&](bool) { order.push_back("short"); });
+    View::animate(
+        0, [] {}, [&](bool) { order.push_back("zero"); });
     kalvani::testing::drain();
     EXPECT_EQ(order, std::vector<std::string>{"zero"});
     advance(0.2);
@@ -56,8 +60,10 @@ TEST_F(AnimationTest, CompletionsRunInTheOrderTheyBecomeDue) {
 
 TEST_F(AnimationTest, BadDurationsCountAsZero) {
     int calls = 0;
-    View::animate(-1, [] {}, [&](bool) { ++calls; });
-    View::animate(std::numeric_limits<double>::quiet_NaN(), [] {}, [&](bool) { ++calls; });
+    View::animate(
+        -1, [] {}, [&](bool) { ++calls; });
+    View::animate(
+        std::numeric_limits<double>::quiet_NaN(), [] {}, [&](bool) { ++calls; });
     kalvani::testing::drain();
     EXPECT_EQ(calls, 2);
 }
@@ -83,7 +89,7 @@ TEST_F(AnimationTest, OldStyleBlockUsesTheDefaultDurationAndCallsDidStop) {
 
 TEST_F(AnimationTest, OldStyleBlockWithDurationAndDelayAndUnbalancedCalls) {
     std::vector<std::string> stopped;
-    View::commitAnimations();  // nothing open: ignored
+    View::commitAnimations();       // nothing open: ignored
     View::setAnimationDuration(3);  // nothing open: ignored
     View::beginAnimations("outer");
     View::setAnimationDuration(0.5);

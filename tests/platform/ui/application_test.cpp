@@ -32,7 +32,8 @@ TEST_F(ApplicationTest, RecordsWhatLeavesTheProcessInOrder) {
     auto& app = Application::shared();
     app.setApplicationIconBadgeNumber(0);
     app.cancelAllLocalNotifications();
-    app.registerForRemoteNotificationTypes(RemoteNotificationType::Alert | RemoteNotificationType::Sound);
+    app.registerForRemoteNotificationTypes(RemoteNotificationType::Alert |
+                                           RemoteNotificationType::Sound);
     EXPECT_TRUE(app.openURL("mailto:?body=%D0%9F&to=a@b.c"));
     app.setNetworkActivityIndicatorVisible(true);
     app.setNetworkActivityIndicatorVisible(false);
@@ -130,7 +131,8 @@ class RecordingDelegate : public ApplicationDelegate {
   public:
     bool launchedWithPush = true;
     ApplicationState stateAtLaunch = ApplicationState::Background;
-    bool didFinishLaunchingWithOptions(Application& application, const LaunchOptions& options) override {
+    bool didFinishLaunchingWithOptions(Application& application,
+                                       const LaunchOptions& options) override {
         launchedWithPush = options.remoteNotification != nullptr;
         stateAtLaunch = application.applicationState();
         return true;
@@ -157,7 +159,8 @@ TEST_F(ApplicationTest, ScreenReadsTheDevice) {
     DeviceFacts facts = DeviceFacts::tablet();
     Device::configure(facts);
     EXPECT_EQ(Screen::mainScreen().bounds(), Rect(0, 0, facts.screenWidth, facts.screenHeight));
-    EXPECT_EQ(Screen::mainScreen().applicationFrame(), Rect(0, 20, facts.screenWidth, facts.screenHeight - 20));
+    EXPECT_EQ(Screen::mainScreen().applicationFrame(),
+              Rect(0, 20, facts.screenWidth, facts.screenHeight - 20));
     EXPECT_FLOAT_EQ(Screen::mainScreen().scale(), facts.screenScale);
 }
 

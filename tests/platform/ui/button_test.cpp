@@ -17,7 +17,9 @@ using graphics::Bitmap;
 using graphics::BitmapPtr;
 
 BitmapPtr image(int width, int height) {
-    return Bitmap::withPixels(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 255));
+    return Bitmap::withPixels(
+        width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 255));
 }
 
 class ButtonTest : public kalvani::testing::MainThreadFixture {};
@@ -119,8 +121,9 @@ TEST_F(ButtonTest, TapThroughTheDriverFiresTouchUpInside) {
     window->addSubview(button);
     std::vector<std::string> events;
     button->addAction([&](Control&) { events.push_back("down"); }, ControlEvent::TouchDown);
-    button->addAction([&](Control& sender) { events.push_back(sender.isHighlighted() ? "up+hl" : "up"); },
-                      ControlEvent::TouchUpInside);
+    button->addAction(
+        [&](Control& sender) { events.push_back(sender.isHighlighted() ? "up+hl" : "up"); },
+        ControlEvent::TouchUpInside);
 
     TouchDriver driver(window);
     EXPECT_EQ(driver.tap(*button), button);  // the title label does not take the touch

@@ -23,7 +23,8 @@ TEST_F(ControlTest, TargetActionsRunPerEventWhileTheTargetLives) {
     control->setTag(5);
     auto target = std::make_shared<Target>();
     control->addTarget(target, &Target::buttonTouchUp, ControlEvent::TouchUpInside);
-    control->addTarget(target, &Target::tapped, ControlEvent::TouchUpInside | ControlEvent::ValueChanged);
+    control->addTarget(target, &Target::tapped,
+                       ControlEvent::TouchUpInside | ControlEvent::ValueChanged);
     int untargeted = 0;
     control->addAction([&](Control&) { ++untargeted; }, ControlEvent::TouchUpInside);
 
@@ -34,7 +35,8 @@ TEST_F(ControlTest, TargetActionsRunPerEventWhileTheTargetLives) {
     control->sendActionsForControlEvents(ControlEvent::TouchDown);
     EXPECT_EQ(target->log.size(), 3u);
     EXPECT_TRUE(control->hasTarget(target, ControlEvent::ValueChanged));
-    EXPECT_EQ(control->allControlEvents(), ControlEvent::TouchUpInside | ControlEvent::ValueChanged);
+    EXPECT_EQ(control->allControlEvents(),
+              ControlEvent::TouchUpInside | ControlEvent::ValueChanged);
 
     control->removeTarget(target, ControlEvent::TouchUpInside);
     EXPECT_FALSE(control->hasTarget(target, ControlEvent::TouchUpInside));
@@ -45,7 +47,8 @@ TEST_F(ControlTest, TargetActionsRunPerEventWhileTheTargetLives) {
     target.reset();
     control->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(untargeted, 2);
-    EXPECT_EQ(control->allControlEvents() & ControlEvent::TouchUpInside, ControlEvent::TouchUpInside);
+    EXPECT_EQ(control->allControlEvents() & ControlEvent::TouchUpInside,
+              ControlEvent::TouchUpInside);
 }
 
 TEST_F(ControlTest, StateBitsFollowTheFlags) {

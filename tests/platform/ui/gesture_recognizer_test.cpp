@@ -34,7 +34,7 @@ TEST_F(GestureRecognizerTest, ReportedStatesSendTheActions) {
     struct Step {
         State state;
         bool sends;
-    } steps[] = {{State::Began, true}, {State::Changed, true}, {State::Ended, true},
+    } steps[] = {{State::Began, true},     {State::Changed, true}, {State::Ended, true},
                  {State::Possible, false}, {State::Failed, false}, {State::Cancelled, true}};
     int expectedCalls = 0;
     for (const auto& step : steps) {
@@ -43,7 +43,8 @@ TEST_F(GestureRecognizerTest, ReportedStatesSendTheActions) {
         if (step.sends) ++expectedCalls;
         EXPECT_EQ(handler->plainCalls, expectedCalls) << static_cast<int>(step.state);
     }
-    EXPECT_EQ(handler->states, (std::vector<State>{State::Began, State::Changed, State::Ended, State::Cancelled}));
+    EXPECT_EQ(handler->states,
+              (std::vector<State>{State::Began, State::Changed, State::Ended, State::Cancelled}));
 
     recognizer->removeTarget(handler);
     recognizer->setState(State::Ended);

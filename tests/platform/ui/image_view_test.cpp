@@ -11,7 +11,8 @@ namespace {
 using graphics::Bitmap;
 
 BitmapPtr image(int width, int height) {
-    return Bitmap::withPixels(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 0));
+    return Bitmap::withPixels(
+        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 0));
 }
 
 TEST(ImageViewTest, InitWithImageTakesItsSize) {

@@ -129,9 +129,12 @@ TEST_F(InterfaceFileRegistryTest, BadConnectionsAndUnknownFilesAreClearErrors) {
     };
     const Case cases[] = {
         {"UnknownOutlet",
-         [](InterfaceLoadContext& file) { file.setOutlet("nothing", file.make<View>()); }, "NSUnknownKeyException"},
+         [](InterfaceLoadContext& file) { file.setOutlet("nothing", file.make<View>()); },
+         "NSUnknownKeyException"},
         {"OutletOfAPlainView",
-         [](InterfaceLoadContext& file) { file.setOutlet(file.make<View>(), "button", file.make<Button>()); },
+         [](InterfaceLoadContext& file) {
+             file.setOutlet(file.make<View>(), "button", file.make<Button>());
+         },
          "NSUnknownKeyException"},
     };
     auto owner = std::make_shared<Owner>();
@@ -146,7 +149,9 @@ TEST_F(InterfaceFileRegistryTest, BadConnectionsAndUnknownFilesAreClearErrors) {
         }
     }
     // Without an owner, the owner's outlets cannot be connected.
-    registry().registerFile("NeedsOwner", [](InterfaceLoadContext& file) { file.setOutlet("panel", file.make<Panel>("p")); });
+    registry().registerFile("NeedsOwner", [](InterfaceLoadContext& file) {
+        file.setOutlet("panel", file.make<Panel>("p"));
+    });
     EXPECT_THROW(registry().load("NeedsOwner"), Exception);
     EXPECT_TRUE(awakenings.empty());  // a failed load wakes nothing
 
@@ -157,14 +162,16 @@ TEST_F(InterfaceFileRegistryTest, BadConnectionsAndUnknownFilesAreClearErrors) {
 }
 
 TEST_F(InterfaceFileRegistryTest, FileMayLoadAnotherFile) {
-    registry().registerFile("Inner", [](InterfaceLoadContext& file) { file.makeTopLevel<Panel>("inner"); });
+    registry().registerFile("Inner",
+                            [](InterfaceLoadContext& file) { file.makeTopLevel<Panel>("inner"); });
     registry().registerFile("Outer", [this](InterfaceLoadContext& file) {
         auto outer = file.makeTopLevel<Panel>("outer");
         outer->addSubview(registry().loadFirst<Panel>("Inner"));
     });
     auto outer = registry().loadFirst<Panel>("Outer");
     ASSERT_EQ(outer->subviews().size(), 1u);
-    EXPECT_EQ(awakenings, (std::vector<std::string>{"inner without button", "outer without button"}));
+    EXPECT_EQ(awakenings,
+              (std::vector<std::string>{"inner without button", "outer without button"}));
 }
 
 }  // namespace

@@ -36,13 +36,15 @@ TEST_F(LabelTest, SizeThatFitsMeasuresWithTheModel) {
     label->setText(text);
 
     // One line: the whole text's width, whatever the width asked.
-    Size oneLine = text::sizeWithFont(text, label->font(), Size{kHuge, kHuge}, LineBreakMode::TailTruncation, 1);
+    Size oneLine = text::sizeWithFont(text, label->font(), Size{kHuge, kHuge},
+                                      LineBreakMode::TailTruncation, 1);
     EXPECT_EQ(label->sizeThatFits(Size{100, 20}), oneLine);
 
     // Any number of lines: wrapped at the width.
     label->setNumberOfLines(0);
     label->setLineBreakMode(LineBreakMode::WordWrap);
-    Size wrapped = text::sizeWithFont(text, label->font(), Size{100, kHuge}, LineBreakMode::WordWrap, 0);
+    Size wrapped =
+        text::sizeWithFont(text, label->font(), Size{100, kHuge}, LineBreakMode::WordWrap, 0);
     EXPECT_EQ(label->sizeThatFits(Size{100, 20}), wrapped);
     EXPECT_GT(wrapped.height, oneLine.height);
 
@@ -59,7 +61,8 @@ TEST_F(LabelTest, TextRectStartsAtTheBoundsOriginWithTheMeasuredSize) {
     auto label = std::make_shared<Label>(Rect(0, 0, 200, 100));
     label->setText("Заголовок");
     Rect rect = label->textRectForBounds(Rect(5, 6, 200, 100), 1);
-    Size measured = text::sizeWithFont("Заголовок", label->font(), Size{200, 100}, label->lineBreakMode(), 1);
+    Size measured =
+        text::sizeWithFont("Заголовок", label->font(), Size{200, 100}, label->lineBreakMode(), 1);
     EXPECT_EQ(rect, Rect(Point{5, 6}, measured));
 }
 

@@ -69,7 +69,8 @@ TEST_F(LoadMoreFooterTest, ReleasePastTheViewHeightAsksTheClientOnce) {
         SCOPED_TRACE(c.past);
         table->simulateBeginDragging();
         table->simulateDragTo(Point{0, end() + c.past});
-        EXPECT_EQ(footer().state(), c.reloads ? LoadMoreFooterState::Armed : LoadMoreFooterState::Idle);
+        EXPECT_EQ(footer().state(),
+                  c.reloads ? LoadMoreFooterState::Armed : LoadMoreFooterState::Idle);
         table->simulateEndDragging();
         EXPECT_EQ(panel->reloads, c.reloads ? 1 : 0);
         advance(1);

@@ -77,8 +77,8 @@ TEST_F(NavigationBarTest, BackButtonIsTitledByTheItemBelow) {
         SCOPED_TRACE(c.name);
         auto below = std::make_shared<NavigationItem>(c.belowTitle);
         if (c.belowBackItemTitle) {
-            below->setBackBarButtonItem(
-                std::make_shared<BarButtonItem>(c.belowBackItemTitle, BarButtonItemStyle::Bordered, nullptr));
+            below->setBackBarButtonItem(std::make_shared<BarButtonItem>(
+                c.belowBackItemTitle, BarButtonItemStyle::Bordered, nullptr));
         }
         bar->setItems({below, std::make_shared<NavigationItem>("Top")}, false);
         auto back = std::dynamic_pointer_cast<Button>(bar->backButton());
@@ -118,8 +118,10 @@ TEST_F(NavigationBarTest, BackButtonPopsTheItemWhenTheDelegateAgrees) {
 
 TEST_F(NavigationBarTest, TitleItemSendsItsActionWhileTheTargetLives) {
     auto screen = std::make_shared<Screen>();
-    auto save = BarButtonItem::withTitle("Сохранить", BarButtonItemStyle::Bordered, screen, &Screen::save);
-    auto back = BarButtonItem::withTitle("Назад", BarButtonItemStyle::Bordered, screen, &Screen::back);
+    auto save =
+        BarButtonItem::withTitle("Сохранить", BarButtonItemStyle::Bordered, screen, &Screen::save);
+    auto back =
+        BarButtonItem::withTitle("Назад", BarButtonItemStyle::Bordered, screen, &Screen::back);
     auto item = std::make_shared<NavigationItem>();
     item->setLeftBarButtonItem(back);
     item->setRightBarButtonItem(save);

@@ -68,7 +68,8 @@ TEST_F(NavigationControllerTest, StackOperationsAndTheBackFlag) {
     navigation->pushViewController(nullptr, false);  // ignored
     EXPECT_EQ(navigation->viewControllers(), (Stack{a}));
     EXPECT_THROW(navigation->pushViewController(a, false), Exception);
-    EXPECT_THROW(navigation->pushViewController(std::make_shared<NavigationController>(), false), Exception);
+    EXPECT_THROW(navigation->pushViewController(std::make_shared<NavigationController>(), false),
+                 Exception);
     EXPECT_THROW(navigation->setViewControllers({a, a}, false), Exception);
 }
 
@@ -79,8 +80,8 @@ TEST_F(NavigationControllerTest, ContainerAppearancePassesToTheTopController) {
     auto window = makeWindow();
     window->setRootViewController(navigation);
     // Only the top controller is loaded and told; the container's own call comes first.
-    EXPECT_EQ(log->take(), (Strings{"N.viewDidLoad", "N.willAppear(0)", "A.viewDidLoad", "A.willAppear(0)",
-                                    "N.didAppear(0)", "A.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"N.viewDidLoad", "N.willAppear(0)", "A.viewDidLoad",
+                                    "A.willAppear(0)", "N.didAppear(0)", "A.didAppear(0)"}));
     EXPECT_EQ(a->view()->superview(), navigation->contentView());
     EXPECT_EQ(a->view()->frame(), Rect(0, 0, 320, 416));
 }
@@ -102,7 +103,8 @@ TEST_F(NavigationControllerTest, PushAndPopSendAppearanceCallsInOrder) {
     EXPECT_EQ(navigation->contentView()->subviews().back(), b->view());
 
     EXPECT_EQ(navigation->popViewControllerAnimated(false), b);
-    EXPECT_EQ(log->take(), (Strings{"B.willDisappear(0)", "A.willAppear(0)", "B.didDisappear(0)", "A.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"B.willDisappear(0)", "A.willAppear(0)", "B.didDisappear(0)",
+                                    "A.didAppear(0)"}));
     EXPECT_EQ(b->view()->superview(), nullptr);
 }
 
@@ -122,7 +124,8 @@ class PoppedProbe : public ViewController {
     bool wasOnStack = true;
 };
 
-TEST_F(NavigationControllerTest, PoppedControllerKeepsItsNavigationControllerUntilTheTransitionEnds) {
+TEST_F(NavigationControllerTest,
+       PoppedControllerKeepsItsNavigationControllerUntilTheTransitionEnds) {
     auto navigation = showNavigation(controller("A"));
     auto probe = std::make_shared<PoppedProbe>();
     navigation->pushViewController(probe, false);
@@ -165,8 +168,8 @@ TEST_F(NavigationControllerTest, ViewDroppedWhileDisappearingIsLoadedAgainForThe
     log->take();
 
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(log->take(), (Strings{"L.viewDidLoad", "B.willDisappear(0)", "L.willAppear(0)", "B.didDisappear(0)",
-                                    "L.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"L.viewDidLoad", "B.willDisappear(0)", "L.willAppear(0)",
+                                    "B.didDisappear(0)", "L.didAppear(0)"}));
     EXPECT_NE(live->view(), firstView);
     EXPECT_EQ(live->view()->superview(), navigation->contentView());
 }
@@ -240,7 +243,8 @@ TEST_F(NavigationControllerTest, BarCanBeReplacedByAnInstanceOfAnotherBarClass) 
     navigation->setNavigationBar(own);
     EXPECT_EQ(navigation->navigationBar(), own);
     EXPECT_EQ(own->delegate(), navigation);
-    EXPECT_EQ(own->items(), (std::vector<NavigationItemPtr>{a->navigationItem(), b->navigationItem()}));
+    EXPECT_EQ(own->items(),
+              (std::vector<NavigationItemPtr>{a->navigationItem(), b->navigationItem()}));
     EXPECT_TRUE(old->items().empty());
     EXPECT_EQ(old->superview(), nullptr);
     EXPECT_EQ(own->superview(), navigation->view());
@@ -277,8 +281,9 @@ TEST_F(NavigationControllerTest, RotationIsDecidedByAndPassedToTheTopController)
 
     a->setSupported({InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft});
     EXPECT_TRUE(rotateInterface(*window, InterfaceOrientation::LandscapeLeft));
-    EXPECT_EQ(log->take(), (Strings{"N.shouldAutorotate(4)", "A.shouldAutorotate(4)", "N.willRotate(4) bar=1", "A.willRotate(4) bar=1",
-                                    "N.didRotate(1) bar=4", "A.didRotate(1) bar=4"}));
+    EXPECT_EQ(log->take(),
+              (Strings{"N.shouldAutorotate(4)", "A.shouldAutorotate(4)", "N.willRotate(4) bar=1",
+                       "A.willRotate(4) bar=1", "N.didRotate(1) bar=4", "A.didRotate(1) bar=4"}));
     // The phone's bar is lower in landscape; the top view fills the rest.
     EXPECT_EQ(navigation->navigationBar()->frame(), Rect(0, 0, 480, 32));
     EXPECT_EQ(a->view()->frame(), Rect(0, 0, 480, 268));

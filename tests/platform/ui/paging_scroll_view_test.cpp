@@ -29,14 +29,17 @@ class Pages : public PagingScrollViewDataSource, public PagingScrollViewDelegate
     ViewPtr pagingScrollViewPageViewForIndex(PagingScrollView& view, int index) override {
         asked.push_back(index);
         if (index == plainViewAt) return std::make_shared<View>();
-        auto page = std::static_pointer_cast<TestPage>(view.dequeueReusablePageWithIdentifier("TestPage"));
+        auto page =
+            std::static_pointer_cast<TestPage>(view.dequeueReusablePageWithIdentifier("TestPage"));
         if (!page) {
             page = std::make_shared<TestPage>();
             made.push_back(page);
         }
         return page;
     }
-    void pagingScrollViewDidChangePages(PagingScrollView& view) override { changes.push_back(view.centerPageIndex()); }
+    void pagingScrollViewDidChangePages(PagingScrollView& view) override {
+        changes.push_back(view.centerPageIndex());
+    }
     void scrollViewDidEndDecelerating(ScrollView&) override { ++decelerationEnds; }
     void pagingScrollViewDidScroll(PagingScrollView&) override { ++scrolls; }
 
@@ -164,7 +167,8 @@ class RestingPagingView : public PagingScrollView {
     PageRange visiblePageRange() const override {
         if (numberOfPages() <= 0) return {};
         const int last = numberOfPages() - 1;
-        return {std::max(0, std::min(centerPageIndex() - 2, last)), std::max(0, std::min(centerPageIndex() + 2, last))};
+        return {std::max(0, std::min(centerPageIndex() - 2, last)),
+                std::max(0, std::min(centerPageIndex() + 2, last))};
     }
     void scrollViewDidScroll() override { notifyDidScroll(); }
 };

@@ -29,8 +29,8 @@ class PanGestureRecognizerTest : public kalvani::testing::MainThreadFixture {
         pan = std::make_shared<PanGestureRecognizer>();
         pan->addAction([this](GestureRecognizer& r) {
             auto& p = static_cast<PanGestureRecognizer&>(r);
-            reports.push_back({p.state(), p.translationInView(view.get()), p.velocityInView(view.get()),
-                               p.locationInView(view.get())});
+            reports.push_back({p.state(), p.translationInView(view.get()),
+                               p.velocityInView(view.get()), p.locationInView(view.get())});
         });
         view->addGestureRecognizer(pan);
     }

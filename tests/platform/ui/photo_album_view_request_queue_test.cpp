@@ -32,7 +32,8 @@ class GateCache : public net::URLCache {
         changed_.wait(lock, [&] { return open_ || released_.count(request.url()) != 0; });
         --held_;
         const long status = request.url().find("missing") != std::string::npos ? 404 : 0;
-        return CachedURLResponse(URLResponse(request.url(), "image/png", 4, std::nullopt, status), "data");
+        return CachedURLResponse(URLResponse(request.url(), "image/png", 4, std::nullopt, status),
+                                 "data");
     }
 
     void release(const std::string& url) {
@@ -95,8 +96,9 @@ class PhotoAlbumViewRequestQueueTest : public kalvani::testing::MainThreadFixtur
         MainThreadFixture::TearDown();
     }
 
-    PhotoAlbumViewRequestPtr request(const std::string& name, int tag,
-                                     PhotoAlbumViewRequestPriority priority = PhotoAlbumViewRequestPriority::Normal) {
+    PhotoAlbumViewRequestPtr request(
+        const std::string& name, int tag,
+        PhotoAlbumViewRequestPriority priority = PhotoAlbumViewRequestPriority::Normal) {
         auto made = std::make_shared<PhotoAlbumViewRequest>("http://images.test/" + name, 30);
         made->setTag(tag);
         made->setQueuePriority(priority);
@@ -147,14 +149,16 @@ TEST_F(PhotoAlbumViewRequestQueueTest, NormalPriorityGoesFirstAndCancelledReques
     for (const auto& r : {blocker, thumbnail, full1, full2}) queue.addOperation(r);
     EXPECT_EQ(full1->request().timeoutInterval(), 30);
 
-    EXPECT_EQ(queue.operations(), (std::vector<PhotoAlbumViewRequestPtr>{blocker, full1, full2, thumbnail}));
+    EXPECT_EQ(queue.operations(),
+              (std::vector<PhotoAlbumViewRequestPtr>{blocker, full1, full2, thumbnail}));
     EXPECT_TRUE(blocker->isExecuting());
 
     // Cancel the requests of photo 1, as a page leaving the view does.
     for (const auto& r : queue.operations())
         if (r->tag() == 1) r->cancel();
     EXPECT_TRUE(full1->isCancelled());
-    EXPECT_EQ(queue.operations(), (std::vector<PhotoAlbumViewRequestPtr>{blocker, full2, thumbnail}));
+    EXPECT_EQ(queue.operations(),
+              (std::vector<PhotoAlbumViewRequestPtr>{blocker, full2, thumbnail}));
 
     cache->release("http://images.test/blocker.png");
     ASSERT_TRUE(askedCountReaches(2));
@@ -162,9 +166,9 @@ TEST_F(PhotoAlbumViewRequestQueueTest, NormalPriorityGoesFirstAndCancelledReques
 
     cache->openAll();
     ASSERT_TRUE(kalvani::testing::pump([&] { return recorder->finished.size() == 3; }));
-    EXPECT_EQ(recorder->finished,
-              (std::vector<std::string>{"http://images.test/blocker.png", "http://images.test/full2.png",
-                                        "http://images.test/thumb1.png"}));
+    EXPECT_EQ(recorder->finished, (std::vector<std::string>{"http://images.test/blocker.png",
+                                                            "http://images.test/full2.png",
+                                                            "http://images.test/thumb1.png"}));
     EXPECT_TRUE(recorder->failed.empty());
     EXPECT_FALSE(full1->isFinished());
 }

@@ -15,8 +15,8 @@ namespace platform::ui {
 namespace {
 
 graphics::BitmapPtr bitmap(int width, int height) {
-    return graphics::Bitmap::withPixels(width, height,
-                                        std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 90));
+    return graphics::Bitmap::withPixels(
+        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 90));
 }
 
 // Photos 0..count-1: those in `ready` are there at once, the others load; it records what the
@@ -36,15 +36,16 @@ class Photos : public PhotoAlbumViewDataSource {
     PhotoAlbumImage imageForPhotoAtIndex(PhotoAlbumView&, int index, PhotoSize size) override {
         asked.push_back(index);
         askedSizes.insert(size);
-        if (ready.count(index)) return {images.at(static_cast<std::size_t>(index)), PhotoSize::Original, false};
+        if (ready.count(index))
+            return {images.at(static_cast<std::size_t>(index)), PhotoSize::Original, false};
         return {nullptr, PhotoSize::Original, true};
     }
     void stopLoadingPhotoAtIndex(PhotoAlbumView&, int index) override { stopped.push_back(index); }
 
     int count = 5;
     std::set<int> ready{0};
-    std::vector<graphics::BitmapPtr> images{bitmap(640, 480), bitmap(64, 48), bitmap(10, 10), bitmap(10, 10),
-                                            bitmap(10, 10)};
+    std::vector<graphics::BitmapPtr> images{bitmap(640, 480), bitmap(64, 48), bitmap(10, 10),
+                                            bitmap(10, 10), bitmap(10, 10)};
     std::vector<int> asked;
     std::set<PhotoSize> askedSizes;
     std::vector<int> stopped;
@@ -122,7 +123,8 @@ class TitledViewer : public PhotoAlbumViewController {
         PhotoAlbumViewController::refreshChromeState();
         if (!isViewLoaded()) return;
         const auto& album = photoAlbumView();
-        setTitle(std::to_string(album->centerPageIndex() + 1) + " из " + std::to_string(album->numberOfPages()));
+        setTitle(std::to_string(album->centerPageIndex() + 1) + " из " +
+                 std::to_string(album->numberOfPages()));
     }
 };
 

@@ -62,7 +62,8 @@ class PopoverControllerTest : public ControllerTest {
 };
 
 TEST_F(PopoverControllerTest, PresentedAboveTheRectWithTheContentsSize) {
-    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down, true);
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    true);
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->popoverArrowDirection(), PopoverArrowDirection::Down);
     EXPECT_EQ(popover->popoverContentSize(), (Size{320, 374}));
@@ -88,14 +89,19 @@ TEST_F(PopoverControllerTest, ArrowGoesWhereThePanelFits) {
     };
     const Case cases[] = {
         // Room above: arrow down.
-        {Rect(300, 900, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Down, Rect(190, 526, 320, 374)},
+        {Rect(300, 900, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Down,
+         Rect(190, 526, 320, 374)},
         // No room above: arrow up, below the rectangle.
-        {Rect(300, 100, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Up, Rect(190, 140, 320, 374)},
+        {Rect(300, 100, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Up,
+         Rect(190, 140, 320, 374)},
         // Only down allowed, and no room: still down, kept inside the window.
-        {Rect(300, 100, 100, 40), PopoverArrowDirection::Down, PopoverArrowDirection::Down, Rect(190, 0, 320, 374)},
+        {Rect(300, 100, 100, 40), PopoverArrowDirection::Down, PopoverArrowDirection::Down,
+         Rect(190, 0, 320, 374)},
         // Left or right only: beside the rectangle.
-        {Rect(400, 500, 40, 40), PopoverArrowDirection::Right, PopoverArrowDirection::Right, Rect(80, 333, 320, 374)},
-        {Rect(400, 500, 40, 40), PopoverArrowDirection::Left, PopoverArrowDirection::Left, Rect(440, 333, 320, 374)},
+        {Rect(400, 500, 40, 40), PopoverArrowDirection::Right, PopoverArrowDirection::Right,
+         Rect(80, 333, 320, 374)},
+        {Rect(400, 500, 40, 40), PopoverArrowDirection::Left, PopoverArrowDirection::Left,
+         Rect(440, 333, 320, 374)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -107,7 +113,8 @@ TEST_F(PopoverControllerTest, ArrowGoesWhereThePanelFits) {
 }
 
 TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateThenDismissesAndTellsIt) {
-    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down, false);
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    false);
     log->take();
     TouchDriver driver(window);
 
@@ -139,16 +146,19 @@ TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateThenDismissesAndTellsIt) 
 }
 
 TEST_F(PopoverControllerTest, DismissingInCodeDoesNotTellTheDelegate) {
-    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down, false);
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    false);
     popover->dismissPopoverAnimated(false);
     popover->dismissPopoverAnimated(false);  // not visible: nothing
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(delegate->asked, 0);
     EXPECT_EQ(delegate->dismissed, 0);
-    EXPECT_EQ(log->take(), (Strings{"S.willAppear(0)", "S.didAppear(0)", "S.willDisappear(0)", "S.didDisappear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"S.willAppear(0)", "S.didAppear(0)", "S.willDisappear(0)",
+                                    "S.didDisappear(0)"}));
 
     // The hook for tests behaves as the tap.
-    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down, false);
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    false);
     popover->tapOutside();
     EXPECT_EQ(delegate->dismissed, 1);
 }
@@ -164,12 +174,15 @@ TEST_F(PopoverControllerTest, PresentedFromABarButtonItemPointsAtItsView) {
 
 TEST_F(PopoverControllerTest, ViewOutsideAWindowIsAClearError) {
     auto loose = std::make_shared<View>(Rect(0, 0, 10, 10));
-    EXPECT_THROW(popover->presentPopoverFromRect(loose->bounds(), loose, PopoverArrowDirection::Any, false), Exception);
+    EXPECT_THROW(
+        popover->presentPopoverFromRect(loose->bounds(), loose, PopoverArrowDirection::Any, false),
+        Exception);
     EXPECT_FALSE(popover->isPopoverVisible());
 }
 
 TEST_F(PopoverControllerTest, DroppingTheLastReferenceTakesThePanelDown) {
-    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down, false);
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    false);
     std::weak_ptr<View> panel = popover->popoverView();
     popover.reset();
     EXPECT_TRUE(PopoverController::visiblePopovers().empty());

@@ -14,12 +14,17 @@ namespace platform::ui {
 namespace {
 
 // A list screen's part: passes its table's scroll events to the header and answers it.
-class Owner : public TableViewDataSource, public TableViewDelegate, public PullToRefreshHeaderDelegate {
+class Owner : public TableViewDataSource,
+              public TableViewDelegate,
+              public PullToRefreshHeaderDelegate {
   public:
     int numberOfRowsInSection(TableView&, int) override { return 20; }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath&) override {
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                         const IndexPath&) override {
         auto cell = table.dequeueReusableCellWithIdentifier("cell");
-        return cell ? cell : std::make_shared<TableViewCell>(TableViewCellStyle::Default, std::string("cell"));
+        return cell ? cell
+                    : std::make_shared<TableViewCell>(TableViewCellStyle::Default,
+                                                      std::string("cell"));
     }
     void scrollViewDidScroll(ScrollView& s) override {
         if (header) header->scrollViewDidScroll(s);
@@ -33,7 +38,9 @@ class Owner : public TableViewDataSource, public TableViewDelegate, public PullT
         loading = true;
     }
     bool pullToRefreshHeaderIsLoading(PullToRefreshHeader&) override { return loading; }
-    std::optional<Date> pullToRefreshHeaderLastUpdated(PullToRefreshHeader&) override { return lastUpdate; }
+    std::optional<Date> pullToRefreshHeaderLastUpdated(PullToRefreshHeader&) override {
+        return lastUpdate;
+    }
 
     std::shared_ptr<PullToRefreshHeader> header;
     int refreshes = 0;
@@ -84,7 +91,8 @@ TEST_F(PullToRefreshHeaderTest, TriggersOnlyWhenReleasedPastTheThreshold) {
         owner->refreshes = 0;
         table->simulateBeginDragging();
         table->simulateDragTo(Point{0, -c.pull});
-        EXPECT_EQ(owner->header->state(), c.triggers ? PullToRefreshState::Pulling : PullToRefreshState::Normal);
+        EXPECT_EQ(owner->header->state(),
+                  c.triggers ? PullToRefreshState::Pulling : PullToRefreshState::Normal);
         EXPECT_EQ(status(), c.triggers ? "Отпусти для обновления…" : "Потяни для обновления…");
         table->simulateEndDragging();
         EXPECT_EQ(owner->refreshes, c.triggers ? 1 : 0);

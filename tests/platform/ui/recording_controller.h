@@ -29,7 +29,9 @@ struct CallLog {
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
-inline int number(InterfaceOrientation orientation) { return static_cast<int>(orientation); }
+inline int number(InterfaceOrientation orientation) {
+    return static_cast<int>(orientation);
+}
 
 // Base (ViewController or a container) with every hook recorded. Rotation lines carry the
 // status bar's orientation at the time of the call ("bar=N").
@@ -43,7 +45,9 @@ class Recording : public Base {
     const std::string& name() const { return name_; }
     // The orientations shouldAutorotateToInterfaceOrientation accepts (unless set, the base
     // class answers).
-    void setSupported(std::set<InterfaceOrientation> supported) { supported_ = std::move(supported); }
+    void setSupported(std::set<InterfaceOrientation> supported) {
+        supported_ = std::move(supported);
+    }
 
     void viewDidLoad() override {
         Base::viewDidLoad();
@@ -74,15 +78,16 @@ class Recording : public Base {
         if (!supported_) return Base::shouldAutorotateToInterfaceOrientation(orientation);
         return supported_->count(orientation) != 0;
     }
-    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override {
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation,
+                                          double duration) override {
         Base::willRotateToInterfaceOrientation(orientation, duration);
-        log_->add(name_ + ".willRotate(" + std::to_string(number(orientation)) + ") bar=" +
-                  std::to_string(Application::shared().statusBarOrientation()));
+        log_->add(name_ + ".willRotate(" + std::to_string(number(orientation)) +
+                  ") bar=" + std::to_string(Application::shared().statusBarOrientation()));
     }
     void didRotateFromInterfaceOrientation(InterfaceOrientation from) override {
         Base::didRotateFromInterfaceOrientation(from);
-        log_->add(name_ + ".didRotate(" + std::to_string(number(from)) + ") bar=" +
-                  std::to_string(Application::shared().statusBarOrientation()));
+        log_->add(name_ + ".didRotate(" + std::to_string(number(from)) +
+                  ") bar=" + std::to_string(Application::shared().statusBarOrientation()));
     }
 
   private:

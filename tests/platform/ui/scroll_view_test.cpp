@@ -15,15 +15,20 @@ namespace {
 
 std::string pointText(Point p) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g,%g", static_cast<double>(p.x), static_cast<double>(p.y));
+    std::snprintf(buffer, sizeof buffer, "%g,%g", static_cast<double>(p.x),
+                  static_cast<double>(p.y));
     return buffer;
 }
 
 // Writes down every delegate call with the offset and the flags at that moment.
 class RecordingDelegate : public ScrollViewDelegate {
   public:
-    void scrollViewDidScroll(ScrollView& s) override { add("scroll " + pointText(s.contentOffset()) + flags(s)); }
-    void scrollViewWillBeginDragging(ScrollView& s) override { add("willBeginDragging" + flags(s)); }
+    void scrollViewDidScroll(ScrollView& s) override {
+        add("scroll " + pointText(s.contentOffset()) + flags(s));
+    }
+    void scrollViewWillBeginDragging(ScrollView& s) override {
+        add("willBeginDragging" + flags(s));
+    }
     void scrollViewDidEndDragging(ScrollView& s, bool decelerate) override {
         add(std::string("didEndDragging ") + (decelerate ? "decelerate" : "stop") + flags(s));
         if (onEndDragging) onEndDragging(s);
@@ -32,14 +37,20 @@ class RecordingDelegate : public ScrollViewDelegate {
         add("willBeginDecelerating" + flags(s));
         if (onBeginDecelerating) onBeginDecelerating(s);
     }
-    void scrollViewDidEndDecelerating(ScrollView& s) override { add("didEndDecelerating " + pointText(s.contentOffset())); }
+    void scrollViewDidEndDecelerating(ScrollView& s) override {
+        add("didEndDecelerating " + pointText(s.contentOffset()));
+    }
     void scrollViewDidEndScrollingAnimation(ScrollView& s) override {
         add("didEndScrollingAnimation " + pointText(s.contentOffset()));
     }
     bool scrollViewShouldScrollToTop(ScrollView&) override { return allowScrollToTop; }
-    void scrollViewDidScrollToTop(ScrollView& s) override { add("didScrollToTop " + pointText(s.contentOffset())); }
+    void scrollViewDidScrollToTop(ScrollView& s) override {
+        add("didScrollToTop " + pointText(s.contentOffset()));
+    }
     ViewPtr viewForZoomingInScrollView(ScrollView&) override { return zoomView; }
-    void scrollViewDidZoom(ScrollView& s) override { add("didZoom " + std::to_string(s.zoomScale())); }
+    void scrollViewDidZoom(ScrollView& s) override {
+        add("didZoom " + std::to_string(s.zoomScale()));
+    }
 
     std::vector<std::string> calls;
     std::function<void(ScrollView&)> onEndDragging;
@@ -115,8 +126,8 @@ TEST_F(ScrollViewTest, LimitsFollowContentSizeAndInsets) {
 TEST_F(ScrollViewTest, FingerDragWithoutVelocityStopsWhereReleased) {
     TouchDriver driver(window);
     driver.pan(Point{160, 400}, {{Point{160, 380}, Point{}}, {Point{160, 300}, Point{}}});
-    EXPECT_EQ(delegate->calls, (Calls{"willBeginDragging [drag]", "scroll 0,20 [drag]", "scroll 0,100 [drag]",
-                                      "didEndDragging stop"}));
+    EXPECT_EQ(delegate->calls, (Calls{"willBeginDragging [drag]", "scroll 0,20 [drag]",
+                                      "scroll 0,100 [drag]", "didEndDragging stop"}));
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
     EXPECT_FALSE(scroll->isDragging());
     EXPECT_FALSE(scroll->isTracking());
@@ -128,8 +139,9 @@ TEST_F(ScrollViewTest, FingerFlickDeceleratesAndEndsOnTheClock) {
     TouchDriver driver(window);
     // The finger moves up at 400 points per second: the content carries on 200 points.
     driver.pan(Point{160, 400}, {{Point{160, 300}, Point{0, -400}}});
-    EXPECT_EQ(delegate->calls, (Calls{"willBeginDragging [drag]", "scroll 0,100 [drag]", "didEndDragging decelerate",
-                                      "willBeginDecelerating [decel]", "scroll 0,300 [decel]"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"willBeginDragging [drag]", "scroll 0,100 [drag]", "didEndDragging decelerate",
+                     "willBeginDecelerating [decel]", "scroll 0,300 [decel]"}));
     EXPECT_TRUE(scroll->isDecelerating());
 
     advance(kScrollDecelerationDuration - 0.01);
@@ -161,8 +173,9 @@ TEST_F(ScrollViewTest, SimulatedDragsMatchFingerDrags) {
         scroll->setContentOffset(Point{0, c.startOffset});
         scroll->setDelegate(fingerDelegate);
         TouchDriver driver(window);
-        driver.pan(Point{160, 240}, {{Point{160, 240 - c.fingerTravel / 2}, Point{0, c.fingerVelocity}},
-                                     {Point{160, 240 - c.fingerTravel}, Point{0, c.fingerVelocity}}});
+        driver.pan(Point{160, 240},
+                   {{Point{160, 240 - c.fingerTravel / 2}, Point{0, c.fingerVelocity}},
+                    {Point{160, 240 - c.fingerTravel}, Point{0, c.fingerVelocity}}});
         advance(1);
 
         scroll->setDelegate({});
@@ -206,7 +219,8 @@ TEST_F(ScrollViewTest, RestingOffsetsAfterRelease) {
         ASSERT_GE(delegate->calls.size(), 2u);
         EXPECT_EQ(delegate->calls.front(), "willBeginDragging [drag]");
         bool decelerated = false;
-        for (const auto& call : delegate->calls) decelerated = decelerated || call == "willBeginDecelerating [decel]";
+        for (const auto& call : delegate->calls)
+            decelerated = decelerated || call == "willBeginDecelerating [decel]";
         EXPECT_EQ(decelerated, c.decelerates);
         advance(1);
     }
@@ -272,7 +286,8 @@ TEST_F(ScrollViewTest, AnimatedOffsetEndsAfterItsDuration) {
     scroll->setContentOffset(Point{0, 0}, true);
     scroll->setContentOffset(Point{0, 100}, true);
     advance(1);
-    EXPECT_EQ(delegate->calls, (Calls{"scroll 0,0", "scroll 0,100", "didEndScrollingAnimation 0,100"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"scroll 0,0", "scroll 0,100", "didEndScrollingAnimation 0,100"}));
     delegate->calls.clear();
     scroll->setContentOffset(Point{0, 200}, true);
     scroll->setContentOffset(Point{0, 250});
@@ -289,8 +304,9 @@ TEST_F(ScrollViewTest, SettingTheOffsetStopsADeceleration) {
     };
     scroll->simulateDrag(Point{0, 100}, Point{0, 400});
     advance(1);
-    EXPECT_EQ(delegate->calls, (Calls{"willBeginDragging [drag]", "scroll 0,100 [drag]", "didEndDragging decelerate",
-                                      "willBeginDecelerating [decel]", "scroll 0,99", "scroll 0,100"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"willBeginDragging [drag]", "scroll 0,100 [drag]", "didEndDragging decelerate",
+                     "willBeginDecelerating [decel]", "scroll 0,99", "scroll 0,100"}));
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
     EXPECT_FALSE(scroll->isDecelerating());
 
@@ -316,8 +332,9 @@ TEST_F(ScrollViewTest, InsetsSetOnReleaseDecideWhereTheContentRests) {
     delegate->onEndDragging = [](ScrollView& s) { s.setContentOffset(Point{0, 500}, true); };
     scroll->simulateDrag(Point{0, 100}, Point{0, 1000});
     advance(1);
-    EXPECT_EQ(delegate->calls, (Calls{"willBeginDragging [drag]", "scroll 0,40 [drag]", "didEndDragging decelerate",
-                                      "scroll 0,500", "didEndScrollingAnimation 0,500"}));
+    EXPECT_EQ(delegate->calls,
+              (Calls{"willBeginDragging [drag]", "scroll 0,40 [drag]", "didEndDragging decelerate",
+                     "scroll 0,500", "didEndScrollingAnimation 0,500"}));
 }
 
 TEST_F(ScrollViewTest, TouchesThatMakeNoDrag) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +25,8 @@ using text::StyledText;
 
 // Helvetica 10 throughout: characters 5 points wide, lines 12 high (10 above the baseline).
 StyledText helvetica10(const std::string& body) {
-    return StyledText::fromHtml("<div style=\"font-family:Helvetica;font-size:10px\">" + body + "</div>");
+    return StyledText::fromHtml("<div style=\"font-family:Helvetica;font-size:10px\">" + body +
+                                "</div>");
 }
 
 std::shared_ptr<StyledTextView> makeView(const std::string& body, float width) {
@@ -70,8 +71,9 @@ class RecordingDelegate : public StyledTextViewDelegate {
         return std::make_shared<View>(Rect(1, 2, 3, 4));
     }
 
-    bool shouldDrawBackgroundForTextBlock(StyledTextView&, const text::TextBlock& block, const Rect& frame,
-                                          GraphicsContext& context, const text::StyledTextLayout&) override {
+    bool shouldDrawBackgroundForTextBlock(StyledTextView&, const text::TextBlock& block,
+                                          const Rect& frame, GraphicsContext& context,
+                                          const text::StyledTextLayout&) override {
         blocks.push_back({block.backgroundColor, frame});
         if (drawOwnBackground) context.strokeRect(frame);
         return drawBackgrounds;
@@ -207,7 +209,8 @@ TEST_F(StyledTextViewTest, DrawingRecordsTheTextRunsInTheirFontsAndColours) {
     EXPECT_EQ(texts[2].text, "red");
     EXPECT_EQ(texts[2].color, Color(1, 0, 0, 1));
     const auto& layout = view->layout();
-    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rect, layout.fragments()[i].frame);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].rect, layout.fragments()[i].frame);
 }
 
 TEST_F(StyledTextViewTest, WrappedTextDrawsOneFragmentPerLineAndLinksAreUnderlined) {
@@ -229,7 +232,8 @@ TEST_F(StyledTextViewTest, WrappedTextDrawsOneFragmentPerLineAndLinksAreUnderlin
 TEST_F(StyledTextViewTest, ImagesComeFromTheLoaderAndTakeTheirSize) {
     auto smile = graphics::Bitmap::withPixels(8, 6, std::vector<std::uint8_t>(8 * 6 * 4, 255));
     ASSERT_NE(smile, nullptr);
-    auto view = makeView("a<img src=\"file:///res/smile.gif\">b<img src=\"http://host/x.gif\">", 320);
+    auto view =
+        makeView("a<img src=\"file:///res/smile.gif\">b<img src=\"http://host/x.gif\">", 320);
     std::vector<std::string> asked;
     view->setImageLoader([&](const std::string& source) -> graphics::BitmapPtr {
         asked.push_back(source);
@@ -249,9 +253,9 @@ TEST_F(StyledTextViewTest, LocalImagesAreReadOnlyFromTheApplicationResources) {
     const auto smiley = Bundle::main().pathForResource("icon_smile", "gif");
     ASSERT_TRUE(smiley.has_value());
     const auto outside = std::filesystem::temp_directory_path() / "styled_text_view_outside.gif";
-    std::filesystem::copy_file(*smiley, outside,
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::string escaping = Bundle::main().resourcePath() + "/../resources/smileys/icon_sad.gif";
+    std::filesystem::copy_file(*smiley, outside, std::filesystem::copy_options::overwrite_existing);
+    const std::string escaping =
+        Bundle::main().resourcePath() + "/../resources/smileys/icon_sad.gif";
     const std::pair<std::string, size_t> cases[] = {
         {"file://" + *smiley, 1},
         {"file://" + outside.string(), 0},
@@ -269,9 +273,10 @@ class BlockBackgroundTest : public StyledTextViewTest {
   protected:
     void SetUp() override {
         StyledTextViewTest::SetUp();
-        view = makeView("<div style=\"background-color:#ff0000;padding:5px\">quote</div>"
-                        "<div style=\"padding:5px\">plain box</div>",
-                        200);
+        view = makeView(
+            "<div style=\"background-color:#ff0000;padding:5px\">quote</div>"
+            "<div style=\"padding:5px\">plain box</div>",
+            200);
         ASSERT_EQ(view->layout().blockBackgrounds().size(), 1u);
         frame = view->layout().blockBackgrounds()[0].frame;
     }
@@ -289,7 +294,8 @@ TEST_F(BlockBackgroundTest, DrawnBehindTheTextWithoutDelegate) {
     auto fill = std::find(ops.begin(), ops.end(), DrawOp::fillRect(frame));
     ASSERT_NE(fill, ops.begin());
     EXPECT_EQ(*(fill - 1), DrawOp::setFillColor(Color(1, 0, 0, 1)));
-    auto text = std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::DrawText; });
+    auto text = std::find_if(ops.begin(), ops.end(),
+                             [](const DrawOp& op) { return op.kind == DrawOp::Kind::DrawText; });
     EXPECT_LT(fill, text);
 }
 
@@ -307,7 +313,8 @@ TEST_F(BlockBackgroundTest, DelegateDecidesAndMayDrawItsOwn) {
     delegate->drawOwnBackground = true;
     ops = draw(*view);
     EXPECT_TRUE(opsOfKind(ops, DrawOp::Kind::FillRect).empty());
-    EXPECT_EQ(opsOfKind(ops, DrawOp::Kind::StrokeRect), std::vector<DrawOp>{DrawOp::strokeRect(frame)});
+    EXPECT_EQ(opsOfKind(ops, DrawOp::Kind::StrokeRect),
+              std::vector<DrawOp>{DrawOp::strokeRect(frame)});
     EXPECT_EQ(opsOfKind(ops, DrawOp::Kind::DrawText).size(), 2u);
 }
 
@@ -342,7 +349,8 @@ TEST_F(StyledTextTableViewCellTest, HeightForWidth) {
         {TableViewCellAccessoryType::DisclosureIndicator, 115, 12},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.accessory)) + " at " + std::to_string(c.width));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.accessory)) + " at " +
+                     std::to_string(c.width));
         auto cell = std::make_shared<StyledTextTableViewCell>(std::nullopt, c.accessory);
         cell->setStyledText(helvetica10("aaaa bbbb cccc dddd"));
         EXPECT_EQ(cell->heightForWidth(c.width), c.height);

@@ -41,15 +41,16 @@ TEST_P(SwipeGestureRecognizerTest, RecognizesAllowedDirectionsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, SwipeGestureRecognizerTest,
-    ::testing::Values(SwipeCase{"right_default", SwipeDirection::Right, SwipeDirection::Right, 100, true},
-                      SwipeCase{"left_against_right", SwipeDirection::Right, SwipeDirection::Left, 100, false},
-                      SwipeCase{"left_of_two", SwipeDirection::Left | SwipeDirection::Right, SwipeDirection::Left,
-                                100, true},
-                      SwipeCase{"down_against_right", SwipeDirection::Right, SwipeDirection::Down, 100, false},
-                      SwipeCase{"up", SwipeDirection::Up, SwipeDirection::Up, 100, true},
-                      SwipeCase{"too_short", SwipeDirection::Right, SwipeDirection::Right, 40, false},
-                      SwipeCase{"diagonal_strays", SwipeDirection::Right,
-                                SwipeDirection::Right | SwipeDirection::Down, 100, false}),
+    ::testing::Values(
+        SwipeCase{"right_default", SwipeDirection::Right, SwipeDirection::Right, 100, true},
+        SwipeCase{"left_against_right", SwipeDirection::Right, SwipeDirection::Left, 100, false},
+        SwipeCase{"left_of_two", SwipeDirection::Left | SwipeDirection::Right, SwipeDirection::Left,
+                  100, true},
+        SwipeCase{"down_against_right", SwipeDirection::Right, SwipeDirection::Down, 100, false},
+        SwipeCase{"up", SwipeDirection::Up, SwipeDirection::Up, 100, true},
+        SwipeCase{"too_short", SwipeDirection::Right, SwipeDirection::Right, 40, false},
+        SwipeCase{"diagonal_strays", SwipeDirection::Right,
+                  SwipeDirection::Right | SwipeDirection::Down, 100, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,8 +17,9 @@ TEST_F(SwitchTest, TapTurnsItOverAndSendsValueChangedButCodeDoesNot) {
     EXPECT_EQ(toggle->frame(), Rect(10, 10, 79, 27));  // its own size
     window->addSubview(toggle);
     std::vector<bool> values;
-    toggle->addAction([&](Control& sender) { values.push_back(static_cast<Switch&>(sender).isOn()); },
-                      ControlEvent::ValueChanged);
+    toggle->addAction(
+        [&](Control& sender) { values.push_back(static_cast<Switch&>(sender).isOn()); },
+        ControlEvent::ValueChanged);
 
     toggle->setOn(true, true);
     EXPECT_TRUE(values.empty());

@@ -38,12 +38,12 @@ TEST_F(TabBarControllerTest, SelectedTabAppearsWithTheContainerAndTabSwitchesSwa
     EXPECT_EQ(tabs->selectedIndex(), 0);
     window = makeWindow();
     window->setRootViewController(tabs);
-    EXPECT_EQ(log->take(), (Strings{"T.viewDidLoad", "T.willAppear(0)", "A.viewDidLoad", "A.willAppear(0)",
-                                    "T.didAppear(0)", "A.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"T.viewDidLoad", "T.willAppear(0)", "A.viewDidLoad",
+                                    "A.willAppear(0)", "T.didAppear(0)", "A.didAppear(0)"}));
 
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(log->take(), (Strings{"B.viewDidLoad", "A.willDisappear(0)", "B.willAppear(0)", "A.didDisappear(0)",
-                                    "B.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"B.viewDidLoad", "A.willDisappear(0)", "B.willAppear(0)",
+                                    "A.didDisappear(0)", "B.didAppear(0)"}));
     EXPECT_EQ(tabs->selectedViewController(), b);
     EXPECT_EQ(tabs->tabBar()->selectedItem(), b->tabBarItem());
     EXPECT_EQ(tabs->contentView()->subviews(), std::vector<ViewPtr>{b->view()});
@@ -67,19 +67,21 @@ TEST_F(TabBarControllerTest, TabSwitchReachesTheTopOfEachTabsNavigationStack) {
 
     // The tab's top controller loads its view when its navigation controller appears.
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(log->take(), (Strings{"A.willDisappear(0)", "B.viewDidLoad", "B.willAppear(0)", "A.didDisappear(0)",
-                                    "B.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"A.willDisappear(0)", "B.viewDidLoad", "B.willAppear(0)",
+                                    "A.didDisappear(0)", "B.didAppear(0)"}));
     EXPECT_EQ(b->tabBarController(), tabs);
 }
 
 // Answers the tab controller's questions about the user's taps and records them.
 class TabDelegate : public TabBarControllerDelegate {
   public:
-    bool tabBarControllerShouldSelectViewController(TabBarController&, ViewController& controller) override {
+    bool tabBarControllerShouldSelectViewController(TabBarController&,
+                                                    ViewController& controller) override {
         asked.push_back(&controller);
         return allow;
     }
-    void tabBarControllerDidSelectViewController(TabBarController&, ViewController& controller) override {
+    void tabBarControllerDidSelectViewController(TabBarController&,
+                                                 ViewController& controller) override {
         told.push_back(&controller);
     }
     bool allow = true;
@@ -166,8 +168,9 @@ TEST_F(TabBarControllerTest, RotationIsDecidedByAndPassedToTheSelectedTab) {
     log->take();
 
     EXPECT_TRUE(rotateInterface(*window, InterfaceOrientation::LandscapeRight));
-    EXPECT_EQ(log->take(), (Strings{"T.shouldAutorotate(3)", "B.shouldAutorotate(3)", "T.willRotate(3) bar=1",
-                                    "B.willRotate(3) bar=1", "T.didRotate(1) bar=3", "B.didRotate(1) bar=3"}));
+    EXPECT_EQ(log->take(),
+              (Strings{"T.shouldAutorotate(3)", "B.shouldAutorotate(3)", "T.willRotate(3) bar=1",
+                       "B.willRotate(3) bar=1", "T.didRotate(1) bar=3", "B.didRotate(1) bar=3"}));
     EXPECT_EQ(tabs->tabBar()->frame(), Rect(0, 251, 480, 49));
     EXPECT_EQ(b->view()->frame(), Rect(0, 0, 480, 251));
 }
@@ -187,8 +190,8 @@ TEST_F(TabBarControllerTest, ReplacingTheTabsKeepsTheSelectedControllerWhenItSta
 
     tabs->setViewControllers({c}, false);
     EXPECT_EQ(tabs->selectedIndex(), 0);
-    EXPECT_EQ(log->take(), (Strings{"C.viewDidLoad", "B.willDisappear(0)", "C.willAppear(0)", "B.didDisappear(0)",
-                                    "C.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"C.viewDidLoad", "B.willDisappear(0)", "C.willAppear(0)",
+                                    "B.didDisappear(0)", "C.didAppear(0)"}));
     tabs->setViewControllers({}, false);
     EXPECT_EQ(tabs->selectedIndex(), TabBarController::kNoSelection);
     EXPECT_EQ(tabs->selectedViewController(), nullptr);

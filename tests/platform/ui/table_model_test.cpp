@@ -27,7 +27,9 @@ class Screen : public std::enable_shared_from_this<Screen> {
             std::string("Изображения"),
             TableModelRow::switchRow(0, "Загружать", imagesOn, self, &Screen::imagesChanged),
         };
-        if (withWifiRow) list.emplace_back(TableModelRow::switchRow(0, "Только по Wi-Fi", false, self, &Screen::imagesChanged));
+        if (withWifiRow)
+            list.emplace_back(TableModelRow::switchRow(0, "Только по Wi-Fi", false, self,
+                                                       &Screen::imagesChanged));
         list.emplace_back(TableModelRow::buttonRow(0, "Очистить", self, &Screen::clear));
         list.emplace_back(std::string("Информация"));
         list.emplace_back(TableModelRow::buttonRow(0, "О программе", self, &Screen::clear));
@@ -70,13 +72,15 @@ TEST_F(TableModelTest, SectionsFromTheList) {
     EXPECT_THROW(model->cellForRowAtIndexPath(*table, IndexPath{2, 0}), Exception);
 
     // Rows before any title make a section without one.
-    auto untitled = TableModel::sectionedModel({TableModelRow::textRow("a"), std::string("B"), TableModelRow::textRow("b")});
+    auto untitled = TableModel::sectionedModel(
+        {TableModelRow::textRow("a"), std::string("B"), TableModelRow::textRow("b")});
     EXPECT_EQ(untitled->sectionCount(), 2);
     EXPECT_EQ(untitled->sectionTitle(0), std::nullopt);
 }
 
 TEST_F(TableModelTest, ASwitchRowRunsItsActionWithTheSwitch) {
-    auto cell = std::dynamic_pointer_cast<TableModelSwitchCell>(table->cellForRowAtIndexPath(IndexPath{0, 0}));
+    auto cell = std::dynamic_pointer_cast<TableModelSwitchCell>(
+        table->cellForRowAtIndexPath(IndexPath{0, 0}));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), "Загружать");
     EXPECT_TRUE(cell->switchView()->isOn());
@@ -97,7 +101,8 @@ TEST_F(TableModelTest, AButtonRowRunsOnTapAndIsDeselected) {
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
 
     // The cell that the data source gives can run the tap itself.
-    auto cell = std::dynamic_pointer_cast<TableModelButtonCell>(model->cellForRowAtIndexPath(*table, IndexPath{1, 0}));
+    auto cell = std::dynamic_pointer_cast<TableModelButtonCell>(
+        model->cellForRowAtIndexPath(*table, IndexPath{1, 0}));
     ASSERT_NE(cell, nullptr);
     cell->performTap();
     EXPECT_EQ(screen->clears, 2);
@@ -121,7 +126,8 @@ TEST_F(TableModelTest, ActionsRunOnlyWhileTheTargetLives) {
     EXPECT_EQ(runs, 3);
 
     // A row built from a member function of a screen that has gone does nothing.
-    auto cell = std::dynamic_pointer_cast<TableModelButtonCell>(table->cellForRowAtIndexPath(IndexPath{0, 2}));
+    auto cell = std::dynamic_pointer_cast<TableModelButtonCell>(
+        table->cellForRowAtIndexPath(IndexPath{0, 2}));
     ASSERT_NE(cell, nullptr);
     screen.reset();
     cell->performTap();
@@ -138,10 +144,12 @@ TEST_F(TableModelTest, RecompiledRowsMatchAnInsertOrDelete) {
     // And comes back.
     model->compileSectionedList(screen->items(true));
     table->insertRowsAtIndexPaths({IndexPath{0, 1}}, TableViewRowAnimation::Fade);
-    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath{0, 1})->textLabel()->text(), "Только по Wi-Fi");
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath{0, 1})->textLabel()->text(),
+              "Только по Wi-Fi");
 
     // A switch cell kept across the recompile still reaches the screen.
-    auto cell = std::dynamic_pointer_cast<TableModelSwitchCell>(table->cellForRowAtIndexPath(IndexPath{0, 0}));
+    auto cell = std::dynamic_pointer_cast<TableModelSwitchCell>(
+        table->cellForRowAtIndexPath(IndexPath{0, 0}));
     TouchDriver driver(window);
     driver.tap(*cell->switchView());
     EXPECT_EQ(screen->switches, (std::vector<bool>{false}));
@@ -149,10 +157,13 @@ TEST_F(TableModelTest, RecompiledRowsMatchAnInsertOrDelete) {
 
 TEST_F(TableModelTest, AListModelAsksItsFactoryForCells) {
     struct Factory : TableModelCellFactory {
-        std::shared_ptr<TableViewCell> tableModelCellForRow(TableModel&, TableView& table, const IndexPath&,
+        std::shared_ptr<TableViewCell> tableModelCellForRow(TableModel&, TableView& table,
+                                                            const IndexPath&,
                                                             const TableModelRow& row) override {
             auto cell = table.dequeueReusableCellWithIdentifier("cell");
-            if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, std::string("cell"));
+            if (!cell)
+                cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default,
+                                                       std::string("cell"));
             cell->textLabel()->setText(row.text);
             texts.push_back(row.text);
             return cell;
@@ -160,7 +171,8 @@ TEST_F(TableModelTest, AListModelAsksItsFactoryForCells) {
         std::vector<std::string> texts;
     };
     auto factory = std::make_shared<Factory>();
-    auto list = TableModel::listModel({TableModelRow::textRow("Все новости"), TableModelRow::textRow("Live!")}, factory);
+    auto list = TableModel::listModel(
+        {TableModelRow::textRow("Все новости"), TableModelRow::textRow("Live!")}, factory);
     table->setDataSource(list);
     table->layoutIfNeeded();
     EXPECT_EQ(factory->texts, (std::vector<std::string>{"Все новости", "Live!"}));

@@ -22,7 +22,8 @@ TEST_F(TableViewCellTest, ContentViewAndLabelsJoinTheCell) {
     auto subtitle = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, std::nullopt);
     ASSERT_NE(subtitle->detailTextLabel(), nullptr);
     subtitle->layoutIfNeeded();
-    EXPECT_GT(subtitle->detailTextLabel()->frame().origin.y, subtitle->textLabel()->frame().origin.y);
+    EXPECT_GT(subtitle->detailTextLabel()->frame().origin.y,
+              subtitle->textLabel()->frame().origin.y);
 }
 
 TEST_F(TableViewCellTest, AccessoryNarrowsTheContentViewWhichKeepsItsLeftEdge) {
@@ -43,7 +44,8 @@ TEST_F(TableViewCellTest, AccessoryNarrowsTheContentViewWhichKeepsItsLeftEdge) {
         cell->contentView()->setFrame(content);
         cell->setAccessoryType(c.type);
         cell->layoutIfNeeded();
-        EXPECT_EQ(cell->contentView()->frame(), Rect(20, 0, c.width, 44)) << static_cast<int>(c.type);
+        EXPECT_EQ(cell->contentView()->frame(), Rect(20, 0, c.width, 44))
+            << static_cast<int>(c.type);
     }
 
     auto cell = std::make_shared<TableViewCell>();

@@ -20,19 +20,25 @@ namespace {
 
 using Paths = std::vector<IndexPath>;
 
-IndexPath row(int r, int section = 0) { return IndexPath{section, r}; }
+IndexPath row(int r, int section = 0) {
+    return IndexPath{section, r};
+}
 
 // A data source and delegate over per-section row counts that writes down what it is asked.
 class Source : public TableViewDataSource, public TableViewDelegate {
   public:
     int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(rows.size()); }
-    int numberOfRowsInSection(TableView&, int section) override { return rows.at(static_cast<std::size_t>(section)); }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
+    int numberOfRowsInSection(TableView&, int section) override {
+        return rows.at(static_cast<std::size_t>(section));
+    }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                         const IndexPath& path) override {
         asked.push_back(path);
         if (onCell) onCell(path);
         auto cell = table.dequeueReusableCellWithIdentifier("cell");
         if (!cell) {
-            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, std::string("cell"));
+            cell =
+                std::make_shared<TableViewCell>(TableViewCellStyle::Default, std::string("cell"));
             ++made;
         }
         cell->textLabel()->setText(path.toString());
@@ -43,7 +49,8 @@ class Source : public TableViewDataSource, public TableViewDelegate {
         if (it == headerTitles.end()) return std::nullopt;
         return it->second;
     }
-    bool commitEditingStyle(TableView&, TableViewCellEditingStyle style, const IndexPath& path) override {
+    bool commitEditingStyle(TableView&, TableViewCellEditingStyle style,
+                            const IndexPath& path) override {
         if (!editable) return false;
         commits.push_back(path);
         EXPECT_EQ(style, TableViewCellEditingStyle::Delete);
@@ -63,10 +70,13 @@ class Source : public TableViewDataSource, public TableViewDelegate {
         if (!footerHeights.count(section)) return nullptr;
         return std::make_shared<View>();
     }
-    void willDisplayCell(TableView&, TableViewCell&, const IndexPath& path) override { displayed.push_back(path); }
+    void willDisplayCell(TableView&, TableViewCell&, const IndexPath& path) override {
+        displayed.push_back(path);
+    }
     void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override {
         selected.push_back(path);
-        selectedFlagAtCall = table.cellForRowAtIndexPath(path) && table.cellForRowAtIndexPath(path)->isSelected();
+        selectedFlagAtCall =
+            table.cellForRowAtIndexPath(path) && table.cellForRowAtIndexPath(path)->isSelected();
     }
 
     std::vector<int> rows{100};
@@ -127,7 +137,8 @@ TEST_F(TableViewTest, AsksOnlyForTheRowsInViewAndReusesCells) {
     scrollTo(480);
     EXPECT_EQ(source->asked, (Paths{row(5), row(6), row(7), row(8), row(9)}));
     EXPECT_EQ(source->made, 6);
-    EXPECT_EQ(table->indexPathsForVisibleRows(), (Paths{row(4), row(5), row(6), row(7), row(8), row(9)}));
+    EXPECT_EQ(table->indexPathsForVisibleRows(),
+              (Paths{row(4), row(5), row(6), row(7), row(8), row(9)}));
     EXPECT_EQ(table->cellForRowAtIndexPath(row(0)), nullptr);
     auto cell = table->cellForRowAtIndexPath(row(7));
     ASSERT_NE(cell, nullptr);
@@ -139,13 +150,15 @@ TEST_F(TableViewTest, AsksOnlyForTheRowsInViewAndReusesCells) {
     source->asked.clear();
     scrollTo(250);
     EXPECT_EQ(source->asked, (Paths{row(2), row(3)}));
-    EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"[0, 2]", "[0, 3]", "[0, 4]", "[0, 5]", "[0, 6]", "[0, 7]"}));
+    EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"[0, 2]", "[0, 3]", "[0, 4]", "[0, 5]",
+                                                        "[0, 6]", "[0, 7]"}));
 }
 
 TEST_F(TableViewTest, QueriesLayOutAPendingTable) {
     EXPECT_EQ(table->visibleCells().size(), 5u);
     table->setContentOffset(Point{0, 9520});  // the end
-    EXPECT_EQ(table->indexPathsForVisibleRows(), (Paths{row(95), row(96), row(97), row(98), row(99)}));
+    EXPECT_EQ(table->indexPathsForVisibleRows(),
+              (Paths{row(95), row(96), row(97), row(98), row(99)}));
 }
 
 TEST_F(TableViewTest, HeightsComeFromTheDelegateOrTheRowHeight) {
@@ -291,7 +304,8 @@ TEST_F(TableViewTest, ScrollToRowPositions) {
     advance(kScrollAnimationDuration);
     EXPECT_EQ(ends->ends, 1);
 
-    EXPECT_THROW(table->scrollToRowAtIndexPath(row(100), TableViewScrollPosition::Top, false), Exception);
+    EXPECT_THROW(table->scrollToRowAtIndexPath(row(100), TableViewScrollPosition::Top, false),
+                 Exception);
 }
 
 TEST_F(TableViewTest, InsertAndDeleteKeepTheCellsOfRowsThatStay) {
@@ -353,7 +367,11 @@ TEST_F(TableViewTest, InconsistentUpdatesThrow) {
     };
     const Case cases[] = {
         {"count not changed", 10, true, {row(1)}, "NSInternalInconsistencyException"},
-        {"count changed by two for one row", 8, false, {row(1)}, "NSInternalInconsistencyException"},
+        {"count changed by two for one row",
+         8,
+         false,
+         {row(1)},
+         "NSInternalInconsistencyException"},
         {"delete a row that is not there", 9, false, {row(10)}, "NSRangeException"},
         {"insert past the new end", 11, true, {row(11)}, "NSRangeException"},
     };
@@ -388,7 +406,8 @@ TEST_F(TableViewTest, SectionsHeadersFootersAndTableViews) {
     // 30 header view, 200 rows of section 0, 0.01 footer, 22 title header, 300 rows, 40 footer.
     EXPECT_EQ(table->rectForRowAtIndexPath(row(0)).origin.y, 30);
     EXPECT_EQ(table->rectForFooterInSection(0), Rect(0, 230, 320, 0.01f));
-    EXPECT_EQ(table->rectForHeaderInSection(1), Rect(0, 230.01f, 320, TableView::kDefaultSectionHeaderHeight));
+    EXPECT_EQ(table->rectForHeaderInSection(1),
+              Rect(0, 230.01f, 320, TableView::kDefaultSectionHeaderHeight));
     EXPECT_EQ(table->rectForRowAtIndexPath(row(0, 1)).origin.y, 252.01f);
     EXPECT_FLOAT_EQ(table->contentSize().height, 30 + 200 + 0.01f + 22 + 300 + 40);
     EXPECT_EQ(header->frame(), Rect(0, 0, 320, 30));
@@ -399,7 +418,9 @@ TEST_F(TableViewTest, SectionsHeadersFootersAndTableViews) {
     bool titled = false;
     for (auto& view : table->subviews()) {
         for (auto& inner : view->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<Label>(inner); label && label->text() == "Second") titled = true;
+            if (auto label = std::dynamic_pointer_cast<Label>(inner);
+                label && label->text() == "Second")
+                titled = true;
         }
     }
     EXPECT_TRUE(titled);
@@ -432,7 +453,10 @@ TEST_F(TableViewTest, SwipeToDeleteDriver) {
 TEST_F(TableViewTest, ANullCellIsAClearError) {
     struct Empty : TableViewDataSource {
         int numberOfRowsInSection(TableView&, int) override { return 1; }
-        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override { return nullptr; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&,
+                                                             const IndexPath&) override {
+            return nullptr;
+        }
     };
     auto empty = std::make_shared<Empty>();
     table->setDataSource(empty);

@@ -18,7 +18,8 @@ class TapGestureRecognizerTest : public kalvani::testing::MainThreadFixture {
         window->addSubview(view);
     }
 
-    std::shared_ptr<TapGestureRecognizer> tap(int taps, std::vector<std::string>& log, std::string name) {
+    std::shared_ptr<TapGestureRecognizer> tap(int taps, std::vector<std::string>& log,
+                                              std::string name) {
         auto recognizer = std::make_shared<TapGestureRecognizer>();
         recognizer->setNumberOfTapsRequired(taps);
         recognizer->addAction([&log, name](GestureRecognizer&) { log.push_back(name); });
@@ -70,7 +71,8 @@ TEST_F(TapGestureRecognizerTest, MovementAndFingerCountMakeItFail) {
     std::vector<std::string> log;
     auto single = tap(1, log, "single");
     TouchDriver driver(window);
-    driver.pan(Point{100, 100}, {{Point{100, 100 + TapGestureRecognizer::kAllowableMovement + 1}, Point{}}});
+    driver.pan(Point{100, 100},
+               {{Point{100, 100 + TapGestureRecognizer::kAllowableMovement + 1}, Point{}}});
     EXPECT_TRUE(log.empty());
     driver.pan(Point{100, 100}, {{Point{105, 105}, Point{}}});  // a small wobble is still a tap
     EXPECT_EQ(log.size(), 1u);

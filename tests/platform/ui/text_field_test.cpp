@@ -21,7 +21,8 @@ class RecordingDelegate : public TextFieldDelegate {
     void textFieldDidBeginEditing(TextField&) override { log.push_back("didBegin"); }
     bool textFieldShouldEndEditing(TextField&) override { return allowEnd; }
     void textFieldDidEndEditing(TextField&) override { log.push_back("didEnd"); }
-    bool shouldChangeCharactersInRange(TextField& field, TextRange range, const std::string& text) override {
+    bool shouldChangeCharactersInRange(TextField& field, TextRange range,
+                                       const std::string& text) override {
         changes.push_back({range, text});
         textBefore.push_back(field.text());
         return refuse.empty() || text != refuse;

@@ -12,11 +12,13 @@ namespace {
 class RecordingDelegate : public TextViewDelegate {
   public:
     bool shouldChangeTextInRange(TextView&, TextRange range, const std::string& text) override {
-        log.push_back("should " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" +
-                      text + "'");
+        log.push_back("should " + std::to_string(range.location) + "+" +
+                      std::to_string(range.length) + " '" + text + "'");
         return text != "!";
     }
-    void textViewDidChange(TextView& view) override { log.push_back("changed '" + view.text() + "'"); }
+    void textViewDidChange(TextView& view) override {
+        log.push_back("changed '" + view.text() + "'");
+    }
     void textViewDidBeginEditing(TextView&) override { log.push_back("begin"); }
     std::vector<std::string> log;
 };
@@ -37,8 +39,9 @@ TEST_F(TextViewTest, TypingGoesThroughTheDelegateAndReturnTypesALineBreak) {
     driver.typeText("!ё");
     driver.pressReturn();
     EXPECT_EQ(view->text(), "Даё\n");
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"begin", "should 2+0 '!'", "should 2+0 'ё'", "changed 'Даё'",
-                                                       "should 3+0 '\n'", "changed 'Даё\n'"}));
+    EXPECT_EQ(delegate->log,
+              (std::vector<std::string>{"begin", "should 2+0 '!'", "should 2+0 'ё'",
+                                        "changed 'Даё'", "should 3+0 '\n'", "changed 'Даё\n'"}));
 }
 
 TEST_F(TextViewTest, NotEditableTakesNoKeys) {

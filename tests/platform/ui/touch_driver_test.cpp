@@ -25,7 +25,8 @@ class RefuseButtons : public GestureRecognizerDelegate {
 
 class Simultaneous : public GestureRecognizerDelegate {
   public:
-    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer&) override {
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                            GestureRecognizer&) override {
         return true;
     }
 };
@@ -63,7 +64,8 @@ class TouchDriverTest : public kalvani::testing::MainThreadFixture {
         button = Button::buttonWithType(ButtonType::Custom);
         button->setFrame(Rect(100, 100, 60, 30));
         container->addSubview(button);
-        button->addAction([this](Control&) { log.push_back("button"); }, ControlEvent::TouchUpInside);
+        button->addAction([this](Control&) { log.push_back("button"); },
+                          ControlEvent::TouchUpInside);
     }
     void TearDown() override {
         Application::shared().resetForTesting();
@@ -100,7 +102,8 @@ TEST_F(TouchDriverTest, TapOnAButtonReachesItWhenTheRecognizerRefusesButtons) {
 TEST_F(TouchDriverTest, RecognizerThatTakesTheTouchCancelsItInTheButton) {
     addTap(*container, "tap");
     std::vector<std::string> buttonEvents;
-    button->addAction([&](Control&) { buttonEvents.push_back("cancel"); }, ControlEvent::TouchCancel);
+    button->addAction([&](Control&) { buttonEvents.push_back("cancel"); },
+                      ControlEvent::TouchCancel);
     TouchDriver driver(window);
     driver.tap(*button);
     EXPECT_EQ(log, std::vector<std::string>{"tap"});
@@ -158,7 +161,9 @@ TEST_F(TouchDriverTest, PanOnASuperviewCancelsTheViewsOwnTouchesAndFailsTheTap) 
     container->addSubview(surface);
     addTap(*surface, "tap");
     auto pan = std::make_shared<PanGestureRecognizer>();
-    pan->addAction([this](GestureRecognizer& r) { log.push_back("pan" + std::to_string(static_cast<int>(r.state()))); });
+    pan->addAction([this](GestureRecognizer& r) {
+        log.push_back("pan" + std::to_string(static_cast<int>(r.state())));
+    });
     container->addGestureRecognizer(pan);
 
     TouchDriver driver(window);

@@ -162,8 +162,8 @@ TEST_F(ViewControllerTest, RootControllerViewIsTheWindowsFirstSubviewAndAppears)
 
     auto next = controller("N");
     window->setRootViewController(next);
-    EXPECT_EQ(log->take(), (Strings{"R.willDisappear(0)", "R.didDisappear(0)", "N.viewDidLoad", "N.willAppear(0)",
-                                    "N.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"R.willDisappear(0)", "R.didDisappear(0)", "N.viewDidLoad",
+                                    "N.willAppear(0)", "N.didAppear(0)"}));
     EXPECT_EQ(root->view()->superview(), nullptr);
     EXPECT_EQ(window->subviews().front(), next->view());
 }
@@ -178,8 +178,8 @@ TEST_F(ViewControllerTest, PresentAndDismissFromThePresentedController) {
 
     auto modal = controller("M");
     root->presentModalViewController(modal, false);
-    EXPECT_EQ(log->take(), (Strings{"M.viewDidLoad", "R.willDisappear(0)", "M.willAppear(0)", "R.didDisappear(0)",
-                                    "M.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"M.viewDidLoad", "R.willDisappear(0)", "M.willAppear(0)",
+                                    "R.didDisappear(0)", "M.didAppear(0)"}));
     EXPECT_EQ(root->modalViewController(), modal);
     EXPECT_EQ(modal->presentingViewController(), root);
     EXPECT_EQ(ViewController::modalStack(*window), (std::vector<ViewControllerPtr>{modal}));
@@ -190,7 +190,8 @@ TEST_F(ViewControllerTest, PresentAndDismissFromThePresentedController) {
     EXPECT_EQ(modal->modalPresentationAnimated(), false);
 
     modal->dismissModalViewControllerAnimated(false);
-    EXPECT_EQ(log->take(), (Strings{"M.willDisappear(0)", "R.willAppear(0)", "M.didDisappear(0)", "R.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"M.willDisappear(0)", "R.willAppear(0)", "M.didDisappear(0)",
+                                    "R.didAppear(0)"}));
     EXPECT_EQ(root->modalViewController(), nullptr);
     EXPECT_EQ(modal->presentingViewController(), nullptr);
     EXPECT_EQ(modal->view()->superview(), nullptr);
@@ -232,8 +233,8 @@ TEST_F(ViewControllerTest, ANewTransitionFirstFinishesTheRunningOne) {
     root->presentModalViewController(modal, true);
     log->take();
     modal->dismissModalViewControllerAnimated(false);
-    EXPECT_EQ(log->take(), (Strings{"R.didDisappear(1)", "M.didAppear(1)", "M.willDisappear(0)", "R.willAppear(0)",
-                                    "M.didDisappear(0)", "R.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"R.didDisappear(1)", "M.didAppear(1)", "M.willDisappear(0)",
+                                    "R.willAppear(0)", "M.didDisappear(0)", "R.didAppear(0)"}));
     advance(1);
     EXPECT_TRUE(log->calls.empty());
 }
@@ -253,12 +254,13 @@ TEST_F(ViewControllerTest, PresentationFromAContainedControllerIsHeldForTheWhole
     EXPECT_EQ(modal->presentingViewController(), navigation);
     EXPECT_EQ(navigation->visibleViewController(), modal);
     // The covered container passes the calls on to its top controller.
-    EXPECT_EQ(log->take(), (Strings{"M.viewDidLoad", "N.willDisappear(0)", "A.willDisappear(0)", "M.willAppear(0)",
-                                    "N.didDisappear(0)", "A.didDisappear(0)", "M.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"M.viewDidLoad", "N.willDisappear(0)", "A.willDisappear(0)",
+                                    "M.willAppear(0)", "N.didDisappear(0)", "A.didDisappear(0)",
+                                    "M.didAppear(0)"}));
 
     navigation->dismissModalViewControllerAnimated(false);
-    EXPECT_EQ(log->take(), (Strings{"M.willDisappear(0)", "N.willAppear(0)", "A.willAppear(0)", "M.didDisappear(0)",
-                                    "N.didAppear(0)", "A.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"M.willDisappear(0)", "N.willAppear(0)", "A.willAppear(0)",
+                                    "M.didDisappear(0)", "N.didAppear(0)", "A.didAppear(0)"}));
     EXPECT_EQ(navigation->visibleViewController(), a);
 }
 
@@ -274,7 +276,8 @@ TEST_F(ViewControllerTest, ChildOfAPresentedContainerDismissesTheContainer) {
 
     gallery->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(root->modalViewController(), nullptr);
-    EXPECT_EQ(log->take(), (Strings{"G.willDisappear(0)", "R.willAppear(0)", "G.didDisappear(0)", "R.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"G.willDisappear(0)", "R.willAppear(0)", "G.didDisappear(0)",
+                                    "R.didAppear(0)"}));
 }
 
 TEST_F(ViewControllerTest, ControllerOutsideContainersPresentsForTheControllerShowingItsView) {
@@ -304,7 +307,8 @@ TEST_F(ViewControllerTest, DismissingTheLowerOfTwoPresentedControllersTakesBothD
 
     root->dismissModalViewControllerAnimated(false);
     EXPECT_TRUE(ViewController::modalStack(*window).empty());
-    EXPECT_EQ(log->take(), (Strings{"M2.willDisappear(0)", "R.willAppear(0)", "M2.didDisappear(0)", "R.didAppear(0)"}));
+    EXPECT_EQ(log->take(), (Strings{"M2.willDisappear(0)", "R.willAppear(0)", "M2.didDisappear(0)",
+                                    "R.didAppear(0)"}));
     EXPECT_EQ(first->view()->superview(), nullptr);
     EXPECT_EQ(second->view()->superview(), nullptr);
     EXPECT_EQ(second->presentingViewController(), nullptr);
@@ -346,7 +350,9 @@ class Probe : public ViewController {
     void willRotateToInterfaceOrientation(InterfaceOrientation, double duration) override {
         seen.push_back("will " + describe() + " duration " + std::to_string(duration));
     }
-    void didRotateFromInterfaceOrientation(InterfaceOrientation) override { seen.push_back("did " + describe()); }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation) override {
+        seen.push_back("did " + describe());
+    }
 
     std::string describe() {
         const Rect b = view()->bounds();
@@ -396,7 +402,8 @@ TEST_F(ViewControllerTest, RotationIsAskedFirstAndARefusalChangesNothing) {
 
     root->setSupported({kPortrait, kLandscapeRight});
     EXPECT_TRUE(rotateInterface(*window, kLandscapeRight));
-    EXPECT_EQ(log->take(), (Strings{"R.shouldAutorotate(3)", "R.willRotate(3) bar=1", "R.didRotate(1) bar=3"}));
+    EXPECT_EQ(log->take(),
+              (Strings{"R.shouldAutorotate(3)", "R.willRotate(3) bar=1", "R.didRotate(1) bar=3"}));
     EXPECT_EQ(root->interfaceOrientation(), kLandscapeRight);
 }
 
@@ -407,10 +414,10 @@ TEST_F(ViewControllerTest, DeviceTurnIsNotifiedBeforeTheInterfaceAskedAndEvenWhe
     auto& app = Application::shared();
     app.beginGeneratingDeviceOrientationNotifications();
     int token = 0;
-    NotificationCenter::defaultCenter().addObserver(&token, kDeviceOrientationDidChangeNotification,
-                                                    [&](const Notification&) {
-                                                        log->calls.push_back("device " + std::to_string(app.deviceOrientation()));
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        &token, kDeviceOrientationDidChangeNotification, [&](const Notification&) {
+            log->calls.push_back("device " + std::to_string(app.deviceOrientation()));
+        });
     log->take();
 
     // A phone screen refusing the orientation: the device turned all the same.
@@ -422,8 +429,8 @@ TEST_F(ViewControllerTest, DeviceTurnIsNotifiedBeforeTheInterfaceAskedAndEvenWhe
     EXPECT_FALSE(rotateDevice(*window, kPortrait));  // the interface is already portrait
     EXPECT_EQ(log->take(), Strings{"device 1"});
     EXPECT_TRUE(rotateDevice(*window, kLandscapeRight));
-    EXPECT_EQ(log->take(),
-              (Strings{"device 3", "R.shouldAutorotate(3)", "R.willRotate(3) bar=1", "R.didRotate(1) bar=3"}));
+    EXPECT_EQ(log->take(), (Strings{"device 3", "R.shouldAutorotate(3)", "R.willRotate(3) bar=1",
+                                    "R.didRotate(1) bar=3"}));
     NotificationCenter::defaultCenter().removeObserver(&token);
 }
 
@@ -439,14 +446,16 @@ TEST_F(ViewControllerTest, CoveredControllerCatchesUpWithARotationWhenRevealed) 
 
     // Only the controller in front rotates; the covered one keeps its orientation meanwhile.
     EXPECT_TRUE(rotateInterface(*window, kLandscapeRight));
-    EXPECT_EQ(log->take(), (Strings{"M.shouldAutorotate(3)", "M.willRotate(3) bar=1", "M.didRotate(1) bar=3"}));
+    EXPECT_EQ(log->take(),
+              (Strings{"M.shouldAutorotate(3)", "M.willRotate(3) bar=1", "M.didRotate(1) bar=3"}));
     EXPECT_EQ(modal->interfaceOrientation(), kLandscapeRight);
     EXPECT_EQ(root->interfaceOrientation(), kPortrait);
     EXPECT_EQ(modal->view()->frame(), Rect(0, 20, 480, 300));
 
     modal->dismissModalViewControllerAnimated(false);
-    EXPECT_EQ(log->take(), (Strings{"R.willRotate(3) bar=3", "R.didRotate(1) bar=3", "M.willDisappear(0)",
-                                    "R.willAppear(0)", "M.didDisappear(0)", "R.didAppear(0)"}));
+    EXPECT_EQ(log->take(),
+              (Strings{"R.willRotate(3) bar=3", "R.didRotate(1) bar=3", "M.willDisappear(0)",
+                       "R.willAppear(0)", "M.didDisappear(0)", "R.didAppear(0)"}));
     EXPECT_EQ(root->interfaceOrientation(), kLandscapeRight);
     EXPECT_EQ(root->view()->frame(), Rect(0, 20, 480, 300));
 }

@@ -185,7 +185,8 @@ TEST_F(ViewTest, ViewWithTagSearchesDepthFirst) {
 
 class HookView : public View {
   public:
-    explicit HookView(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    explicit HookView(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
     void willMoveToSuperview(const std::shared_ptr<View>& s) override {
         log_.push_back(name_ + (s ? ".willMoveToSuperview" : ".willMoveToSuperview(nil)"));
     }
@@ -194,8 +195,12 @@ class HookView : public View {
         log_.push_back(name_ + (w ? ".willMoveToWindow" : ".willMoveToWindow(nil)"));
     }
     void didMoveToWindow() override { log_.push_back(name_ + ".didMoveToWindow"); }
-    void didAddSubview(const std::shared_ptr<View>&) override { log_.push_back(name_ + ".didAddSubview"); }
-    void willRemoveSubview(const std::shared_ptr<View>&) override { log_.push_back(name_ + ".willRemoveSubview"); }
+    void didAddSubview(const std::shared_ptr<View>&) override {
+        log_.push_back(name_ + ".didAddSubview");
+    }
+    void willRemoveSubview(const std::shared_ptr<View>&) override {
+        log_.push_back(name_ + ".willRemoveSubview");
+    }
 
   private:
     std::vector<std::string>& log_;
@@ -208,23 +213,25 @@ TEST_F(ViewTest, MoveHooksRunInThePlatformOrder) {
     auto parent = std::make_shared<HookView>(log, "parent");
     auto child = std::make_shared<HookView>(log, "child");
     parent->addSubview(child);
-    EXPECT_EQ(log, (std::vector<std::string>{"child.willMoveToSuperview", "child.didMoveToSuperview",
-                                             "parent.didAddSubview"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"child.willMoveToSuperview",
+                                             "child.didMoveToSuperview", "parent.didAddSubview"}));
     EXPECT_EQ(child->window(), nullptr);
 
     log.clear();
     window->addSubview(parent);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent.willMoveToSuperview", "parent.willMoveToWindow",
-                                             "child.willMoveToWindow", "parent.didMoveToWindow",
-                                             "child.didMoveToWindow", "parent.didMoveToSuperview"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent.willMoveToSuperview", "parent.willMoveToWindow",
+                                        "child.willMoveToWindow", "parent.didMoveToWindow",
+                                        "child.didMoveToWindow", "parent.didMoveToSuperview"}));
     EXPECT_EQ(child->window(), window);
     EXPECT_EQ(window->window(), window);
 
     log.clear();
     parent->removeFromSuperview();
-    EXPECT_EQ(log, (std::vector<std::string>{"parent.willMoveToSuperview(nil)", "parent.willMoveToWindow(nil)",
-                                             "child.willMoveToWindow(nil)", "parent.didMoveToWindow",
-                                             "child.didMoveToWindow", "parent.didMoveToSuperview"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "parent.willMoveToSuperview(nil)", "parent.willMoveToWindow(nil)",
+                       "child.willMoveToWindow(nil)", "parent.didMoveToWindow",
+                       "child.didMoveToWindow", "parent.didMoveToSuperview"}));
     EXPECT_EQ(child->window(), nullptr);
 }
 
@@ -262,14 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
         AutoresizeCase{"width", Autoresizing::FlexibleWidth, Rect(10, 20, 130, 40)},
         AutoresizeCase{"left", Autoresizing::FlexibleLeftMargin, Rect(110, 20, 30, 40)},
         AutoresizeCase{"right", Autoresizing::FlexibleRightMargin, Rect(10, 20, 30, 40)},
-        AutoresizeCase{"left+right", Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin,
+        AutoresizeCase{"left+right",
+                       Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin,
                        Rect(10 + 100.0f * 10 / 70, 20, 30, 40)},
         AutoresizeCase{"left+width", Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleWidth,
                        Rect(35, 20, 105, 40)},
         AutoresizeCase{"height", Autoresizing::FlexibleHeight, Rect(10, 20, 30, 90)},
         AutoresizeCase{"top", Autoresizing::FlexibleTopMargin, Rect(10, 70, 30, 40)},
         AutoresizeCase{"bottom", Autoresizing::FlexibleBottomMargin, Rect(10, 20, 30, 40)},
-        AutoresizeCase{"top+bottom", Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin,
+        AutoresizeCase{"top+bottom",
+                       Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin,
                        Rect(10, 20 + 50.0f * 20 / 60, 30, 40)},
         AutoresizeCase{"all six", Autoresizing::FlexibleAll, Rect(20, 30, 60, 60)},
         AutoresizeCase{"width+height", Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight,
@@ -315,7 +324,8 @@ TEST_F(ViewTest, AutoresizesSubviewsOffLeavesSubviewsAlone) {
 
 class LayoutView : public View {
   public:
-    LayoutView(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    LayoutView(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
     void layoutSubviews() override {
         ++count;
         log_.push_back(name_);
@@ -403,7 +413,7 @@ TEST_F(ViewTest, SizeToFitUsesSizeThatFits) {
 struct HitCase {
     const char* name;
     std::function<void(View& root, View& child, View& leaf)> setUp;
-    Point point;  // root coordinates
+    Point point;           // root coordinates
     const char* expected;  // "root", "child", "leaf", "front" or "none"
 };
 
@@ -437,24 +447,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HitCase{"leaf", [](View&, View&, View&) {}, Point{40, 40}, "leaf"},
         HitCase{"child outside leaf", [](View&, View&, View&) {}, Point{15, 15}, "child"},
-        HitCase{"hidden leaf", [](View&, View&, View& l) { l.setHidden(true); }, Point{40, 40}, "child"},
-        HitCase{"nearly transparent leaf", [](View&, View&, View& l) { l.setAlpha(0.009f); }, Point{40, 40},
+        HitCase{"hidden leaf", [](View&, View&, View& l) { l.setHidden(true); }, Point{40, 40},
                 "child"},
-        HitCase{"faint but visible leaf", [](View&, View&, View& l) { l.setAlpha(0.01f); }, Point{40, 40},
-                "leaf"},
+        HitCase{"nearly transparent leaf", [](View&, View&, View& l) { l.setAlpha(0.009f); },
+                Point{40, 40}, "child"},
+        HitCase{"faint but visible leaf", [](View&, View&, View& l) { l.setAlpha(0.01f); },
+                Point{40, 40}, "leaf"},
         HitCase{"leaf without interaction",
-                [](View&, View&, View& l) { l.setUserInteractionEnabled(false); }, Point{40, 40}, "child"},
+                [](View&, View&, View& l) { l.setUserInteractionEnabled(false); }, Point{40, 40},
+                "child"},
         HitCase{"child without interaction hides its subtree",
-                [](View&, View& c, View&) { c.setUserInteractionEnabled(false); }, Point{40, 40}, "root"},
+                [](View&, View& c, View&) { c.setUserInteractionEnabled(false); }, Point{40, 40},
+                "root"},
         HitCase{"leaf overflowing its superview is not hit outside it",
-                [](View&, View&, View& l) { l.setFrame(Rect(50, 50, 200, 200)); }, Point{150, 150}, "root"},
+                [](View&, View&, View& l) { l.setFrame(Rect(50, 50, 200, 200)); }, Point{150, 150},
+                "root"},
         HitCase{"overflow inside the superview is hit",
-                [](View&, View&, View& l) { l.setFrame(Rect(50, 50, 200, 200)); }, Point{100, 100}, "leaf"},
+                [](View&, View&, View& l) { l.setFrame(Rect(50, 50, 200, 200)); }, Point{100, 100},
+                "leaf"},
         HitCase{"front sibling wins", [](View&, View&, View&) {}, Point{210, 210}, "front"},
         HitCase{"outside the root", [](View&, View&, View&) {}, Point{400, 10}, "none"},
         HitCase{"far edge is outside", [](View&, View&, View&) {}, Point{320, 10}, "none"},
         HitCase{"scrolled bounds shift the subviews",
-                [](View&, View& c, View&) { c.setBounds(Rect(20, 20, 100, 100)); }, Point{20, 20}, "leaf"}),
+                [](View&, View& c, View&) { c.setBounds(Rect(20, 20, 100, 100)); }, Point{20, 20},
+                "leaf"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (auto& ch : name) {

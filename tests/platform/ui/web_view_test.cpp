@@ -50,7 +50,8 @@ class AnsweringCache : public net::URLCache {
         if (found == answers_.end()) return std::nullopt;
         const auto& [body, mime] = found->second;
         return CachedURLResponse(
-            URLResponse(request.url(), mime, static_cast<std::int64_t>(body.size()), "utf-8"), body);
+            URLResponse(request.url(), mime, static_cast<std::int64_t>(body.size()), "utf-8"),
+            body);
     }
 
     std::vector<std::string> asked() const {
@@ -76,7 +77,8 @@ class RecordingDelegate : public WebViewDelegate {
         WebViewNavigationType type;
     };
 
-    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, WebViewNavigationType type) override {
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request,
+                                    WebViewNavigationType type) override {
         asked.push_back({request.url(), type});
         events.push_back("should-start " + request.url());
         return !refused.count(request.url());
@@ -128,7 +130,8 @@ class WebViewTest : public kalvani::testing::MainThreadFixture {
     void loadPage(const std::string& html) {
         cache->answer(kPage, html, "text/html");
         const int before = delegate->finished;
-        webView->loadRequest(URLRequest(kPage, net::URLRequestCachePolicy::ReturnCacheDataElseLoad, 1.0));
+        webView->loadRequest(
+            URLRequest(kPage, net::URLRequestCachePolicy::ReturnCacheDataElseLoad, 1.0));
         ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > before; }));
     }
 
@@ -158,8 +161,9 @@ TEST_F(WebViewTest, LoadsThePageAndEveryResourceOnceThroughTheSharedCache) {
     EXPECT_EQ(cache->timesAsked(kHost + "tall.png"), 1);
     EXPECT_EQ(cache->timesAsked(kHost + "poll.js"), 1);
     EXPECT_EQ(cache->asked().size(), 4u);
-    EXPECT_EQ(webView->resourceURLs(),
-              (std::vector<std::string>{kHost + "wide.png", kHost + "poll.js", kHost + "tall.png"}));
+    EXPECT_EQ(
+        webView->resourceURLs(),
+        (std::vector<std::string>{kHost + "wide.png", kHost + "poll.js", kHost + "tall.png"}));
 
     // The images take the sizes of their decoded data: 50 + 80 + 50.
     EXPECT_FLOAT_EQ(webView->documentHeight(), 180);
@@ -180,7 +184,8 @@ TEST_F(WebViewTest, AsksBeforeTheMainLoadAndFinishesOnALaterTurnWithTheContentIn
     EXPECT_EQ(delegate->finished, 0);
 
     ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > 0; }));
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"should-start " + kPage, "start", "finish"}));
+    EXPECT_EQ(delegate->events,
+              (std::vector<std::string>{"should-start " + kPage, "start", "finish"}));
     EXPECT_FALSE(delegate->loadingAtFinish);
     EXPECT_FALSE(webView->isLoading());
     EXPECT_EQ(delegate->contentAtFinish, (Size{320, 180}));
@@ -247,7 +252,8 @@ TEST_F(WebViewTest, AResourceThatFailsOnlyLosesItsSize) {
 }
 
 TEST_F(WebViewTest, OnlyALocalPageLoadsLocalFiles) {
-    const std::string html = "<img src=\"file:///nonexistent/kalvani/x.png\"><img src=\"wide.png\">";
+    const std::string html =
+        "<img src=\"file:///nonexistent/kalvani/x.png\"><img src=\"wide.png\">";
     loadPage(html);
     EXPECT_EQ(webView->resourceURLs(), std::vector<std::string>{kHost + "wide.png"});
     EXPECT_EQ(cache->timesAsked("file:///nonexistent/kalvani/x.png"), 0);
@@ -259,11 +265,14 @@ TEST_F(WebViewTest, OnlyALocalPageLoadsLocalFiles) {
     webView->loadHTMLString(html, "file:///nonexistent/kalvani/page.html");
     ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 3; }));
     EXPECT_EQ(webView->resourceURLs(),
-              (std::vector<std::string>{"file:///nonexistent/kalvani/x.png", "file:///nonexistent/kalvani/wide.png"}));
+              (std::vector<std::string>{"file:///nonexistent/kalvani/x.png",
+                                        "file:///nonexistent/kalvani/wide.png"}));
 }
 
 TEST_F(WebViewTest, TappedLinksAreAskedAsLinkClickedWithTheirAbsoluteAddress) {
-    loadPage("<p><a href=\"showthread?t=12345#post\">thread</a> <a href=\"http://example.org/x\">out</a></p>");
+    loadPage(
+        "<p><a href=\"showthread?t=12345#post\">thread</a> <a "
+        "href=\"http://example.org/x\">out</a></p>");
     const std::string thread = kHost + "showthread?t=12345#post";
     EXPECT_EQ(webView->links().size(), 2u);
     EXPECT_EQ(webView->links()[0].url, thread);
@@ -314,10 +323,12 @@ TEST_F(WebViewTest, ContentHeightFollowsTheFontSizeAndDisplayNone) {
     EXPECT_GT(large, small);
     EXPECT_EQ(webView->scrollView()->contentSize().height, large);
 
-    const float shown = heightOf("<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
-                                 "<img src=\"tall.png\" style=\"display:block\"></body>");
-    const float hidden = heightOf("<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
-                                  "<img src=\"tall.png\" style=\"display:none\"></body>");
+    const float shown = heightOf(
+        "<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
+        "<img src=\"tall.png\" style=\"display:block\"></body>");
+    const float hidden = heightOf(
+        "<body style=\"margin:0\"><img src=\"wide.png\" style=\"display:block\">"
+        "<img src=\"tall.png\" style=\"display:none\"></body>");
     EXPECT_FLOAT_EQ(shown, 130);
     EXPECT_FLOAT_EQ(hidden, 50);
 }
@@ -370,8 +381,9 @@ TEST_F(WebViewTest, TheOffsetScriptAnswersTheElementTopOrNothing) {
         "obj.offsetParent) {curtop += obj.offsetTop; }}return curtop;}";
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "");  // no page yet
 
-    heightOf("<body style=\"margin:0\"><img src=\"tall.png\" style=\"display:block\">"
-             "<hr id=\"separator\" style=\"margin:0\"><p>messages</p></body>");
+    heightOf(
+        "<body style=\"margin:0\"><img src=\"tall.png\" style=\"display:block\">"
+        "<hr id=\"separator\" style=\"margin:0\"><p>messages</p></body>");
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "80");
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(
                   "document.getElementById('separator').offsetTop"),
@@ -387,11 +399,12 @@ TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {
                   "<img src=\"../wide.png\"><img src=\"./a b.png\"><img src=\"/tall.png?v=1\">"
                   "<img src=\"//cdn.test/c.png\"><img src=\"  \">",
                   "text/html");
-    webView->loadRequest(URLRequest(kHost + "dir/page.html", net::URLRequestCachePolicy::ReturnCacheDataDontLoad));
+    webView->loadRequest(
+        URLRequest(kHost + "dir/page.html", net::URLRequestCachePolicy::ReturnCacheDataDontLoad));
     ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished > 0; }));
     EXPECT_EQ(webView->resourceURLs(),
-              (std::vector<std::string>{kHost + "wide.png", kHost + "dir/a%20b.png", kHost + "tall.png?v=1",
-                                        "http://cdn.test/c.png"}));
+              (std::vector<std::string>{kHost + "wide.png", kHost + "dir/a%20b.png",
+                                        kHost + "tall.png?v=1", "http://cdn.test/c.png"}));
 }
 
 }  // namespace
