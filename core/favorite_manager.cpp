@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/article_fields.h"
 #include "core/image.h"
 #include "core/local_model.h"
 #include "core/news.h"
@@ -24,12 +25,6 @@ namespace {
 
 using platform::data::Value;
 using platform::services::CloudKeyValueStore;
-
-// The fields a favourite copy takes from the ordinary post of its thread. The head post id and
-// the time of the last edit stay with the ordinary post.
-constexpr const char* kCopiedFields[] = {"threadId",  "top",   "prefix",   "forum",
-                                         "timestamp", "title", "username", "previewImage",
-                                         "preview",   "text"};
 
 // Serialises every read-modify-write of the cloud list in this process: adds and removes of the
 // main thread, and the update job's first upload.
@@ -98,7 +93,8 @@ void FavoriteManager::addToFavorites(const News& news) {
     if (!ordinaryImages.empty()) {
         // The stored article is complete: its text and preview already name local files, which
         // both rows now share.
-        for (const char* field : kCopiedFields) copy->setValue(field, ordinary->value(field));
+        ArticleFields::fromPost(*ordinary).writeListFields(*copy);
+        copy->setText(ordinary->text());
         for (const auto& image : ordinaryImages) {
             auto row = context->insertNewObject<Image>("Image");
             row->setName(image->name());
@@ -107,15 +103,7 @@ void FavoriteManager::addToFavorites(const News& news) {
             row->setPost(copy);
         }
     } else {
-        copy->setThreadId(*threadId);
-        copy->setValue("top", Value(news.top()));
-        copy->setPrefix(news.prefix());
-        copy->setValue("forum", Value(news.forum()));
-        copy->setTimestamp(news.timestamp());
-        copy->setTitle(news.title());
-        copy->setUsername(news.username());
-        copy->setPreviewImage(news.previewImage());
-        copy->setPreview(news.preview());
+        news.fields().writeListFields(*copy);
         copy->setText(news.text());
         // The background job finds the copy by its permanent id, which the save gives it.
         model->saveContext();
@@ -253,7 +241,7 @@ void FavoriteManager::refreshFromIcloud() {
             record = server.loadHeadPost(static_cast<std::uint64_t>(threadId));
         }
         // A failed fetch writes nothing; the id stays in the list for the next update.
-        writer->savePost(record, model, true);
+        writer->savePost(record, model, /*favorite=*/true);
     }
     model.saveContext();
 }

@@ -33,11 +33,12 @@ class FileDownloader {
 
     // Downloads `url` into the file at the absolute `path`, making the file's folder first when
     // no file is there. Nothing on success, else the error (also kept in error()).
-    std::optional<FileDownloadError> downloadFile(const std::string& url, const std::string& path);
+    [[nodiscard]] std::optional<FileDownloadError> downloadFile(const std::string& url,
+                                                                const std::string& path);
 
     // Makes the parent folder of the file at `path` (with every missing intermediate folder)
     // unless something already exists at `path`. An existing folder is no error.
-    std::optional<FileDownloadError> createFolder(const std::string& path);
+    [[nodiscard]] std::optional<FileDownloadError> createFolder(const std::string& path);
 
     // The target of the last download.
     const std::string& path() const { return path_; }

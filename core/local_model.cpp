@@ -168,16 +168,16 @@ std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByT
 }
 
 std::vector<std::shared_ptr<Post>> LocalModel::topPosts() {
-    return postsFilteredByTop(true, true, false);
+    return postsFilteredByTop(/*filterByTop=*/true, /*top=*/true, /*favorite=*/false);
 }
 std::vector<std::shared_ptr<Post>> LocalModel::notTopPosts() {
-    return postsFilteredByTop(true, false, false);
+    return postsFilteredByTop(/*filterByTop=*/true, /*top=*/false, /*favorite=*/false);
 }
 std::vector<std::shared_ptr<Post>> LocalModel::posts() {
-    return postsFilteredByTop(false, false, false);
+    return postsFilteredByTop(/*filterByTop=*/false, /*top=*/false, /*favorite=*/false);
 }
 std::vector<std::shared_ptr<Post>> LocalModel::favoritePosts() {
-    return postsFilteredByTop(false, false, true);
+    return postsFilteredByTop(/*filterByTop=*/false, /*top=*/false, /*favorite=*/true);
 }
 
 std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId, bool favorite) {
@@ -194,11 +194,11 @@ std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId, bool fav
 }
 
 std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId) {
-    return postByThreadId(threadId, false);
+    return postByThreadId(threadId, /*favorite=*/false);
 }
 
 std::shared_ptr<Post> LocalModel::favoritePostByThreadId(std::int64_t threadId) {
-    return postByThreadId(threadId, true);
+    return postByThreadId(threadId, /*favorite=*/true);
 }
 
 std::optional<platform::Date> LocalModel::firstNotTopNewsDate() {

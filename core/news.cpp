@@ -16,6 +16,7 @@
 #include "core/server.h"
 #include "core/settings.h"
 #include "core/synchronizer.h"
+#include "core/update_notifications.h"
 #include "core/util/utils.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/dispatch.h"
@@ -26,8 +27,6 @@
 namespace kalvani {
 
 namespace {
-
-constexpr const char* kImagePreviewGenerated = "NotificationImagePreviewGenerated";
 
 // Seconds between a preview notification and the file check it causes.
 constexpr double kPreviewCheckDelay = 1.0;
@@ -89,34 +88,6 @@ std::string_view orNull(const std::optional<std::string>& text) {
     return text ? std::string_view(*text) : std::string_view(kNullText);
 }
 
-// A decimal text read as a signed 64-bit integer the way the platform's number readers do:
-// leading white space, an optional sign, then digits up to the first other character (none
-// gives 0); too large a value saturates. An absent text reads 0.
-std::int64_t longLongValue(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    const std::string& s = *text;
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    std::uint64_t value = 0;
-    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1
-                                         : static_cast<std::uint64_t>(INT64_MAX);
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        const auto digit = static_cast<std::uint64_t>(s[i] - '0');
-        if (value > (limit - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
-        value = value * 10 + digit;
-    }
-    if (negative) return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
-    return static_cast<std::int64_t>(value);
-}
-
-// The interface is in landscape when the status bar is (landscape left or right).
-bool isLandscape() {
-    const int orientation = platform::Device::statusBarOrientation();
-    return orientation == 3 || orientation == 4;
-}
-
 // The update cycle's extractor, through which every image download goes. Before the update
 // cycle exists (tools, tests) a fresh extractor stands in.
 std::shared_ptr<PostImageExtractor> sharedExtractor() {
@@ -143,7 +114,7 @@ std::shared_ptr<News> News::create() {
 
 std::shared_ptr<News> News::createWithPost(const Post& post) {
     auto news = create();
-    news->copyFieldsFromPost(post);
+    news->fields_ = ArticleFields::fromPost(post);
     if (!news->previewImageLoaded()) news->observePreviewGenerated();
     return news;
 }
@@ -153,74 +124,40 @@ std::shared_ptr<News> News::createWithThreadId(std::int64_t threadId) {
     if (auto model = LocalModel::shared()) post = model->postByThreadId(threadId);
     if (post) return createWithPost(*post);
     auto news = create();
-    news->threadId_ = threadId;
+    news->fields_.threadId = threadId;
     return news;
-}
-
-void News::copyFieldsFromPost(const Post& post) {
-    // Numbers read through the optional accessors, so that a value the store never got (the
-    // head post id, for one) stays absent here too.
-    forum_ = post.int64Value("forum");
-    lastedit_ = post.lastedit();
-    postId_ = post.int64Value("postId");
-    prefix_ = post.prefix();
-    timestamp_ = post.timestamp();
-    text_ = post.text();
-    threadId_ = post.int64Value("threadId");
-    title_ = post.title();
-    top_ = post.boolValue("top");
-    username_ = post.username();
-    preview_ = post.preview();
-    previewImage_ = post.previewImage();
 }
 
 std::shared_ptr<News> News::copy() const {
     auto news = std::shared_ptr<News>(new News(settings_, std::make_shared<FavoriteManager>()));
-    news->forum_ = forum_;
-    news->lastedit_ = lastedit_;
-    news->postId_ = postId_;
-    news->prefix_ = prefix_;
-    news->text_ = text_;
-    news->threadId_ = threadId_;
-    news->timestamp_ = timestamp_;
-    news->title_ = title_;
-    news->top_ = top_;
-    news->username_ = username_;
-    news->preview_ = preview_;
-    news->previewImage_ = previewImage_;
+    news->fields_ = fields_;
     return news;
 }
 
 void News::fillFromServerPost(const std::shared_ptr<PostServerEntity>& post) {
     if (!post) return;
-    timestamp_ = post->creationDate();
-    forum_ = longLongValue(post->forumId());
-    prefix_ = post->prefix();
-    if (post->text() && !currentSettings().loadImagesNow()) {
-        text_ = sharedExtractor()->htmlWithoutImages(*post->text());
-    } else {
-        text_ = post->text();
-    }
-    threadId_ = longLongValue(post->threadId());
-    title_ = post->title();
-    username_ = post->username();
-    preview_ = post->preview();
-    previewImage_ = post->previewImage();
-    top_ = post->showOnIndex() == std::optional<std::string>("1");
+    ArticleFields fields = ArticleFields::fromRecord(*post);
+    fields.postId = fields_.postId;
+    fields.lastedit = fields_.lastedit;
+    if (fields.text && !currentSettings().loadImagesNow())
+        fields.text = sharedExtractor()->htmlWithoutImages(*fields.text);
+    fields_ = std::move(fields);
 }
 
 // ---- the article page -----------------------------------------------------------------------
 
 std::optional<std::string> News::html() const {
-    if (!text_) return std::nullopt;
+    if (!fields_.text) return std::nullopt;
     return prepareHtml(fillTemplate(
-        kPageTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
+        kPageTemplate,
+        {css(), orNull(fields_.title), orNull(fields_.username), kDateToken, *fields_.text}));
 }
 
 std::optional<std::string> News::bodyHtml() const {
-    if (!text_) return std::nullopt;
+    if (!fields_.text) return std::nullopt;
     return prepareHtml(fillTemplate(
-        kBodyTemplate, {css(), orNull(title_), orNull(username_), kDateToken, *text_}));
+        kBodyTemplate,
+        {css(), orNull(fields_.title), orNull(fields_.username), kDateToken, *fields_.text}));
 }
 
 std::string News::css() const {
@@ -232,7 +169,7 @@ std::string News::css() const {
 
 std::string News::prepareHtml(std::string html) const {
     const bool tablet = platform::Device::isTabletIdiom();
-    const bool landscape = isLandscape();
+    const bool landscape = platform::Device::isLandscape();
     const int maxWidth = tablet ? (landscape ? 930 : 680) : (landscape ? 460 : 300);
 
     utils::replaceOccurrencesOfString(html, kDateToken, date().value_or(""));
@@ -258,8 +195,8 @@ std::string News::stringFromDate(const platform::Date& date) {
 }
 
 std::optional<std::string> News::date() const {
-    if (!timestamp_) return std::nullopt;
-    return stringFromDate(*timestamp_);
+    if (!fields_.timestamp) return std::nullopt;
+    return stringFromDate(*fields_.timestamp);
 }
 
 int News::titleFontSize() const {
@@ -289,13 +226,13 @@ std::vector<std::string> News::images() const {
 }
 
 std::optional<std::string> News::absolutePreviewImage() const {
-    if (!previewImage_) return std::nullopt;
-    return PostImageExtractor::absolutePath(*previewImage_);
+    if (!fields_.previewImage) return std::nullopt;
+    return PostImageExtractor::absolutePath(*fields_.previewImage);
 }
 
 bool News::previewImageLoaded() const {
     // An empty path names no picture (it would resolve to the caches folder itself).
-    if (!previewImage_ || previewImage_->empty()) return false;
+    if (!fields_.previewImage || fields_.previewImage->empty()) return false;
     const auto path = absolutePreviewImage();
     return path && platform::FileManager::fileExists(*path);
 }
@@ -304,9 +241,9 @@ bool News::previewImageLoaded() const {
 
 void News::loadFullText() {
     std::weak_ptr<News> weak = weak_from_this();
-    const std::int64_t threadId = threadId_.value_or(0);
+    const std::int64_t threadId = fields_.threadId.value_or(0);
 
-    if (text_) {
+    if (fields_.text) {
         tellDidLoadFullText();
         // The stored article's missing image files, through the update cycle's extractor.
         auto extractor = sharedExtractor();
@@ -358,7 +295,7 @@ void News::observePreviewGenerated() {
     std::weak_ptr<News> weak = weak_from_this();
     observing_ = true;
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, kImagePreviewGenerated, [weak](const platform::Notification&) {
+        this, kNotificationImagePreviewGenerated, [weak](const platform::Notification&) {
             // Every notification schedules a check of its own on the main run loop.
             platform::MainExecutor::shared().performAfter(kPreviewCheckDelay, [weak] {
                 if (auto news = weak.lock()) news->checkPreview();
@@ -368,8 +305,9 @@ void News::observePreviewGenerated() {
 
 void News::checkPreview() {
     std::weak_ptr<News> weak = weak_from_this();
-    const auto path =
-        previewImage_ && !previewImage_->empty() ? absolutePreviewImage() : std::nullopt;
+    const auto path = fields_.previewImage && !fields_.previewImage->empty()
+                          ? absolutePreviewImage()
+                          : std::nullopt;
     platform::GlobalQueue::async([weak, path] {
         if (!path || !platform::FileManager::fileExists(*path)) return;
         platform::dispatchMainAsync([weak] {
@@ -381,7 +319,7 @@ void News::checkPreview() {
 void News::previewGenerated() {
     if (auto delegate = delegate_.lock()) delegate->newsDidGenerateImagePreview(shared_from_this());
     // An item with its text needs no further reports.
-    if (text_) delegate_.reset();
+    if (fields_.text) delegate_.reset();
 }
 
 void News::removeObserver() {
@@ -407,8 +345,9 @@ void News::setFavorite(bool favorite) {
 // ---- the rest -------------------------------------------------------------------------------
 
 std::string News::description() const {
-    const std::string id = threadId_ ? std::to_string(*threadId_) : std::string(kNullText);
-    return fillTemplate("News %@ - %@", {id, orNull(title_)});
+    const std::string id =
+        fields_.threadId ? std::to_string(*fields_.threadId) : std::string(kNullText);
+    return fillTemplate("News %@ - %@", {id, orNull(fields_.title)});
 }
 
 std::shared_ptr<Image> News::imageInPost(const Post& post, const std::string& path) const {

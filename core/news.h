@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/article_fields.h"
 #include "platform/foundation/date.h"
 
 namespace kalvani {
@@ -106,7 +107,7 @@ class News : public std::enable_shared_from_this<News> {
     // still run.
     void removeObserver();
 
-    std::optional<std::string> rawText() const { return text_; }
+    std::optional<std::string> rawText() const { return fields_.text; }
     // "News <thread id> - <title>".
     std::string description() const;
     // The post's Image whose path equals the given path, or none.
@@ -124,39 +125,43 @@ class News : public std::enable_shared_from_this<News> {
         favoriteManager_ = std::move(manager);
     }
 
-    std::optional<std::int64_t> forum() const { return forum_; }
-    void setForum(std::optional<std::int64_t> forum) { forum_ = forum; }
-    std::optional<platform::Date> lastedit() const { return lastedit_; }
-    void setLastedit(std::optional<platform::Date> lastedit) { lastedit_ = lastedit; }
-    std::optional<std::int64_t> postId() const { return postId_; }
-    void setPostId(std::optional<std::int64_t> postId) { postId_ = postId; }
-    const std::optional<std::string>& prefix() const { return prefix_; }
-    void setPrefix(std::optional<std::string> prefix) { prefix_ = std::move(prefix); }
-    const std::optional<std::string>& text() const { return text_; }
-    void setText(std::optional<std::string> text) { text_ = std::move(text); }
-    std::optional<std::int64_t> threadId() const { return threadId_; }
-    void setThreadId(std::optional<std::int64_t> threadId) { threadId_ = threadId; }
-    std::optional<platform::Date> timestamp() const { return timestamp_; }
-    void setTimestamp(std::optional<platform::Date> timestamp) { timestamp_ = timestamp; }
-    const std::optional<std::string>& title() const { return title_; }
-    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
-    std::optional<bool> top() const { return top_; }
-    void setTop(std::optional<bool> top) { top_ = top; }
-    const std::optional<std::string>& username() const { return username_; }
-    void setUsername(std::optional<std::string> username) { username_ = std::move(username); }
-    const std::optional<std::string>& preview() const { return preview_; }
-    void setPreview(std::optional<std::string> preview) { preview_ = std::move(preview); }
+    // The data fields, all together.
+    const ArticleFields& fields() const { return fields_; }
+
+    std::optional<std::int64_t> forum() const { return fields_.forum; }
+    void setForum(std::optional<std::int64_t> forum) { fields_.forum = forum; }
+    std::optional<platform::Date> lastedit() const { return fields_.lastedit; }
+    void setLastedit(std::optional<platform::Date> lastedit) { fields_.lastedit = lastedit; }
+    std::optional<std::int64_t> postId() const { return fields_.postId; }
+    void setPostId(std::optional<std::int64_t> postId) { fields_.postId = postId; }
+    const std::optional<std::string>& prefix() const { return fields_.prefix; }
+    void setPrefix(std::optional<std::string> prefix) { fields_.prefix = std::move(prefix); }
+    const std::optional<std::string>& text() const { return fields_.text; }
+    void setText(std::optional<std::string> text) { fields_.text = std::move(text); }
+    std::optional<std::int64_t> threadId() const { return fields_.threadId; }
+    void setThreadId(std::optional<std::int64_t> threadId) { fields_.threadId = threadId; }
+    std::optional<platform::Date> timestamp() const { return fields_.timestamp; }
+    void setTimestamp(std::optional<platform::Date> timestamp) { fields_.timestamp = timestamp; }
+    const std::optional<std::string>& title() const { return fields_.title; }
+    void setTitle(std::optional<std::string> title) { fields_.title = std::move(title); }
+    std::optional<bool> top() const { return fields_.top; }
+    void setTop(std::optional<bool> top) { fields_.top = top; }
+    const std::optional<std::string>& username() const { return fields_.username; }
+    void setUsername(std::optional<std::string> username) {
+        fields_.username = std::move(username);
+    }
+    const std::optional<std::string>& preview() const { return fields_.preview; }
+    void setPreview(std::optional<std::string> preview) { fields_.preview = std::move(preview); }
     // A path relative to the caches folder for a stored post; the picture's address for an item
     // filled from the server.
-    const std::optional<std::string>& previewImage() const { return previewImage_; }
+    const std::optional<std::string>& previewImage() const { return fields_.previewImage; }
     void setPreviewImage(std::optional<std::string> previewImage) {
-        previewImage_ = std::move(previewImage);
+        fields_.previewImage = std::move(previewImage);
     }
 
   private:
     News(std::shared_ptr<Settings> settings, std::shared_ptr<FavoriteManager> favoriteManager);
 
-    void copyFieldsFromPost(const Post& post);
     void observePreviewGenerated();
     // One notification: a file check one second later.
     void scheduleCheckPreview();
@@ -172,18 +177,7 @@ class News : public std::enable_shared_from_this<News> {
     std::shared_ptr<FavoriteManager> favoriteManager_;
     bool observing_ = false;
 
-    std::optional<std::int64_t> forum_;
-    std::optional<platform::Date> lastedit_;
-    std::optional<std::int64_t> postId_;
-    std::optional<std::string> prefix_;
-    std::optional<std::string> text_;
-    std::optional<std::int64_t> threadId_;
-    std::optional<platform::Date> timestamp_;
-    std::optional<std::string> title_;
-    std::optional<bool> top_;
-    std::optional<std::string> username_;
-    std::optional<std::string> preview_;
-    std::optional<std::string> previewImage_;
+    ArticleFields fields_;
 };
 
 }  // namespace kalvani

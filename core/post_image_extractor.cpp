@@ -9,6 +9,7 @@
 #include "core/image.h"
 #include "core/post.h"
 #include "core/settings.h"
+#include "core/update_notifications.h"
 #include "core/util/string_utils.h"
 #include "core/util/utils.h"
 #include "platform/data/managed_object_context.h"
@@ -25,7 +26,6 @@ namespace kalvani {
 namespace {
 
 constexpr const char* kImagesFolder = "images";
-constexpr const char* kPreviewGeneratedNotification = "NotificationImagePreviewGenerated";
 constexpr std::string_view kCachesMarker = "Library/Caches/";
 // On a tablet only every this many attempted downloads is announced; on a phone every one.
 constexpr std::int32_t kTabletNotificationDivisor = 40;
@@ -54,7 +54,8 @@ std::uint64_t entrySize(const std::string& path, bool addSelf) {
     std::uint64_t total = addSelf ? static_cast<std::uint64_t>(info.st_size) : 0;
     if (S_ISDIR(info.st_mode)) {
         if (auto names = platform::FileManager::contentsOfDirectory(path))
-            for (const std::string& name : *names) total += entrySize(path + "/" + name, true);
+            for (const std::string& name : *names)
+                total += entrySize(path + "/" + name, /*addSelf=*/true);
     }
     return total;
 }
@@ -127,7 +128,7 @@ void PostImageExtractor::loadImageFromUrl(const std::string& url, const std::str
 }
 
 void PostImageExtractor::previewGeneratedNotification() const {
-    platform::NotificationCenter::defaultCenter().post(kPreviewGeneratedNotification);
+    platform::NotificationCenter::defaultCenter().post(kNotificationImagePreviewGenerated);
 }
 
 std::string PostImageExtractor::htmlWithoutImages(const std::string& html) const {

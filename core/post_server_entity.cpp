@@ -6,6 +6,7 @@
 #include "core/util/utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/device.h"
+#include "platform/foundation/number_text.h"
 #include "platform/foundation/regex.h"
 #include "platform/text/html_utils.h"
 
@@ -28,23 +29,6 @@ constexpr const char* kEmptyMessage = "<i>пустое сообщение, ск�
 
 std::string storePageUrl() {
     return platform::Bundle::main().infoValue("storePageUrl").value_or("");
-}
-
-// A decimal text read as a signed 64-bit integer the way the platform's number readers do:
-// leading white space, an optional sign, then digits up to the first other character.
-int64_t leadingInteger(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        uint64_t next = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (next / 10 != value) return negative ? INT64_MIN : INT64_MAX;  // saturate
-        value = next;
-    }
-    if (value > static_cast<uint64_t>(INT64_MAX)) return negative ? INT64_MIN : INT64_MAX;
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
 }
 
 }  // namespace
@@ -80,13 +64,13 @@ void PostServerEntity::setText(Text v) {
 }
 
 Text PostServerEntity::prefix() const {
-    if (forumId_ && leadingInteger(*forumId_) == 42) return std::string("Cydia");
+    if (forumId_ && platform::longLongValue(*forumId_) == 42) return std::string("Cydia");
     return prefix_;
 }
 
 platform::Date PostServerEntity::dateFromString(const Text& text) {
     if (!text) return platform::Date{0};
-    return platform::Date{static_cast<double>(leadingInteger(*text))};
+    return platform::Date{static_cast<double>(platform::longLongValue(*text))};
 }
 
 platform::Date PostServerEntity::creationDate() const {

@@ -103,26 +103,21 @@ std::shared_ptr<platform::net::HttpClient> Server::beginRequest() {
     return client;
 }
 
-void Server::endRequest() {
-    std::lock_guard lock(requestMutex_);
-    request_.reset();
-}
-
 std::optional<std::string> Server::get(const std::string& url) {
-    auto client = beginRequest();
-    auto body = client->get(url);
-    std::lock_guard lock(requestMutex_);
-    // A cancel that came while the request was starting still counts.
-    const bool cancelled = cancelled_ || request_ != client;
-    if (request_ == client) request_.reset();
-    if (cancelled) return std::nullopt;
-    return body;
+    return perform([&](platform::net::HttpClient& client) { return client.get(url); });
 }
 
 std::optional<std::string> Server::postForm(const std::string& url, const Parameters& parameters) {
+    return perform(
+        [&](platform::net::HttpClient& client) { return client.postForm(url, parameters); });
+}
+
+std::optional<std::string> Server::perform(
+    const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request) {
     auto client = beginRequest();
-    auto body = client->postForm(url, parameters);
+    auto body = request(*client);
     std::lock_guard lock(requestMutex_);
+    // A cancel that came while the request was starting still counts.
     const bool cancelled = cancelled_ || request_ != client;
     if (request_ == client) request_.reset();
     if (cancelled) return std::nullopt;
@@ -161,7 +156,8 @@ std::optional<platform::Json> Server::executeRequest(const Parameters& parameter
 }
 
 std::optional<platform::Json> Server::executeRequest(const Parameters& parameters) {
-    return executeRequest(parameters, siteBaseUrl() + kNewsPath, false, false);
+    return executeRequest(parameters, siteBaseUrl() + kNewsPath, /*fromCache=*/false,
+                          /*saveCache=*/false);
 }
 
 std::optional<platform::Json> Server::executeForumRequest(const Parameters& parameters,
@@ -251,7 +247,8 @@ std::optional<std::string> Server::loadLiveMessage() {
 }
 
 std::optional<std::string> Server::readLiveTranslationUrl() {
-    auto answer = executeRequest({}, liveBlogBaseUrl() + "/?json=1", false, false);
+    auto answer = executeRequest({}, liveBlogBaseUrl() + "/?json=1", /*fromCache=*/false,
+                                 /*saveCache=*/false);
     if (!answer || !answer->is_object()) return std::nullopt;
     const platform::Json* posts = member(&*answer, "posts");
     if (!posts || !posts->is_array() || posts->empty()) return std::nullopt;
@@ -259,7 +256,7 @@ std::optional<std::string> Server::readLiveTranslationUrl() {
 }
 
 std::optional<std::string> Server::readLiveTranslationText(const std::string& postUrl) {
-    auto answer = executeRequest({}, postUrl + "?json=1", false, false);
+    auto answer = executeRequest({}, postUrl + "?json=1", /*fromCache=*/false, /*saveCache=*/false);
     if (!answer || !answer->is_object()) return std::nullopt;
     const platform::Json* post = member(&*answer, "post");
     auto content = textMember(post, "content");

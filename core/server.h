@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,8 +56,9 @@ class Server {
     // Comment pages are numbered from 1; each record comes with its styled comment text.
     Posts loadComments(uint64_t threadId, int perPage, int page, bool fromCache);
     // Nothing on success.
-    std::optional<ServerError> loginWithInfo(const UserInfo& info);
-    std::optional<ServerError> sendMessage(const std::string& message, uint64_t threadId);
+    [[nodiscard]] std::optional<ServerError> loginWithInfo(const UserInfo& info);
+    [[nodiscard]] std::optional<ServerError> sendMessage(const std::string& message,
+                                                         uint64_t threadId);
     // A missing key is sent as an empty text.
     void sendPushEnabled(bool enabled, bool silentNightModeEnabled, const std::string& timeZone,
                          const std::optional<std::string>& key);
@@ -86,8 +88,9 @@ class Server {
     // Runs one transfer with the request in flight recorded for cancel().
     std::optional<std::string> get(const std::string& url);
     std::optional<std::string> postForm(const std::string& url, const Parameters& parameters);
+    std::optional<std::string> perform(
+        const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request);
     std::shared_ptr<platform::net::HttpClient> beginRequest();
-    void endRequest();
 
     ResultReader reader_;
     std::mutex requestMutex_;

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/article_fields.h"
 #include "core/favorite_manager.h"
 #include "core/image.h"
 #include "core/local_model.h"
@@ -24,6 +25,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/network_activity.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/number_text.h"
 #include "platform/foundation/operation_queue.h"
 #include "platform/foundation/user_defaults.h"
 
@@ -47,34 +49,6 @@ constexpr const char* kTitleOnlyMarker = "<div class=\"title\"";
 
 std::mutex sharedMutex;
 std::shared_ptr<Synchronizer> sharedInstance;
-
-// A decimal text read the way the platform's number readers do: leading white space, an
-// optional sign, digits up to the first other character; no digits give 0, too large a number
-// the nearest limit.
-std::int64_t longLongValue(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    const std::string& s = *text;
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    std::uint64_t value = 0;
-    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : INT64_MAX;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        const std::uint64_t digit = static_cast<std::uint64_t>(s[i] - '0');
-        if (value > (limit - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
-        value = value * 10 + digit;
-    }
-    if (negative) return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
-    return static_cast<std::int64_t>(value);
-}
-
-std::int32_t intValue(const std::optional<std::string>& text) {
-    const std::int64_t value = longLongValue(text);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
 
 bool isHexKey(const std::string& key) {
     if (key.empty()) return false;
@@ -199,13 +173,13 @@ void Synchronizer::refreshFavorites() {
 // ---- the jobs -------------------------------------------------------------------------------
 
 void Synchronizer::updateCore() {
-    loadThreadsWithRefresh(true, ThreadSource::topSource());
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource());
     if (!platform::Device::isTabletIdiom()) {
         // The phone's top list shows at once, before the other sources arrive.
         platform::MainExecutor::shared().post([] { updateFinishedNotification(); });
     }
-    loadThreadsWithRefresh(true, ThreadSource::newsSource());
-    loadThreadsWithRefresh(true, ThreadSource::cydiaSource());
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::newsSource());
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::cydiaSource());
     refreshFavorites();
 
     updating_.store(false);
@@ -217,10 +191,10 @@ void Synchronizer::updateCore() {
 
 void Synchronizer::loadMoreCore(const ThreadSource& source) {
     if (source.forum() != 0) {
-        loadThreadsWithRefresh(false, source);
+        loadThreadsWithRefresh(/*refresh=*/false, source);
     } else {
-        loadThreadsWithRefresh(false, ThreadSource::cydiaSource());
-        loadThreadsWithRefresh(false, ThreadSource::newsSource());
+        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::cydiaSource());
+        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::newsSource());
     }
 
     updating_.store(false);
@@ -266,7 +240,7 @@ void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& sour
     }
 
     LocalModel model;
-    for (const auto& record : posts) savePost(record, model, false);
+    for (const auto& record : posts) savePost(record, model, /*favorite=*/false);
     model.saveContext();
 }
 
@@ -274,7 +248,7 @@ void Synchronizer::clearLocalModel(const ThreadSource& source,
                                    const std::vector<std::shared_ptr<PostServerEntity>>& posts) {
     std::set<std::int64_t> received;
     for (const auto& record : posts)
-        if (record) received.insert(longLongValue(record->threadId()));
+        if (record) received.insert(platform::longLongValue(record->threadId()));
 
     LocalModel model;
     if (auto context = model.managedObjectContext()) {
@@ -303,20 +277,16 @@ void Synchronizer::savePost(const std::shared_ptr<PostServerEntity>& record, Loc
     auto context = model.managedObjectContext();
     if (!context) return;
 
-    const std::int64_t threadId = longLongValue(record->threadId());
+    const std::int64_t threadId = platform::longLongValue(record->threadId());
     std::shared_ptr<Post> post =
         favorite ? model.favoritePostByThreadId(threadId) : model.postByThreadId(threadId);
     if (!post) post = context->insertNewObject<Post>("Post");
 
-    post->setThreadId(threadId);
-    post->setTop(intValue(record->showOnIndex()) != 0);
-    post->setPrefix(record->prefix());
-    post->setForum(intValue(record->forumId()));
-    post->setTimestamp(record->creationDate());
-    post->setTitle(record->title());
-    post->setUsername(record->username());
-    post->setPreview(record->preview());
-    post->setPreviewImage(record->previewImage());
+    ArticleFields fields = ArticleFields::fromRecord(*record);
+    // The store reads the top flag and the forum as 32-bit integers (any non-zero flag is top).
+    fields.top = platform::intValue(record->showOnIndex()) != 0;
+    fields.forum = platform::intValue(record->forumId());
+    fields.writeListFields(*post);
     post->setFavorite(favorite);
 
     if (record->text()) {

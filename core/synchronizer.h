@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/thread_source.h"
+#include "core/update_notifications.h"
 #include "platform/foundation/date.h"
 
 namespace kalvani {
@@ -19,15 +20,6 @@ class PostImageExtractor;
 class PostPollExtractor;
 class PostServerEntity;
 class Settings;
-
-// The update notifications, posted on the main thread with no object.
-// An update or load-more began.
-inline constexpr const char* kNotificationUpdateStarted = "NotificationUpdateStarted";
-// The stored news changed: lists re-read the store.
-inline constexpr const char* kNotificationUpdateFinished = "NotificationUpdateFinished";
-// Image files arrived: news items re-check their preview file.
-inline constexpr const char* kNotificationImagePreviewGenerated =
-    "NotificationImagePreviewGenerated";
 
 // The update cycle: the data side's main loop. It refreshes the first pages of the news
 // sources into the local store, loads further pages on request, removes stored posts that left

@@ -54,22 +54,22 @@ std::vector<std::shared_ptr<GradientLayer>> gradientsForType(const platform::ui:
     const float h = height(view);
     std::vector<std::shared_ptr<GradientLayer>> strips;
     if (type & FadingEdge::Left) {
-        auto strip = gradientFirstTransparent(true, true);
+        auto strip = gradientFirstTransparent(/*firstTransparent=*/true, /*vertical=*/true);
         strip->setFrame(Rect(0, 0, size, h));
         strips.push_back(strip);
     }
     if (type & FadingEdge::Right) {
-        auto strip = gradientFirstTransparent(false, true);
+        auto strip = gradientFirstTransparent(/*firstTransparent=*/false, /*vertical=*/true);
         strip->setFrame(Rect(w - size, 0, size, h));
         strips.push_back(strip);
     }
     if (type & FadingEdge::Top) {
-        auto strip = gradientFirstTransparent(true, false);
+        auto strip = gradientFirstTransparent(/*firstTransparent=*/true, /*vertical=*/false);
         strip->setFrame(Rect(0, 0, w, size));
         strips.push_back(strip);
     }
     if (type & FadingEdge::Bottom) {
-        auto strip = gradientFirstTransparent(false, false);
+        auto strip = gradientFirstTransparent(/*firstTransparent=*/false, /*vertical=*/false);
         strip->setFrame(Rect(0, h - size, w, size));
         strips.push_back(strip);
     }
@@ -134,11 +134,11 @@ void setVerticalFadingAt(platform::ui::View& view, float x, int direction, float
     auto opaque = makeOpaqueLayer(Rect());
     std::shared_ptr<GradientLayer> strip;
     if (direction == 0) {
-        strip = gradientFirstTransparent(true, true);
+        strip = gradientFirstTransparent(/*firstTransparent=*/true, /*vertical=*/true);
         strip->setFrame(Rect(x, 0, fadingWidth, h));
         opaque->setFrame(Rect(x + fadingWidth, 0, w - x - fadingWidth, h));
     } else {
-        strip = gradientFirstTransparent(false, true);
+        strip = gradientFirstTransparent(/*firstTransparent=*/false, /*vertical=*/true);
         strip->setFrame(Rect(x - fadingWidth, 0, fadingWidth, h));
         opaque->setFrame(Rect(0, 0, x - fadingWidth, h));
     }

@@ -238,8 +238,7 @@ BitmapPtr scaleForDimension(const BitmapPtr& image, float dimension) {
 // ---- device and orientation ----------------------------------------------------------------
 
 bool landscape() {
-    const int orientation = platform::ui::Application::shared().statusBarOrientation();
-    return orientation == 3 || orientation == 4;
+    return platform::Device::isLandscape();
 }
 
 bool isTabletIdiom() {

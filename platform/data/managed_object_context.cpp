@@ -8,6 +8,7 @@
 
 #include "platform/data/managed_object_model.h"
 #include "platform/data/persistent_store_coordinator.h"
+#include "platform/data/sqlite_transaction.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/notification_center.h"
@@ -31,28 +32,6 @@ bool fail(StoreError* error, StoreError e) {
 StoreError invalidRequest(std::string message) {
     return StoreError{StoreErrorCode::InvalidRequest, std::move(message), {}};
 }
-
-// A read transaction for the scope, so that several statements see one state of the store.
-// Without it (BEGIN failed) each statement reads on its own, which is still consistent per row.
-class ReadTransaction {
-  public:
-    explicit ReadTransaction(SqliteDatabase& db) : db_(db) { open_ = run("BEGIN"); }
-    ~ReadTransaction() {
-        if (open_) run("COMMIT");
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-  private:
-    bool run(const std::string& sql) {
-        SqliteStatement* statement = db_.cached(sql, nullptr);
-        if (!statement) return false;
-        StatementResetGuard guard(*statement);
-        return statement->step() == SqliteStatement::StepResult::Done;
-    }
-    SqliteDatabase& db_;
-    bool open_ = false;
-};
 
 std::vector<ManagedObjectId> idsUnder(const platform::Notification& notification, const char* key) {
     auto it = notification.userInfo.find(key);
@@ -669,9 +648,9 @@ bool ManagedObjectContext::save(StoreError* error) {
     if (!validate(error)) return false;
     SqliteDatabase* db = connection(error);
     if (!db) return false;
-    if (!db->execute("BEGIN IMMEDIATE", error)) return false;
-    if (!writeChanges(*db, error) || !db->execute("COMMIT", error)) {
-        db->execute("ROLLBACK", nullptr);
+    WriteTransaction transaction(*db);
+    if (!transaction.begin(error)) return false;
+    if (!writeChanges(*db, error) || !transaction.commit(error)) {
         for (const auto& object : inserted_) object->savingKey_ = 0;
         return false;
     }

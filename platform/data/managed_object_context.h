@@ -94,7 +94,7 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
     // inserted objects have permanent ids and the did-save notification has been posted on
     // this thread. On failure nothing was written, the context keeps its changes, and `error`
     // tells why.
-    bool save(StoreError* error = nullptr);
+    [[nodiscard]] bool save(StoreError* error = nullptr);
 
     // Applies another context's save (its did-save notification) to this context: objects
     // loaded here that were updated are read again (keeping this context's own unsaved changes
@@ -131,8 +131,8 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
     void setToOne(ManagedObject& object, int relationship, const ObjectPtr& destination);
 
     // Save steps.
-    bool validate(StoreError* error) const;
-    bool writeChanges(SqliteDatabase& db, StoreError* error);
+    [[nodiscard]] bool validate(StoreError* error) const;
+    [[nodiscard]] bool writeChanges(SqliteDatabase& db, StoreError* error);
     std::optional<std::int64_t> rowKeyOf(const ManagedObject::Slot& slot) const;
 
     // Whether a to-one slot points at `owner` (resolved, or by row key).

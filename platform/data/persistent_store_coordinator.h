@@ -38,8 +38,8 @@ class PersistentStoreCoordinator {
     // "<path>.damaged-2", "-3"... when taken) and answers the new path of the store file.
     // Nothing is deleted. Fails (nothing and `error`) while the store is open in this process
     // or when there is nothing to move.
-    static std::optional<std::string> moveStoreAside(const std::string& path,
-                                                     StoreError* error = nullptr);
+    [[nodiscard]] static std::optional<std::string> moveStoreAside(const std::string& path,
+                                                                   StoreError* error = nullptr);
 
     ~PersistentStoreCoordinator();
     PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;

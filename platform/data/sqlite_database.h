@@ -34,7 +34,7 @@ class SqliteDatabase {
 
     // Runs SQL that takes no values (transaction control, fixed pragmas, schema text built from
     // model names). False and `error` on failure.
-    bool execute(const std::string& sql, StoreError* error);
+    [[nodiscard]] bool execute(const std::string& sql, StoreError* error);
 
     // A new statement, or an invalid one and `error`.
     SqliteStatement prepare(const std::string& sql, StoreError* error);

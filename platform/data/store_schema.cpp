@@ -7,6 +7,7 @@
 
 #include "platform/data/managed_object_model.h"
 #include "platform/data/sqlite_database.h"
+#include "platform/data/sqlite_transaction.h"
 
 namespace platform::data {
 
@@ -254,12 +255,9 @@ bool StoreSchema::check(SqliteDatabase& db, const ManagedObjectModel& model, Sto
 }
 
 bool StoreSchema::prepare(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error) {
-    if (!db.execute("BEGIN IMMEDIATE", error)) return false;
-    if (!prepareInTransaction(db, model, error) || !db.execute("COMMIT", error)) {
-        db.execute("ROLLBACK", nullptr);
-        return false;
-    }
-    return true;
+    WriteTransaction transaction(db);
+    return transaction.begin(error) && prepareInTransaction(db, model, error) &&
+           transaction.commit(error);
 }
 
 }  // namespace platform::data

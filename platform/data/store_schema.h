@@ -14,14 +14,16 @@ class StoreSchema {
   public:
     // Reads without writing: fails (Incompatible) unless the file is empty or a store of this
     // model at its version or an older one.
-    static bool check(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error);
+    [[nodiscard]] static bool check(SqliteDatabase& db, const ManagedObjectModel& model,
+                                    StoreError* error);
 
     // In one write transaction: makes the tables of an empty file, or migrates an older
     // version of the model forward by additive steps (new tables, new columns, new indexes),
     // then checks that every table has the model's columns. Fails with Incompatible for a
     // database of another kind, of another model or of a newer version; the file is then left
     // as it was.
-    static bool prepare(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error);
+    [[nodiscard]] static bool prepare(SqliteDatabase& db, const ManagedObjectModel& model,
+                                      StoreError* error);
 };
 
 }  // namespace platform::data

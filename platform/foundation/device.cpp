@@ -98,6 +98,11 @@ int Device::statusBarOrientation() {
     return readFact(&DeviceFacts::statusBarOrientation);
 }
 
+bool Device::isLandscape() {
+    const int orientation = statusBarOrientation();
+    return orientation == 3 || orientation == 4;
+}
+
 void Device::setStatusBarOrientation(int orientation) {
     if (!validOrientation(orientation)) {
         throw Exception("error", "status-bar orientation must be 1 to 4");

@@ -44,6 +44,8 @@ class Device {
     static std::string model();
 
     static int statusBarOrientation();
+    // Whether the status bar is in a landscape orientation (3 or 4).
+    static bool isLandscape();
     // Throws platform::Exception for a value outside 1 to 4.
     static void setStatusBarOrientation(int orientation);
 

@@ -24,31 +24,18 @@
 #include "platform/net/request_queue.h"
 #include "tests/support/main_pump.h"
 #include "tests/support/temp_container.h"
+#include "tests/support/test_files.h"
 
 namespace kalvani {
 namespace {
 
+using kalvani::testing::makeContent;
+using kalvani::testing::readFile;
+using kalvani::testing::writeFile;
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using kalvani::testing::pump;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-// Distinct bytes, so that a misplaced piece shows.
-std::string makeContent(size_t size, char seed) {
-    std::string content(size, '\0');
-    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(seed + i % 61);
-    return content;
-}
 
 // A loopback server that answers "Range: bytes=N-" itself and records the Range header of every
 // request. A file may be held: its first whole-file answer sends the first `held` bytes, then

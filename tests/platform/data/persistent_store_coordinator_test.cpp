@@ -11,21 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/data/store_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
+using kalvani::testing::readFile;
+using kalvani::testing::writeFile;
+
 using namespace storetest;
 using ::testing::HasSubstr;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 class CoordinatorTest : public StoreTest {
   protected:
@@ -254,8 +248,8 @@ TEST_F(CoordinatorTest, AProcessKilledInTheMiddleOfALargeSaveLeavesTheLastFinish
             post->setValue("threadId", static_cast<std::int64_t>(i));
             post->setValue("data", Bytes(4000, 0x5a));
         }
-        c->save();
-        _exit(1);  // never reached while the trigger pauses
+        (void)c->save();  // never returns: the child is killed inside it
+        _exit(1);         // never reached while the trigger pauses
     }
     close(pipeFds[1]);
     char byte = 0;

@@ -20,9 +20,13 @@
 #include <httplib.h>
 
 #include "platform/foundation/url_escape.h"
+#include "tests/support/test_files.h"
 
 namespace platform::net {
 namespace {
+
+using kalvani::testing::readFile;
+using kalvani::testing::writeFile;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -132,17 +136,6 @@ class SilentPeer {
     int port_ = 0;
     std::vector<int> fillers_;
 };
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 std::vector<std::string> folderEntries(const fs::path& folder) {
     std::vector<std::string> names;

@@ -20,9 +20,14 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/net/http_client.h"
 #include "tests/support/main_pump.h"
+#include "tests/support/test_files.h"
 
 namespace platform::net {
 namespace {
+
+using kalvani::testing::makeContent;
+using kalvani::testing::readFile;
+using kalvani::testing::writeFile;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -155,24 +160,6 @@ class FileServer {
     std::string gated_;
     bool gateOpen_ = false;
 };
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-// Distinct bytes, so that a misplaced piece shows.
-std::string makeContent(size_t size, char seed) {
-    std::string content(size, '\0');
-    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(seed + i % 61);
-    return content;
-}
 
 // Everything the queue reported, in order, and on which thread.
 struct Recorder {

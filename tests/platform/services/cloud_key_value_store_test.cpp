@@ -9,25 +9,18 @@
 
 #include "platform/foundation/app_container.h"
 #include "tests/support/temp_container.h"
+#include "tests/support/test_files.h"
 
 namespace platform::services {
 namespace {
+
+using kalvani::testing::readFile;
+using kalvani::testing::writeFile;
 
 namespace fs = std::filesystem;
 using Numbers = CloudKeyValueStore::NumberArray;
 
 constexpr const char* kFavorites = "FAVORITES_KEY";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 std::vector<std::string> damagedCopies(const fs::path& folder) {
     std::vector<std::string> names;
