@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "core/app.h"
 #include "core/local_model.h"
-#include "core/pelm_cache.h"
 #include "core/post_image_extractor.h"
 #include "core/settings.h"
 #include "core/synchronizer.h"
@@ -43,16 +43,13 @@ class UpdateSetup {
             (std::filesystem::temp_directory_path() / "update-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
-        platform::AppContainer::setHome(root_);
-        platform::UserDefaults::resetStandard();
         platform::MainExecutor::shared().adoptCurrentThread();
 
         site_.start();
-        auto& bundle = platform::Bundle::main();
-        bundle.setInfoValue("siteBaseUrl", site_.baseUrl());
-        bundle.setInfoValue("pollScriptBaseUrl", site_.baseUrl() + "/polls/");
-        bundle.setInfoValue("liveBlogBaseUrl", site_.liveBlogBaseUrl());
-        kalvani::PelmCache::resetCurrentCache();
+        kalvani::AppOptions options;
+        options.home = root_;
+        options.info = kalvani::infoValuesForSite(site_.baseUrl());
+        kalvani::App::start(std::move(options));
         platform::services::AnalyticsTracker::install(
             std::make_shared<platform::services::RecordingAnalyticsTracker>());
         LocalModel::setShared(std::make_shared<LocalModel>());
@@ -60,7 +57,7 @@ class UpdateSetup {
     }
     ~UpdateSetup() {
         synchronizer_.reset();
-        LocalModel::setShared(nullptr);
+        kalvani::App::stop();
         site_.stop();
         platform::UserDefaults::resetStandard();
         std::error_code ec;

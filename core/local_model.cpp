@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/app.h"
 #include "platform/data/managed_object_context.h"
 #include "platform/data/managed_object_model.h"
 #include "platform/data/persistent_store_coordinator.h"
@@ -28,16 +29,6 @@ constexpr std::int64_t kNewsForum = 2;
 void logUnresolved(const StoreError& error) {
     platform::logLine("Unresolved error " + error.description() + ", " +
                       error.detailsDescription());
-}
-
-struct SharedInstance {
-    std::mutex mutex;
-    std::shared_ptr<LocalModel> model;
-};
-
-SharedInstance& sharedInstance() {
-    static SharedInstance s;
-    return s;
 }
 
 // Opens the store; a file that cannot be used is moved aside and a fresh store is made.
@@ -72,15 +63,11 @@ LocalModel::~LocalModel() {
 }
 
 std::shared_ptr<LocalModel> LocalModel::shared() {
-    SharedInstance& s = sharedInstance();
-    std::lock_guard lock(s.mutex);
-    return s.model;
+    return App::current()->localModel();
 }
 
 void LocalModel::setShared(std::shared_ptr<LocalModel> model) {
-    SharedInstance& s = sharedInstance();
-    std::lock_guard lock(s.mutex);
-    s.model = std::move(model);
+    App::current()->setLocalModel(std::move(model));
 }
 
 std::shared_ptr<ManagedObjectModel> LocalModel::managedObjectModel() {
@@ -105,21 +92,15 @@ std::shared_ptr<ManagedObjectModel> LocalModel::managedObjectModel() {
 }
 
 std::shared_ptr<PersistentStoreCoordinator> LocalModel::persistentStoreCoordinator() {
-    // Made once under this lock. The store follows the documents folder, which changes only
-    // when a test or the simulator picks another container.
-    static std::mutex mutex;
-    static bool attempted = false;
-    static std::string openedPath;
-    static std::shared_ptr<PersistentStoreCoordinator> coordinator;
-    std::lock_guard lock(mutex);
+    // One per application; the store follows the documents folder, which changes only when a
+    // test or the simulator picks another container.
     const std::string path =
         (std::filesystem::path(applicationDocumentsDirectory()) / kStoreFileName).string();
-    if (attempted && path == openedPath) return coordinator;
-    attempted = true;
-    openedPath = path;
-    coordinator.reset();
-    if (auto model = managedObjectModel()) coordinator = openStore(model, path);
-    return coordinator;
+    return App::current()->storeCoordinator(path,
+                                            [&]() -> std::shared_ptr<PersistentStoreCoordinator> {
+                                                auto model = managedObjectModel();
+                                                return model ? openStore(model, path) : nullptr;
+                                            });
 }
 
 std::string LocalModel::applicationDocumentsDirectory() {

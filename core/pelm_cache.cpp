@@ -1,5 +1,6 @@
 #include "core/pelm_cache.h"
 
+#include "core/app.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/md5.h"
@@ -12,20 +13,10 @@ namespace {
 
 constexpr const char* kRecordKey = "PelmCache";
 
-std::mutex gSharedMutex;
-std::shared_ptr<PelmCache> gShared;
-
 }  // namespace
 
 std::shared_ptr<PelmCache> PelmCache::currentCache() {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) gShared = std::make_shared<PelmCache>();
-    return gShared;
-}
-
-void PelmCache::resetCurrentCache() {
-    std::lock_guard lock(gSharedMutex);
-    gShared.reset();
+    return App::current()->responseCache();
 }
 
 PelmCache::PelmCache() : folder_(platform::AppContainer::documentsPath() + "/PelmCache") {

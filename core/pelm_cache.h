@@ -22,11 +22,8 @@ class PelmCache {
   public:
     static constexpr double kDefaultTimeout = 86400;  // one day
 
-    // The shared instance, opened on first use.
+    // The application's instance (App::responseCache()), opened on first use.
     static std::shared_ptr<PelmCache> currentCache();
-    // Drops the shared instance so that the next currentCache() opens the cache of the current
-    // app container again (tests and the simulator switch containers).
-    static void resetCurrentCache();
 
     bool hasCacheForKey(const std::string& key);
     std::optional<std::string> dataForKey(const std::string& key);

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/app.h"
 #include "core/article_fields.h"
 #include "core/favorite_manager.h"
 #include "core/image.h"
@@ -47,9 +48,6 @@ constexpr int kPrefetchWidth = 2;
 // A stored text that is only the article's title block; it is fetched again when opened.
 constexpr const char* kTitleOnlyMarker = "<div class=\"title\"";
 
-std::mutex sharedMutex;
-std::shared_ptr<Synchronizer> sharedInstance;
-
 bool isHexKey(const std::string& key) {
     if (key.empty()) return false;
     for (char c : key)
@@ -68,13 +66,11 @@ void postNotification(const char* name) {
 // ---- the instance ---------------------------------------------------------------------------
 
 std::shared_ptr<Synchronizer> Synchronizer::shared() {
-    std::lock_guard lock(sharedMutex);
-    return sharedInstance;
+    return App::current()->synchronizer();
 }
 
 void Synchronizer::setShared(std::shared_ptr<Synchronizer> synchronizer) {
-    std::lock_guard lock(sharedMutex);
-    sharedInstance = std::move(synchronizer);
+    App::current()->setSynchronizer(std::move(synchronizer));
 }
 
 Synchronizer::Synchronizer()

@@ -13,6 +13,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/md5.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/net/http_client.h"
 #include "platform/net/request_queue.h"
 #include "platform/services/network_status.h"
@@ -69,6 +70,27 @@ void notify(std::shared_ptr<const FilesDownloader::ObserverSet> observers,
     }
 }
 
+struct SharedDownloader {
+    std::mutex mutex;
+    std::shared_ptr<FilesDownloader> instance;
+};
+
+SharedDownloader& sharedDownloader() {
+    static SharedDownloader s;
+    return s;
+}
+
+// A fresh application starts without the shared downloader; the old one stops its batches.
+const platform::ProcessResetRegistrar processReset([] {
+    std::shared_ptr<FilesDownloader> previous;
+    {
+        SharedDownloader& shared = sharedDownloader();
+        std::lock_guard lock(shared.mutex);
+        previous = std::move(shared.instance);
+    }
+    if (previous) previous->cancelAllPortions();
+});
+
 }  // namespace
 
 // ---- FilesDownloaderObserver ------------------------------------------------------------------
@@ -92,14 +114,13 @@ FilesDownloader::FilesDownloader()
 FilesDownloader::~FilesDownloader() = default;
 
 std::shared_ptr<FilesDownloader> FilesDownloader::shared() {
-    static std::mutex mutex;
-    static std::shared_ptr<FilesDownloader> instance;
-    std::lock_guard lock(mutex);
-    if (!instance) {
-        instance = std::make_shared<FilesDownloader>();
+    SharedDownloader& shared = sharedDownloader();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.instance) {
+        shared.instance = std::make_shared<FilesDownloader>();
         RequestQueue::setCellularReceiveLimit(kCellularBytesPerSecond);
     }
-    return instance;
+    return shared.instance;
 }
 
 // ---- batches ------------------------------------------------------------------------------------

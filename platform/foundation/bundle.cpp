@@ -9,6 +9,7 @@
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/process_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -171,5 +172,12 @@ void Bundle::clearInfoOverrides() {
     std::lock_guard lock(mutex_);
     state_->overrides.clear();
 }
+
+namespace {
+const ProcessResetRegistrar processReset([] {
+    Bundle::main().clearInfoOverrides();
+    Bundle::main().setResourcePath("");
+});
+}  // namespace
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/exception.h"
+#include "platform/foundation/process_reset.h"
 
 namespace platform {
 namespace {
@@ -116,5 +117,9 @@ void Device::resetForTesting() {
     state().facts = DeviceFacts{};
     state().fixed = false;
 }
+
+namespace {
+const ProcessResetRegistrar processReset([] { Device::resetForTesting(); });
+}  // namespace
 
 }  // namespace platform

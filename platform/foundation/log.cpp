@@ -1,4 +1,5 @@
 #include "platform/foundation/log.h"
+#include "platform/foundation/process_reset.h"
 
 #include <cstdio>
 #include <mutex>
@@ -39,5 +40,9 @@ void setLogSink(std::function<void(const std::string&)> sink) {
     std::lock_guard lock(s.mutex);
     s.sink = std::move(sink);
 }
+
+namespace {
+const ProcessResetRegistrar processReset([] { setLogSink(nullptr); });
+}  // namespace
 
 }  // namespace platform

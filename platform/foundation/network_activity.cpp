@@ -1,4 +1,5 @@
 #include "platform/foundation/network_activity.h"
+#include "platform/foundation/process_reset.h"
 
 #include <atomic>
 
@@ -15,5 +16,9 @@ bool NetworkActivityIndicator::isVisible() {
 void NetworkActivityIndicator::setVisible(bool visible) {
     visibleFlag.store(visible);
 }
+
+namespace {
+const ProcessResetRegistrar processReset([] { NetworkActivityIndicator::setVisible(false); });
+}  // namespace
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/foundation/process_reset.h"
 #include "platform/foundation/url_escape.h"
 #include "platform/net/cookie_jar.h"
 #include "platform/net/curl_handles.h"
@@ -367,5 +368,9 @@ void HttpClient::clearCookies() {
 std::vector<std::string> HttpClient::cookieNames() {
     return CookieJar::shared().names();
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { HttpClient::clearCookies(); });
+}  // namespace
 
 }  // namespace platform::net

@@ -1,4 +1,5 @@
 #include "platform/net/url_cache.h"
+#include "platform/foundation/process_reset.h"
 
 #include <mutex>
 
@@ -42,5 +43,9 @@ void URLCache::setSharedURLCache(std::shared_ptr<URLCache> cache) {
     }
     // `old` goes away here, outside the lock, in case its destructor does work of its own.
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { URLCache::setSharedURLCache(nullptr); });
+}  // namespace
 
 }  // namespace platform::net

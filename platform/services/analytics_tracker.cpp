@@ -7,6 +7,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/main_executor.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/net/http_client.h"
 
 namespace platform::services {
@@ -247,5 +248,9 @@ void RecordingAnalyticsTracker::clear() {
     pageviews_.clear();
     events_.clear();
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { AnalyticsTracker::install(nullptr); });
+}  // namespace
 
 }  // namespace platform::services

@@ -11,6 +11,7 @@
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/process_reset.h"
 
 namespace platform::services {
 
@@ -232,5 +233,9 @@ void CloudKeyValueStore::change(const std::string& key, std::optional<std::strin
     }
     changes_[key] = std::move(encoded);
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { CloudKeyValueStore::resetDefaultStore(); });
+}  // namespace
 
 }  // namespace platform::services

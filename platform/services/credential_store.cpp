@@ -14,6 +14,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/process_reset.h"
 
 namespace platform::services {
 
@@ -250,5 +251,9 @@ std::size_t InMemoryCredentialStore::count() const {
     std::lock_guard lock(mutex_);
     return items_.size();
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { CredentialStore::install(nullptr); });
+}  // namespace
 
 }  // namespace platform::services

@@ -1,4 +1,5 @@
 #include "platform/services/network_status.h"
+#include "platform/foundation/process_reset.h"
 
 #include <atomic>
 
@@ -24,5 +25,9 @@ void NetworkStatus::set(NetworkKind kind) {
 bool WifiCheck::isReachableViaWifi() const {
     return NetworkStatus::current() == NetworkKind::Wifi;
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { NetworkStatus::set(NetworkKind::Wifi); });
+}  // namespace
 
 }  // namespace platform::services

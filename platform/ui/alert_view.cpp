@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/process_reset.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -189,5 +190,9 @@ void AlertView::resetForTesting() {
         alert->removeFromSuperview();
     }
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { AlertView::resetForTesting(); });
+}  // namespace
 
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 #include "platform/foundation/device.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -127,5 +128,9 @@ void Application::resetForTesting() {
     state_ = ApplicationState::Active;
     records_.clear();
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { Application::shared().resetForTesting(); });
+}  // namespace
 
 }  // namespace platform::ui

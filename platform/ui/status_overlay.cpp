@@ -1,6 +1,7 @@
 #include "platform/ui/status_overlay.h"
 
 #include "platform/foundation/main_executor.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "platform/ui/window.h"
@@ -73,5 +74,9 @@ void StatusOverlay::hide() {
 std::string StatusOverlay::description() const {
     return describe(showing_ ? "completed: " + text_ : std::string());
 }
+
+namespace {
+const platform::ProcessResetRegistrar processReset([] { StatusOverlay::resetForTesting(); });
+}  // namespace
 
 }  // namespace platform::ui

@@ -14,7 +14,7 @@
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/net/url_loader.h"
-#include "tests/support/temp_container.h"
+#include "tests/support/core/app_fixture.h"
 
 namespace {
 
@@ -33,24 +33,20 @@ void writeFile(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-class CustomURLCacheTest : public ::testing::Test {
+class CustomURLCacheTest : public kalvani::testing::AppFixture {
   protected:
     void SetUp() override {
-        platform::Bundle::main().setInfoValue("appBaseUrl", kAppBase);
+        appOptions().info["appBaseUrl"] = kAppBase;
+        AppFixture::SetUp();
         folder = fs::path(platform::AppContainer::cachesPath()) / "images" / "318541";
         fs::create_directories(folder);
         cache->setPage(kPage, folder.string());
-    }
-    void TearDown() override {
-        platform::Bundle::main().clearInfoOverrides();
-        platform::net::URLCache::setSharedURLCache(nullptr);
     }
 
     std::optional<CachedURLResponse> ask(const std::string& url) {
         return cache->cachedResponseForRequest(URLRequest(url));
     }
 
-    kalvani::testing::TempContainer container;
     std::shared_ptr<CustomURLCache> cache = std::make_shared<CustomURLCache>();
     fs::path folder;
 };

@@ -36,8 +36,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/cloud_key_value_store.h"
 #include "platform/services/network_status.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -86,50 +86,29 @@ bool isImageRequest(const demo::RequestRecord& r) {
     return r.path.starts_with("/previews/") || r.path.starts_with("/forum/images/");
 }
 
-class FavoriteManagerTest : public testing::MainThreadFixture {
+class FavoriteManagerTest : public testing::SiteAppFixture {
   protected:
     void SetUp() override {
-        MainThreadFixture::SetUp();
-        platform::Device::resetForTesting();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::NetworkActivityIndicator::setVisible(false);
-        site_.start();
-        auto& bundle = platform::Bundle::main();
-        bundle.setInfoValue("siteBaseUrl", site_.baseUrl());
-        bundle.setInfoValue("appBaseUrl", site_.baseUrl() + "/app/");
-        bundle.setInfoValue("pollScriptBaseUrl", site_.baseUrl() + "/polls/");
-        bundle.setInfoValue("liveBlogBaseUrl", site_.liveBlogBaseUrl());
-        PelmCache::resetCurrentCache();
+        SiteAppFixture::SetUp();
         sync_ = std::make_shared<Synchronizer>();
-        Synchronizer::setShared(sync_);
         becomeDevice("phone");
     }
 
     void TearDown() override {
         EXPECT_TRUE(testing::pump([&] { return !sync_->updating(); }, 30));
-        Synchronizer::setShared(nullptr);
-        LocalModel::setShared(nullptr);
-        CloudKeyValueStore::resetDefaultStore();
-        site_.stop();
-        platform::Bundle::main().clearInfoOverrides();
-        PelmCache::resetCurrentCache();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::NetworkActivityIndicator::setVisible(false);
-        platform::Device::resetForTesting();
-        MainThreadFixture::TearDown();
+        SiteAppFixture::TearDown();
     }
 
     // One of the user's devices: a container of its own below the test's folder, all of them
-    // sharing one cloud folder (none when `withCloud` is off). What the process remembers of
-    // the previous device (main store, user defaults, cloud store) is let go.
+    // sharing one cloud folder (none when `withCloud` is off). The application starts afresh
+    // on it, so nothing the process held for the previous device (main store, user defaults,
+    // cloud store) carries over.
     void becomeDevice(const std::string& name, bool withCloud = true) {
-        LocalModel::setShared(nullptr);
-        CloudKeyValueStore::resetDefaultStore();
-        platform::UserDefaults::resetStandard();
-        platform::AppContainer::setHome(container_.path() + "/" + name);
-        platform::AppContainer::setCloudFolder(withCloud ? std::optional(cloudFolder())
-                                                         : std::nullopt);
+        appOptions().home = container_.path() + "/" + name;
+        appOptions().cloudFolder = withCloud ? std::optional(cloudFolder()) : std::nullopt;
+        restartApp();
         LocalModel::setShared(std::make_shared<LocalModel>());
+        Synchronizer::setShared(sync_);
     }
     std::string cloudFolder() const { return container_.path() + "/cloud"; }
 
@@ -253,8 +232,6 @@ class FavoriteManagerTest : public testing::MainThreadFixture {
         return record;
     }
 
-    testing::TempContainer container_;
-    demo::DemoSite site_;
     std::shared_ptr<Synchronizer> sync_;
 };
 

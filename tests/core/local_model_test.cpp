@@ -14,8 +14,8 @@
 #include "platform/data/managed_object_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_executor.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace {
 
@@ -35,19 +35,14 @@ struct Row {
     std::int32_t forum = 2;
 };
 
-class LocalModelTest : public kalvani::testing::MainThreadFixture {
+class LocalModelTest : public kalvani::testing::AppFixture {
   protected:
     void SetUp() override {
-        MainThreadFixture::SetUp();
+        AppFixture::SetUp();
         platform::setLogSink([this](const std::string& line) {
             std::lock_guard lock(logMutex);
             logLines.push_back(line);
         });
-    }
-    void TearDown() override {
-        LocalModel::setShared(nullptr);
-        platform::setLogSink(nullptr);
-        MainThreadFixture::TearDown();
     }
 
     std::string storePath() const {
@@ -80,7 +75,6 @@ class LocalModelTest : public kalvani::testing::MainThreadFixture {
         return logLines;
     }
 
-    kalvani::testing::TempContainer container;
     std::mutex logMutex;
     std::vector<std::string> logLines;
 };

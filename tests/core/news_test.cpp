@@ -29,8 +29,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/net/url_request.h"
 #include "platform/services/network_status.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -80,32 +80,12 @@ class RecordingDelegate : public NewsDelegate {
     std::vector<std::optional<std::string>> textsSeen_;
 };
 
-class NewsTest : public testing::MainThreadFixture {
+class NewsTest : public testing::SiteAppFixture {
   protected:
-    void SetUp() override {
-        MainThreadFixture::SetUp();
-        platform::Device::resetForTesting();
-        NetworkStatus::set(NetworkKind::Wifi);
-    }
-    void TearDown() override {
-        Synchronizer::setShared(nullptr);
-        LocalModel::setShared(nullptr);
-        site_.stop();
-        platform::Bundle::main().clearInfoOverrides();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::Device::resetForTesting();
-        MainThreadFixture::TearDown();
-    }
-
-    static void useDevice(bool tablet, int orientation) {
-        platform::Device::resetForTesting();
-        platform::Device::configure(tablet ? platform::DeviceFacts::tablet()
-                                           : platform::DeviceFacts::phone());
+    // The application starts again on the same container as this device, turned so.
+    void useDevice(bool tablet, int orientation) {
+        restartAs(tablet ? platform::DeviceFacts::tablet() : platform::DeviceFacts::phone());
         platform::Device::setStatusBarOrientation(orientation);
-    }
-    void startSite() {
-        site_.start();
-        platform::Bundle::main().setInfoValue("siteBaseUrl", site_.baseUrl());
     }
     std::string url(const std::string& sitePath) const { return site_.baseUrl() + sitePath; }
 
@@ -137,9 +117,6 @@ class NewsTest : public testing::MainThreadFixture {
     static bool comesTrueSoon(const std::function<bool()>& condition) {
         return testing::pump(condition, 0.3);
     }
-
-    testing::TempContainer container_;
-    demo::DemoSite site_;
 };
 
 // ---- the article page -----------------------------------------------------------------------
@@ -551,7 +528,6 @@ class NewsLoadingTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        startSite();
         synchronizer_ = std::make_shared<Synchronizer>();
         Synchronizer::setShared(synchronizer_);
     }

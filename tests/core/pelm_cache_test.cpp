@@ -4,26 +4,15 @@
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/user_defaults.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
 
 constexpr double kWeek = 604800;
 
-class PelmCacheTest : public testing::MainThreadFixture {
-  protected:
-    void SetUp() override {
-        MainThreadFixture::SetUp();
-        PelmCache::resetCurrentCache();
-    }
-    void TearDown() override {
-        PelmCache::resetCurrentCache();
-        MainThreadFixture::TearDown();
-    }
-    testing::TempContainer container_;
-};
+class PelmCacheTest : public testing::AppFixture {};
 
 TEST_F(PelmCacheTest, EntryLivesUntilItsDateAndNotAtIt) {
     auto cache = PelmCache::currentCache();
@@ -67,7 +56,7 @@ TEST_F(PelmCacheTest, RestartRemovesExpiredFilesButKeepsTheirKeys) {
     const std::string shortPath = cache->pathForKey("short");
     clock().advance(20);
 
-    PelmCache::resetCurrentCache();
+    restartApp();
     auto reopened = PelmCache::currentCache();
     EXPECT_FALSE(platform::FileManager::fileExists(shortPath));
     EXPECT_EQ(reopened->dataForKey("long"), "b");

@@ -27,8 +27,8 @@
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/network_status.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -59,14 +59,10 @@ std::vector<std::string> leftovers(const std::string& folder) {
     return found;
 }
 
-class PostImageExtractorTest : public testing::MainThreadFixture {
+class PostImageExtractorTest : public testing::SiteAppFixture {
   protected:
     void SetUp() override {
-        MainThreadFixture::SetUp();
-        platform::Device::resetForTesting();
-        NetworkStatus::set(NetworkKind::Wifi);
-        site_.start();
-        platform::Bundle::main().setInfoValue("siteBaseUrl", site_.baseUrl());
+        SiteAppFixture::SetUp();
         platform::NotificationCenter::defaultCenter().addObserver(
             this, kPreviewNotification, [this](const platform::Notification& n) {
                 EXPECT_EQ(n.object, nullptr);
@@ -76,11 +72,7 @@ class PostImageExtractorTest : public testing::MainThreadFixture {
     }
     void TearDown() override {
         platform::NotificationCenter::defaultCenter().removeObserver(this);
-        site_.stop();
-        platform::Bundle::main().clearInfoOverrides();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::Device::resetForTesting();
-        MainThreadFixture::TearDown();
+        SiteAppFixture::TearDown();
     }
 
     std::string url(const std::string& sitePath) const { return site_.baseUrl() + sitePath; }
@@ -116,8 +108,6 @@ class PostImageExtractorTest : public testing::MainThreadFixture {
         return post;
     }
 
-    testing::TempContainer container_;
-    demo::DemoSite site_;
     std::atomic<int> posts_{0};
     std::atomic<int> offMainPosts_{0};
 };
@@ -405,8 +395,7 @@ TEST_F(PostImageExtractorTest,
         {"tablet", platform::DeviceFacts::tablet(), 81, tabletExpected, 2},
     };
     for (const Case& c : cases) {
-        platform::Device::resetForTesting();
-        platform::Device::configure(c.facts);
+        restartAs(c.facts);
         posts_ = 0;
         PostImageExtractor extractor;
         std::vector<int> after;
@@ -429,7 +418,7 @@ TEST_F(PostImageExtractorTest,
 }
 
 TEST_F(PostImageExtractorTest, CounterLosesNoAttemptWhenThreadsDownloadThroughOneExtractor) {
-    platform::Device::configure(platform::DeviceFacts::tablet());
+    restartAs(platform::DeviceFacts::tablet());
     PostImageExtractor extractor;
     constexpr int kThreads = 4;
     constexpr int kEach = 40;
@@ -454,7 +443,7 @@ TEST_F(PostImageExtractorTest, CounterAndSettingsAccessors) {
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 0);
     ASSERT_TRUE(extractor.settings());
     extractor.setPreviewGeneratedNotificationCounter(38);
-    platform::Device::configure(platform::DeviceFacts::tablet());
+    restartAs(platform::DeviceFacts::tablet());
     inBackground([&] { extractor.loadImageFromUrl(url("/none.png"), "images/1/x"); });
     EXPECT_EQ(posts_.load(), 0);
     inBackground([&] { extractor.loadImageFromUrl(url("/none.png"), "images/1/y"); });

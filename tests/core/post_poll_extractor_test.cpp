@@ -13,7 +13,7 @@
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/file_manager.h"
-#include "tests/support/temp_container.h"
+#include "tests/support/core/app_fixture.h"
 
 namespace kalvani {
 namespace {
@@ -41,18 +41,8 @@ std::vector<std::string> filesBelow(const std::string& folder) {
     return found;
 }
 
-class PostPollExtractorTest : public ::testing::Test {
+class PostPollExtractorTest : public testing::SiteAppFixture {
   protected:
-    void SetUp() override {
-        site_.start();
-        platform::Bundle::main().setInfoValue("siteBaseUrl", site_.baseUrl());
-        platform::Bundle::main().setInfoValue("pollScriptBaseUrl", site_.baseUrl() + "/polls/");
-    }
-    void TearDown() override {
-        site_.stop();
-        platform::Bundle::main().clearInfoOverrides();
-    }
-
     std::string url(const std::string& sitePath) const { return site_.baseUrl() + sitePath; }
     static std::string threadFolder() {
         return platform::AppContainer::cachesPath() + "/images/" + std::to_string(kThread);
@@ -65,8 +55,6 @@ class PostPollExtractorTest : public ::testing::Test {
         return "<p>Опрос:</p>" + scripts + "<p>Конец.</p>";
     }
 
-    testing::TempContainer container_;
-    demo::DemoSite site_;
     PostPollExtractor extractor_;
 };
 

@@ -6,21 +6,18 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/device.h"
 #include "platform/text/html_utils.h"
+#include "tests/support/core/app_fixture.h"
 
 namespace kalvani {
 namespace {
 
-class PostServerEntityTest : public ::testing::Test {
+class PostServerEntityTest : public testing::AppFixture {
   protected:
     void SetUp() override {
-        platform::Device::resetForTesting();
-        platform::Bundle::main().setInfoValue("storePageUrl", "http://store.example/kalvani");
+        appOptions().info["storePageUrl"] = "http://store.example/kalvani";
+        AppFixture::SetUp();
     }
-    void TearDown() override {
-        platform::Device::resetForTesting();
-        platform::Bundle::main().clearInfoOverrides();
-    }
-    static void useTablet() { platform::Device::configure(platform::DeviceFacts::tablet()); }
+    void useTablet() { restartAs(platform::DeviceFacts::tablet()); }
 };
 
 TEST_F(PostServerEntityTest, PrefixIsCydiaForForum42Only) {

@@ -13,8 +13,8 @@
 #include "platform/foundation/device.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_client.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -22,25 +22,8 @@ namespace {
 constexpr const char* kNews = "/forum/app/get_news.php";
 constexpr const char* kForum = "/forum/app/request.php";
 
-class ServerTest : public testing::MainThreadFixture {
+class ServerTest : public testing::SiteAppFixture {
   protected:
-    void SetUp() override {
-        MainThreadFixture::SetUp();
-        platform::Device::resetForTesting();
-        site_.start();
-        pointAt(site_.baseUrl());
-        platform::Bundle::main().setInfoValue("liveBlogBaseUrl", site_.liveBlogBaseUrl());
-        platform::Bundle::main().setInfoValue("storePageUrl", site_.storePageUrl());
-        PelmCache::resetCurrentCache();
-        platform::net::HttpClient::clearCookies();
-    }
-    void TearDown() override {
-        site_.stop();
-        PelmCache::resetCurrentCache();
-        platform::Bundle::main().clearInfoOverrides();
-        platform::Device::resetForTesting();
-        MainThreadFixture::TearDown();
-    }
     static void pointAt(const std::string& base) {
         platform::Bundle::main().setInfoValue("siteBaseUrl", base);
     }
@@ -56,9 +39,6 @@ class ServerTest : public testing::MainThreadFixture {
         auto records = site_.requests(path);
         return records.empty() ? std::string("<none>") : records.back().query;
     }
-
-    testing::TempContainer container_;
-    demo::DemoSite site_;
 };
 
 TEST_F(ServerTest, RequestUrlsKeepParameterOrderAndEndInAmpersandOrQuestionMark) {
@@ -296,8 +276,7 @@ TEST_F(ServerTest, LiveImagesFollowTheDevice) {
                           {platform::DeviceFacts::phone(), "stage-600x400.jpg"},
                           {tablet1x, "stage-600x400.jpg"}};
     for (const auto& c : cases) {
-        platform::Device::resetForTesting();
-        platform::Device::configure(c.facts);
+        restartAs(c.facts);
         Server server;
         auto url = server.readLiveTranslationUrl();
         ASSERT_TRUE(url.has_value());

@@ -9,7 +9,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/network_status.h"
-#include "tests/support/temp_container.h"
+#include "tests/support/core/app_fixture.h"
 
 namespace {
 
@@ -18,16 +18,12 @@ using platform::UserDefaults;
 using platform::services::NetworkKind;
 using platform::services::NetworkStatus;
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public kalvani::testing::AppFixture {
   protected:
-    void TearDown() override { NetworkStatus::set(NetworkKind::Wifi); }
-
     // The defaults file as another process would read it now.
     std::unique_ptr<UserDefaults> reopenedFile() const {
         return std::make_unique<UserDefaults>(UserDefaults::standard().filePath());
     }
-
-    kalvani::testing::TempContainer container;
 };
 
 struct BoolSetting {

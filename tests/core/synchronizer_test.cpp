@@ -32,8 +32,8 @@
 #include "platform/net/http_client.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/network_status.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -76,28 +76,19 @@ bool isImageRequest(const demo::RequestRecord& r) {
     return r.path.starts_with("/previews/") || r.path.starts_with("/forum/images/");
 }
 
-class SynchronizerTest : public testing::MainThreadFixture {
+class SynchronizerTest : public testing::SiteAppFixture {
   protected:
     void SetUp() override {
-        MainThreadFixture::SetUp();
-        platform::Device::resetForTesting();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::NetworkActivityIndicator::setVisible(false);
-        site_.start();
-        auto& bundle = platform::Bundle::main();
-        bundle.setInfoValue("siteBaseUrl", site_.baseUrl());
-        bundle.setInfoValue("appBaseUrl", site_.baseUrl() + "/app/");
-        bundle.setInfoValue("pollScriptBaseUrl", site_.baseUrl() + "/polls/");
-        bundle.setInfoValue("liveBlogBaseUrl", site_.liveBlogBaseUrl());
-        PelmCache::resetCurrentCache();
-        platform::net::HttpClient::clearCookies();
-        analytics_ = std::make_shared<platform::services::RecordingAnalyticsTracker>();
-        platform::services::AnalyticsTracker::install(analytics_);
-        LocalModel::setShared(std::make_shared<LocalModel>());
+        SiteAppFixture::SetUp();
         for (const char* name : {kStarted, kFinished, kPreview}) {
             platform::NotificationCenter::defaultCenter().addObserver(
                 this, name, [this](const platform::Notification& n) { record(n.name); });
         }
+    }
+
+    void didStartApp() override {
+        platform::services::AnalyticsTracker::install(analytics_);
+        LocalModel::setShared(std::make_shared<LocalModel>());
     }
 
     void TearDown() override {
@@ -106,17 +97,8 @@ class SynchronizerTest : public testing::MainThreadFixture {
         }
         platform::NotificationCenter::defaultCenter().removeObserver(this);
         platform::NotificationCenter::defaultCenter().removeObserver(&faultArmer_);
-        Synchronizer::setShared(nullptr);
         sync_.reset();
-        site_.stop();
-        LocalModel::setShared(nullptr);
-        platform::services::AnalyticsTracker::install(nullptr);
-        platform::Bundle::main().clearInfoOverrides();
-        PelmCache::resetCurrentCache();
-        NetworkStatus::set(NetworkKind::Wifi);
-        platform::NetworkActivityIndicator::setVisible(false);
-        platform::Device::resetForTesting();
-        MainThreadFixture::TearDown();
+        SiteAppFixture::TearDown();
     }
 
     void record(const std::string& name) {
@@ -138,11 +120,9 @@ class SynchronizerTest : public testing::MainThreadFixture {
         return result;
     }
 
-    static void useDevice(platform::DeviceFacts facts) {
-        platform::Device::resetForTesting();
-        platform::Device::configure(facts);
-    }
-    static void useTablet() { useDevice(platform::DeviceFacts::tablet()); }
+    // The application starts again on the same container as this device.
+    void useDevice(const platform::DeviceFacts& facts) { restartAs(facts); }
+    void useTablet() { useDevice(platform::DeviceFacts::tablet()); }
 
     Synchronizer& sync() {
         if (!sync_) sync_ = std::make_shared<Synchronizer>();
@@ -226,9 +206,8 @@ class SynchronizerTest : public testing::MainThreadFixture {
         return rows;
     }
 
-    testing::TempContainer container_;
-    demo::DemoSite site_;
-    std::shared_ptr<platform::services::RecordingAnalyticsTracker> analytics_;
+    std::shared_ptr<platform::services::RecordingAnalyticsTracker> analytics_ =
+        std::make_shared<platform::services::RecordingAnalyticsTracker>();
     std::shared_ptr<Synchronizer> sync_;
     std::vector<Seen> seen_;
     int faultArmer_ = 0;  // identifies the observer that arms a fault mid-update

@@ -19,8 +19,8 @@
 #include "platform/foundation/device.h"
 #include "platform/foundation/network_activity.h"
 #include "platform/services/analytics_tracker.h"
+#include "tests/support/core/app_fixture.h"
 #include "tests/support/main_pump.h"
-#include "tests/support/temp_container.h"
 
 namespace kalvani {
 namespace {
@@ -66,14 +66,7 @@ TEST(ThreadSourceTest, SectionsMapToSources) {
         EXPECT_EQ(ThreadSource::sourceBySection(section), expected) << section;
 }
 
-class ThreadSourceStoreTest : public testing::MainThreadFixture {
-  protected:
-    void TearDown() override {
-        LocalModel::setShared(nullptr);
-        MainThreadFixture::TearDown();
-    }
-    testing::TempContainer container_;
-};
+class ThreadSourceStoreTest : public testing::SiteAppFixture {};
 
 TEST_F(ThreadSourceStoreTest, PredicateTestsForumAndForTopSourcesTheTopFlag) {
     struct Row {
@@ -110,12 +103,6 @@ TEST_F(ThreadSourceStoreTest, PredicateTestsForumAndForTopSourcesTheTopFlag) {
 
 // The stored posts of a real update fall to the sources whose pages brought them.
 TEST_F(ThreadSourceStoreTest, PredicatesSortTheStoredPostsOfAnUpdate) {
-    platform::Device::resetForTesting();
-    demo::DemoSite site;
-    site.start();
-    platform::Bundle::main().setInfoValue("siteBaseUrl", site.baseUrl());
-    platform::Bundle::main().setInfoValue("pollScriptBaseUrl", site.baseUrl() + "/polls/");
-    PelmCache::resetCurrentCache();
     platform::services::AnalyticsTracker::install(
         std::make_shared<platform::services::RecordingAnalyticsTracker>());
     LocalModel::setShared(std::make_shared<LocalModel>());
@@ -139,11 +126,6 @@ TEST_F(ThreadSourceStoreTest, PredicatesSortTheStoredPostsOfAnUpdate) {
     EXPECT_EQ(countOf(ThreadSource::newsSource()), 12 + 25);  // forum 2, top or not
     EXPECT_EQ(countOf(ThreadSource::cydiaSource()), 10);
     EXPECT_EQ(countOf(ThreadSource::allNewsSource()), 0);  // no post has forum 0
-
-    site.stop();
-    platform::services::AnalyticsTracker::install(nullptr);
-    platform::Bundle::main().clearInfoOverrides();
-    PelmCache::resetCurrentCache();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/credential_store.h"
-#include "tests/support/temp_container.h"
+#include "tests/support/core/app_fixture.h"
 
 namespace {
 
@@ -36,10 +36,8 @@ std::string archive(const std::string& login, const std::string& password) {
     return "KVA1" + length(login) + login + length(password) + password;
 }
 
-class UserInfoTest : public ::testing::Test {
+class UserInfoTest : public kalvani::testing::AppFixture {
   protected:
-    void TearDown() override { CredentialStore::install(nullptr); }
-
     // What another process would find in the defaults file now.
     std::string defaultsFileBytes() const {
         return FileManager::readFile(UserDefaults::standard().filePath()).value_or("");
@@ -53,8 +51,6 @@ class UserInfoTest : public ::testing::Test {
         if (!item) return std::nullopt;
         return item->secret;
     }
-
-    kalvani::testing::TempContainer container;
 };
 
 TEST_F(UserInfoTest, AMadeRecordStoresNothing) {

@@ -1,6 +1,7 @@
 #include "tests/support/main_pump.h"
 
 #include "platform/foundation/main_executor.h"
+#include "platform/foundation/process_reset.h"
 
 namespace kalvani::testing {
 
@@ -12,16 +13,26 @@ int drain() {
     return platform::MainExecutor::shared().runUntilIdle();
 }
 
+void ProcessFixture::SetUp() {
+    platform::resetProcessState();
+}
+
+void ProcessFixture::TearDown() {
+    platform::resetProcessState();
+}
+
 void MainThreadFixture::SetUp() {
     auto& executor = platform::MainExecutor::shared();
     executor.adoptCurrentThread();
     executor.reset();
+    ProcessFixture::SetUp();
     clock_ = std::make_shared<platform::ManualClock>();
     platform::Clock::install(clock_);
 }
 
 void MainThreadFixture::TearDown() {
     platform::MainExecutor::shared().reset();
+    ProcessFixture::TearDown();
     platform::Clock::install(nullptr);
 }
 

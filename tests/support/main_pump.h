@@ -16,10 +16,19 @@ bool pump(const std::function<bool()>& condition, double timeoutSeconds = 5.0);
 // Runs every main-executor task that is ready now (and those they queue). Returns the count.
 int drain();
 
+// A fixture that starts and ends each test with the platform's process-wide state as in a new
+// process (platform::resetProcessState()).
+class ProcessFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A fixture for tests that use the main executor: the test thread becomes the main thread, a
-// manual clock is installed, and queued work and timers are dropped before and after each test.
-// The real clock is restored afterwards.
-class MainThreadFixture : public ::testing::Test {
+// manual clock is installed, and queued work and timers are dropped before and after each test;
+// the platform's process-wide state is reset to that of a new process before and after
+// (platform::resetProcessState()). The real clock is restored afterwards.
+class MainThreadFixture : public ProcessFixture {
   protected:
     void SetUp() override;
     void TearDown() override;

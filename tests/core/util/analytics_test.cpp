@@ -9,6 +9,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/device.h"
 #include "platform/services/analytics_tracker.h"
+#include "tests/support/main_pump.h"
 
 namespace {
 
@@ -18,13 +19,11 @@ using platform::services::RecordingAnalyticsTracker;
 using Event = RecordingAnalyticsTracker::Event;
 using CustomVariable = RecordingAnalyticsTracker::CustomVariable;
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public kalvani::testing::MainThreadFixture {
   protected:
-    void SetUp() override { AnalyticsTracker::install(recorder); }
-    void TearDown() override {
-        AnalyticsTracker::install(nullptr);
-        platform::Bundle::main().clearInfoOverrides();
-        platform::Device::resetForTesting();
+    void SetUp() override {
+        MainThreadFixture::SetUp();
+        AnalyticsTracker::install(recorder);
     }
 
     std::shared_ptr<RecordingAnalyticsTracker> recorder =

@@ -16,11 +16,6 @@ using platform::ui::AlertView;
 
 class BlockAlertViewTest : public kalvani::testing::MainThreadFixture {
   protected:
-    void TearDown() override {
-        AlertView::resetForTesting();
-        MainThreadFixture::TearDown();
-    }
-
     // The alert shown last, as a block alert.
     static std::shared_ptr<BlockAlertView> shownAlert() {
         auto alerts = AlertView::visibleAlerts();

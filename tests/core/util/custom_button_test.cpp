@@ -72,7 +72,6 @@ class CustomButtonTest : public kalvani::testing::MainThreadFixture {
         Bundle::main().setResourcePath(folder.string());
     }
     void TearDown() override {
-        Bundle::main().setResourcePath("");
         fs::remove_all(folder);
         MainThreadFixture::TearDown();
     }

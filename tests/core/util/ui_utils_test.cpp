@@ -34,13 +34,7 @@ using platform::ui::View;
 using platform::ui::ViewController;
 using platform::ui::ViewPtr;
 
-class UiUtilsTest : public kalvani::testing::MainThreadFixture {
-  protected:
-    void TearDown() override {
-        Device::resetForTesting();
-        MainThreadFixture::TearDown();
-    }
-};
+class UiUtilsTest : public kalvani::testing::MainThreadFixture {};
 
 BitmapPtr blankImage(int width, int height, float scale = 1) {
     return Bitmap::withPixels(

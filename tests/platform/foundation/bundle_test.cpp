@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/file_manager.h"
+#include "tests/support/main_pump.h"
 #include "tests/support/temp_container.h"
 
 namespace {
@@ -14,13 +15,8 @@ namespace {
 using platform::Bundle;
 using platform::FileManager;
 
-class BundleTest : public ::testing::Test {
+class BundleTest : public kalvani::testing::ProcessFixture {
   protected:
-    void TearDown() override {
-        Bundle::main().setResourcePath("");
-        Bundle::main().clearInfoOverrides();
-    }
-
     // Makes a resources folder in the temporary container and points the bundle at it.
     std::string makeResources(const std::map<std::string, std::string>& files) {
         std::string root = container.path() + "/resources";

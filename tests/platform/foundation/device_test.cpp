@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/exception.h"
+#include "tests/support/main_pump.h"
 
 namespace {
 
@@ -12,11 +13,7 @@ using platform::Device;
 using platform::DeviceFacts;
 using platform::Idiom;
 
-class DeviceTest : public ::testing::Test {
-  protected:
-    void SetUp() override { Device::resetForTesting(); }
-    void TearDown() override { Device::resetForTesting(); }
-};
+class DeviceTest : public kalvani::testing::ProcessFixture {};
 
 TEST_F(DeviceTest, WithoutConfigurationThePhoneDefaultsHold) {
     EXPECT_FALSE(Device::isTabletIdiom());

@@ -23,6 +23,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #include <stb/stb_image_write.h>
+#include "tests/support/main_pump.h"
 #pragma GCC diagnostic pop
 
 namespace {
@@ -341,10 +342,10 @@ TEST(BitmapTest, DrawInRectDrawsIntoTheCurrentContext) {
 }
 
 // Images looked up by name in a bundle of the test's own, on screens of scale 1 and 2.
-class BitmapLookupTest : public ::testing::Test {
+class BitmapLookupTest : public kalvani::testing::ProcessFixture {
   protected:
     void SetUp() override {
-        Device::resetForTesting();
+        ProcessFixture::SetUp();
         root = container.path() + "/resources";
         FileManager::createDirectories(root + "/buttons");
         write("icon.png", png(4, 4, solid(4, 4, kRed)));
@@ -356,11 +357,6 @@ class BitmapLookupTest : public ::testing::Test {
         write("broken.png", png(2, 2, solid(2, 2, kRed)));
         write("smile.gif", kTinyGif);
         Bundle::main().setResourcePath(root);
-    }
-
-    void TearDown() override {
-        Bundle::main().setResourcePath("");
-        Device::resetForTesting();
     }
 
     void write(const std::string& name, const std::string& bytes) {

@@ -203,7 +203,6 @@ class RequestQueueTest : public kalvani::testing::MainThreadFixture {
   protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
-        HttpClient::clearCookies();
         folder_ = fs::temp_directory_path() / ("request_queue_test." + std::to_string(::getpid()) +
                                                "." + std::to_string(++counter_));
         fs::create_directories(folder_);
@@ -211,7 +210,6 @@ class RequestQueueTest : public kalvani::testing::MainThreadFixture {
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
-        HttpClient::clearCookies();
         MainThreadFixture::TearDown();
     }
 

@@ -112,7 +112,6 @@ class URLLoaderTest : public kalvani::testing::MainThreadFixture {
         });
     }
     void TearDown() override {
-        URLCache::setSharedURLCache(nullptr);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
         MainThreadFixture::TearDown();

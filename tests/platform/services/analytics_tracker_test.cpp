@@ -87,7 +87,6 @@ class AnalyticsTrackerTest : public kalvani::testing::MainThreadFixture {
     void TearDown() override {
         sender->release();
         if (tracker) waitUntilSent();
-        platform::Bundle::main().clearInfoOverrides();
         MainThreadFixture::TearDown();
     }
 
@@ -335,13 +334,7 @@ class LoopbackCollector {
     std::vector<std::string> contentTypes_;
 };
 
-class AnalyticsTrackerHttpTest : public kalvani::testing::MainThreadFixture {
-  protected:
-    void TearDown() override {
-        platform::Bundle::main().clearInfoOverrides();
-        MainThreadFixture::TearDown();
-    }
-};
+class AnalyticsTrackerHttpTest : public kalvani::testing::MainThreadFixture {};
 
 TEST_F(AnalyticsTrackerHttpTest, PostsTheBatchAsAFormToTheCollector) {
     LoopbackCollector collector;

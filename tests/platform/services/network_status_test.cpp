@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include "tests/support/main_pump.h"
 
 namespace {
 
@@ -10,10 +11,7 @@ using platform::services::NetworkKind;
 using platform::services::NetworkStatus;
 using platform::services::WifiCheck;
 
-class NetworkStatusTest : public ::testing::Test {
-  protected:
-    void TearDown() override { NetworkStatus::set(NetworkKind::Wifi); }
-};
+class NetworkStatusTest : public kalvani::testing::ProcessFixture {};
 
 // Runs first in this program: nothing has set the status yet.
 TEST_F(NetworkStatusTest, StartsOnWifi) {

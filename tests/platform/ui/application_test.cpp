@@ -12,19 +12,7 @@
 namespace platform::ui {
 namespace {
 
-class ApplicationTest : public kalvani::testing::MainThreadFixture {
-  protected:
-    void SetUp() override {
-        MainThreadFixture::SetUp();
-        Device::resetForTesting();
-        Application::shared().resetForTesting();
-    }
-    void TearDown() override {
-        Application::shared().resetForTesting();
-        Device::resetForTesting();
-        MainThreadFixture::TearDown();
-    }
-};
+class ApplicationTest : public kalvani::testing::MainThreadFixture {};
 
 using Kind = ApplicationRecord::Kind;
 

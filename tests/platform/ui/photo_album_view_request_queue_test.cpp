@@ -92,7 +92,6 @@ class PhotoAlbumViewRequestQueueTest : public kalvani::testing::MainThreadFixtur
     }
     void TearDown() override {
         cache->openAll();  // no loader thread stays held
-        net::URLCache::setSharedURLCache(nullptr);
         MainThreadFixture::TearDown();
     }
 

@@ -108,17 +108,11 @@ class ControllerTest : public kalvani::testing::MainThreadFixture {
   protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
-        Device::resetForTesting();
-        Application::shared().resetForTesting();
         InterfaceFileRegistry::shared().resetForTesting();
-        AlertView::resetForTesting();
         log = std::make_shared<CallLog>();
     }
     void TearDown() override {
-        AlertView::resetForTesting();
         InterfaceFileRegistry::shared().resetForTesting();
-        Application::shared().resetForTesting();
-        Device::resetForTesting();
         MainThreadFixture::TearDown();
     }
 

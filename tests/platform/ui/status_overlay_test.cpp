@@ -8,17 +8,7 @@
 namespace platform::ui {
 namespace {
 
-class StatusOverlayTest : public testing::ControllerTest {
-  protected:
-    void SetUp() override {
-        ControllerTest::SetUp();
-        StatusOverlay::resetForTesting();
-    }
-    void TearDown() override {
-        StatusOverlay::resetForTesting();
-        ControllerTest::TearDown();
-    }
-};
+class StatusOverlayTest : public testing::ControllerTest {};
 
 TEST_F(StatusOverlayTest, ShowsOnTopOfTheKeyWindowAndHidesAfterItsDelay) {
     auto window = makeWindow();

@@ -67,10 +67,6 @@ class TouchDriverTest : public kalvani::testing::MainThreadFixture {
         button->addAction([this](Control&) { log.push_back("button"); },
                           ControlEvent::TouchUpInside);
     }
-    void TearDown() override {
-        Application::shared().resetForTesting();
-        MainThreadFixture::TearDown();
-    }
 
     std::shared_ptr<TapGestureRecognizer> addTap(View& view, const std::string& name) {
         auto tap = std::make_shared<TapGestureRecognizer>();

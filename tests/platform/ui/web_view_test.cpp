@@ -121,10 +121,6 @@ class WebViewTest : public kalvani::testing::MainThreadFixture {
         webView = std::make_shared<WebView>(Rect(0, 0, 320, 100));
         webView->setDelegate(delegate);
     }
-    void TearDown() override {
-        net::URLCache::setSharedURLCache(nullptr);
-        MainThreadFixture::TearDown();
-    }
 
     // Loads the page address after handing the cache `html` for it; waits for the end.
     void loadPage(const std::string& html) {
