@@ -160,4 +160,34 @@ void performAfterRunLoop(std::function<void()> step) {
     platform::MainExecutor::shared().performNextTurn(std::move(step));
 }
 
+int compareNumeric(std::string_view a, std::string_view b) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // Leading zeros do not count; then the longer run is the larger number, and runs of
+            // one length compare digit by digit.
+            while (i < a.size() && a[i] == '0') ++i;
+            while (j < b.size() && b[j] == '0') ++j;
+            size_t endA = i, endB = j;
+            while (endA < a.size() && isDigit(a[endA])) ++endA;
+            while (endB < b.size() && isDigit(b[endB])) ++endB;
+            const size_t lengthA = endA - i, lengthB = endB - j;
+            if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+            const int order = a.substr(i, lengthA).compare(b.substr(j, lengthB));
+            if (order != 0) return order < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
 }  // namespace kalvani::utils

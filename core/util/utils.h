@@ -178,6 +178,11 @@ void replaceOccurrencesOfString(std::string& text, std::string_view target,
 
 // ---- run loop -----------------------------------------------------------------------------
 
+// Compares two texts the way the platform's numeric string comparison does, as version numbers
+// are compared ("4.3" < "5.0" < "5.1" < "10.0"): runs of digits compare by their numeric value,
+// other characters one by one. Answers -1, 0 or 1.
+int compareNumeric(std::string_view a, std::string_view b);
+
 // Runs `step` on the next turn of the main run loop, after the event being handled now. Called
 // on the main thread.
 void performAfterRunLoop(std::function<void()> step);

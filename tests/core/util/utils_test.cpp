@@ -351,3 +351,26 @@ TEST_F(PerformAfterRunLoopTest, RunsOnlyOnTheNextTurn) {
 }
 
 }  // namespace
+
+namespace kalvani::utils {
+namespace {
+
+TEST(CompareNumericTest, ComparesDigitRunsAsNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4.3", "5.0", -1}, {"5.0", "5.0", 0},   {"5.1", "5.0", 1},  {"6.0", "5.0", 1},
+        {"10.0", "5.0", 1}, {"5.0.1", "5.0", 1}, {"05.0", "5.0", 0}, {"", "5.0", -1},
+        {"5", "5.0", -1},   {"beta", "5.0", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareNumeric(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compareNumeric(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+}  // namespace
+}  // namespace kalvani::utils

@@ -1,0 +1,13 @@
+#include "reader/reader_interfaces.h"
+
+#include "reader/chrome/chrome_interface.h"
+#include "reader/tab_shell/tab_shell_interface.h"
+
+namespace kalvani {
+
+void registerReaderInterfaceFiles() {
+    registerChromeInterfaceFiles();
+    registerTabShellInterfaceFiles();
+}
+
+}  // namespace kalvani

@@ -1,0 +1,100 @@
+#include "tests/support/screens/screen_fixture.h"
+
+#include "core/local_model.h"
+#include "core/synchronizer.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/network_activity.h"
+#include "platform/ui/application.h"
+
+namespace kalvani::testing {
+
+using platform::ui::Application;
+using platform::ui::ApplicationState;
+
+void ScreenFixture::SetUp() {
+    SiteAppFixture::SetUp();
+}
+
+void ScreenFixture::TearDown() {
+    waitIdle();
+    touch_.reset();
+    delegate_.reset();
+    SiteAppFixture::TearDown();
+}
+
+void ScreenFixture::launch(std::optional<nlohmann::json> pushPayload) {
+    auto& application = Application::shared();
+    delegate_ = std::make_shared<AppDelegate>();
+    application.setDelegate(delegate_);
+    platform::ui::LaunchOptions options;
+    if (pushPayload) options.remoteNotification = std::make_shared<nlohmann::json>(*pushPayload);
+    application.setApplicationState(ApplicationState::Inactive);
+    delegate_->didFinishLaunchingWithOptions(application, options);
+    application.setApplicationState(ApplicationState::Active);
+    delegate_->applicationDidBecomeActive(application);
+    touch_ = std::make_unique<platform::ui::TouchDriver>(delegate_->window());
+    waitIdle();
+}
+
+void ScreenFixture::relaunch() {
+    waitIdle();
+    auto& application = Application::shared();
+    if (delegate_) {
+        application.setApplicationState(ApplicationState::Background);
+        delegate_->applicationWillTerminate(application);
+    }
+    touch_.reset();
+    delegate_.reset();
+    restartApp();
+    launch();
+}
+
+void ScreenFixture::enterBackground() {
+    auto& application = Application::shared();
+    application.setApplicationState(ApplicationState::Inactive);
+    delegate_->applicationWillResignActive(application);
+    application.setApplicationState(ApplicationState::Background);
+    delegate_->applicationDidEnterBackground(application);
+}
+
+void ScreenFixture::becomeActive() {
+    auto& application = Application::shared();
+    if (application.applicationState() == ApplicationState::Background) {
+        application.setApplicationState(ApplicationState::Inactive);
+        delegate_->applicationWillEnterForeground(application);
+    }
+    application.setApplicationState(ApplicationState::Active);
+    delegate_->applicationDidBecomeActive(application);
+}
+
+void ScreenFixture::receivePush(const nlohmann::json& payload, bool whileActive) {
+    auto& application = Application::shared();
+    if (whileActive) {
+        delegate_->didReceiveRemoteNotification(application, payload);
+        return;
+    }
+    if (application.applicationState() == ApplicationState::Active) enterBackground();
+    application.setApplicationState(ApplicationState::Inactive);
+    delegate_->applicationWillEnterForeground(application);
+    delegate_->didReceiveRemoteNotification(application, payload);
+    application.setApplicationState(ApplicationState::Active);
+    delegate_->applicationDidBecomeActive(application);
+}
+
+bool ScreenFixture::waitIdle(double timeoutSeconds) {
+    return pump(
+        [] {
+            auto sync = Synchronizer::shared();
+            if (sync && sync->updating()) return false;
+            if (platform::NetworkActivityIndicator::isVisible()) return false;
+            return drain() == 0;
+        },
+        timeoutSeconds);
+}
+
+void ScreenFixture::wait(double seconds) {
+    advance(seconds);
+    waitIdle();
+}
+
+}  // namespace kalvani::testing

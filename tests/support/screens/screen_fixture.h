@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/touch_driver.h"
+#include "reader/app_delegate/app_delegate.h"
+#include "tests/support/core/app_fixture.h"
+
+namespace kalvani::testing {
+
+// A person using the application: a fresh application on a temporary container, the demo site
+// in this process, the manual clock, the application launched through its delegate as the
+// platform launches it, and the touch driver on its window. A test reads like using the phone:
+// launch(), tap, swipe, wait, then look at what the screen shows.
+class ScreenFixture : public SiteAppFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Launches the application (phone unless restartAs() chose otherwise): the delegate's
+    // start-up, then becoming active. A payload launches it from a push. Waits until idle.
+    void launch(std::optional<nlohmann::json> pushPayload = std::nullopt);
+    // The application leaves (saves) and starts again on the same container, as a new
+    // process would: a fresh application object, then launch().
+    void relaunch();
+
+    // Life cycle as the platform drives it.
+    void enterBackground();
+    void becomeActive();
+    // A push: tapped while in the background (the application becomes active after the
+    // delegate saw it inactive), or received while active.
+    void receivePush(const nlohmann::json& payload, bool whileActive = false);
+
+    // Serves the main executor until no update job runs, the network indicator is off and
+    // nothing is ready to run (bounded; answers whether it got there).
+    bool waitIdle(double timeoutSeconds = 30);
+    // Moves the manual clock and runs what became due, then waits until idle.
+    void wait(double seconds);
+
+    std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
+    platform::ui::Window& window() const { return *delegate_->window(); }
+    platform::ui::TouchDriver& touch() { return *touch_; }
+
+  private:
+    std::shared_ptr<AppDelegate> delegate_;
+    std::unique_ptr<platform::ui::TouchDriver> touch_;
+};
+
+}  // namespace kalvani::testing
