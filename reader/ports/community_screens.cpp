@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/ui/table_view.h"
 #include "reader/chrome/custom_view_controller.h"
 
 namespace kalvani {
@@ -15,11 +16,43 @@ platform::ui::ViewControllerPtr standIn(const char* title) {
     return controller;
 }
 
+// An empty comments panel: a view whose first subview is an empty table.
+class StandInCommentsPanel : public CommentsPanel {
+  public:
+    StandInCommentsPanel() : controller_(std::make_shared<platform::ui::ViewController>()) {
+        const auto& view = controller_->view();
+        auto table = std::make_shared<platform::ui::TableView>(view->bounds());
+        table->setAutoresizingMask(platform::ui::Autoresizing::FlexibleWidth |
+                                   platform::ui::Autoresizing::FlexibleHeight);
+        view->addSubview(table);
+    }
+    platform::ui::ViewControllerPtr viewController() override { return controller_; }
+    void prepareWithThreadId(std::int64_t) override {}
+    void reloadLastPage() override {}
+    void cancel() override {}
+    void reportScrollPosition() override {}
+
+  private:
+    platform::ui::ViewControllerPtr controller_;
+};
+
+class StandInSharingPopup : public SharingPopup {
+  public:
+    void show() override {}
+    void close() override {}
+};
+
 CommunityScreens& installed() {
     static CommunityScreens screens{
         [] { return standIn("Live"); },
         [](bool, std::weak_ptr<SettingsViewControllerDelegate>) { return standIn("Настройки"); },
         [] {},
+        [](std::weak_ptr<CommentsViewControllerDelegate>) {
+            return std::make_shared<StandInCommentsPanel>();
+        },
+        [](platform::ui::ViewControllerPtr, std::weak_ptr<CommentViewControllerDelegate>,
+           std::int64_t, std::string) {},
+        [](std::shared_ptr<News>) { return std::make_shared<StandInSharingPopup>(); },
     };
     return screens;
 }
@@ -37,6 +70,10 @@ void setCommunityScreens(CommunityScreens screens) {
     if (screens.makeSettingsViewController)
         current.makeSettingsViewController = std::move(screens.makeSettingsViewController);
     if (screens.configureSharing) current.configureSharing = std::move(screens.configureSharing);
+    if (screens.makeCommentsPanel) current.makeCommentsPanel = std::move(screens.makeCommentsPanel);
+    if (screens.showCommentComposer)
+        current.showCommentComposer = std::move(screens.showCommentComposer);
+    if (screens.makeSharingView) current.makeSharingView = std::move(screens.makeSharingView);
 }
 
 }  // namespace kalvani

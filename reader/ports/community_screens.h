@@ -1,17 +1,63 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/view_controller.h"
 
 namespace kalvani {
+
+class News;
 
 // Told when the settings screen is done (the top-news list closes it).
 class SettingsViewControllerDelegate {
   public:
     virtual ~SettingsViewControllerDelegate() = default;
     virtual void settingsViewControllerDone() = 0;
+};
+
+// ---- the article page's panels ---------------------------------------------------------------
+
+// Told by the comments panel: its table scrolled (content offset y), or the reader chose to
+// answer or quote a comment (the start text of the composer).
+class CommentsViewControllerDelegate {
+  public:
+    virtual ~CommentsViewControllerDelegate() = default;
+    virtual void commentsViewControllerDidScrollWithOffset(float offset) = 0;
+    virtual void commentsViewControllerOpenCommentWithText(const std::string& text) = 0;
+};
+
+// The comments panel as the article page hosts it. Its controller's root view goes into the
+// article view; that view's first subview is the comments table (a scroll view).
+class CommentsPanel {
+  public:
+    virtual ~CommentsPanel() = default;
+    virtual platform::ui::ViewControllerPtr viewController() = 0;
+    // Loads the thread's comments the first time (later calls keep what is loaded).
+    virtual void prepareWithThreadId(std::int64_t threadId) = 0;
+    // Loads the last page again (a sent comment appears).
+    virtual void reloadLastPage() = 0;
+    // Stops the requests in flight.
+    virtual void cancel() = 0;
+    // Reports the table's scroll position to the delegate again.
+    virtual void reportScrollPosition() = 0;
+};
+
+// Told by the comment composer that the comment was sent.
+class CommentViewControllerDelegate {
+  public:
+    virtual ~CommentViewControllerDelegate() = default;
+    virtual void commentViewControllerDidSendComment() = 0;
+};
+
+// The sharing popup of one article.
+class SharingPopup {
+  public:
+    virtual ~SharingPopup() = default;
+    virtual void show() = 0;
+    virtual void close() = 0;
 };
 
 // The screens and services of the community layer that the reading screens open. The reading
@@ -28,6 +74,17 @@ struct CommunityScreens {
         makeSettingsViewController;
     // Hands the sharing kit the application's sharing configuration.
     std::function<void()> configureSharing;
+    // The comments panel of an article page, its delegate the page.
+    std::function<std::shared_ptr<CommentsPanel>(std::weak_ptr<CommentsViewControllerDelegate>)>
+        makeCommentsPanel;
+    // Opens the comment composer over `root` for the thread with a start text (asks for the
+    // login first when none is stored).
+    std::function<void(platform::ui::ViewControllerPtr root,
+                       std::weak_ptr<CommentViewControllerDelegate> delegate, std::int64_t threadId,
+                       std::string initialText)>
+        showCommentComposer;
+    // The sharing popup of the item (not shown yet).
+    std::function<std::shared_ptr<SharingPopup>(std::shared_ptr<News> news)> makeSharingView;
 };
 
 // The makers in use (stand-ins for those not handed in).

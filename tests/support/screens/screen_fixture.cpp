@@ -1,5 +1,6 @@
 #include "tests/support/screens/screen_fixture.h"
 
+#include "community/community_screens.h"
 #include "core/local_model.h"
 #include "core/synchronizer.h"
 #include "platform/foundation/main_executor.h"
@@ -12,6 +13,7 @@ using platform::ui::Application;
 using platform::ui::ApplicationState;
 
 void ScreenFixture::SetUp() {
+    registerCommunityScreens();
     SiteAppFixture::SetUp();
 }
 
