@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/main_executor.h"
 
 namespace platform {
@@ -78,14 +79,25 @@ class WorkerPool {
 
 }  // namespace
 
+// Both count the task as background work from now until it has returned (Activity), so that
+// whatever it posts to the main executor is queued before the count drops.
 void GlobalQueue::async(std::function<void()> task) {
     if (!task) return;
-    WorkerPool::shared().async(std::move(task));
+    WorkerPool::shared().async(
+        [task = std::move(task), scope = Activity::token(Activity::Kind::BackgroundJob)]() mutable {
+            task();
+            task = nullptr;
+            scope.reset();
+        });
 }
 
 void Thread::detach(std::function<void()> task) {
     if (!task) return;
-    std::thread(std::move(task)).detach();
+    std::thread([task = std::move(task),
+                 scope = Activity::Scope(Activity::Kind::BackgroundJob)]() mutable {
+        task();
+        task = nullptr;
+    }).detach();
 }
 
 void dispatchMainAsync(std::function<void()> task) {

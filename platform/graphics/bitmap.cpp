@@ -34,7 +34,9 @@ BitmapPtr fromFile(const std::string& path, float scale) {
     if (!size || *size == 0 || *size > kMaxFileBytes) return nullptr;
     auto bytes = FileManager::readFile(path);
     if (!bytes) return nullptr;
-    return Bitmap::imageWithData(*bytes, scale);
+    auto image = std::const_pointer_cast<Bitmap>(Bitmap::imageWithData(*bytes, scale));
+    if (image) image->setName(std::filesystem::path(path).filename().string());
+    return image;
 }
 
 }  // namespace
@@ -110,6 +112,7 @@ BitmapPtr Bitmap::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapH
         return std::max(0, static_cast<int>(std::floor((pixels - 1) / scale_)));
     };
     auto image = std::make_shared<Bitmap>(Passkey{}, width_, height_, pixels_, scale_);
+    image->name_ = name_;
     image->leftCapWidth_ = std::clamp(leftCapWidth, 0, limit(width_));
     image->topCapHeight_ = std::clamp(topCapHeight, 0, limit(height_));
     return image;

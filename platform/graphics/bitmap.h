@@ -62,6 +62,10 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
     // The size in points: pixels divided by the scale.
     Size size() const;
     float scale() const { return scale_; }
+    // The name of the file the image was read from ("navbar@2x.png"), kept by its stretchable
+    // forms; empty for images made from bytes or pixels. For reading out a screen.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
 
@@ -100,6 +104,7 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
     float scale_;
     int leftCapWidth_ = 0;
     int topCapHeight_ = 0;
+    std::string name_;
 };
 
 }  // namespace platform::graphics

@@ -18,6 +18,10 @@ void ensureCurlInitialized();
 // defaults in http_client.cpp. False when libcurl refuses one of them.
 bool applyTransferDefaults(CURL* easy);
 
+// While the machine is offline (NetworkLink), makes the transfer fail to connect at once.
+// Called by applyTransferDefaults; defined in network_link.cpp. False when libcurl refuses.
+bool applyNetworkLink(CURL* easy);
+
 // Owns one easy handle (one transfer's settings and state). Move-only. A handle that libcurl
 // could not make reads as false.
 class CurlEasy {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/process_reset.h"
 #include "platform/foundation/url_escape.h"
 #include "platform/net/cookie_jar.h"
@@ -172,7 +173,7 @@ bool applyTransferDefaults(CURL* easy) {
     if (CURLSH* share = SharedLookups::handle()) set(CURLOPT_SHARE, share);
     // An empty file name switches the cookie engine on without reading any file.
     set(CURLOPT_COOKIEFILE, "");
-    return ok;
+    return ok && applyNetworkLink(easy);
 }
 
 // One transfer in flight. While it exists it is the client's inFlight_, so that cancel() can
@@ -204,6 +205,7 @@ class HttpClient::Transfer {
 
         CURLcode result = CURLE_FAILED_INIT;
         {
+            Activity::Scope counted(Activity::Kind::HttpRequest);
             Transfer transfer(client, multi.get());
             result = transfer.run(easy.get());
         }

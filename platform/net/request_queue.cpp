@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
@@ -251,6 +252,9 @@ struct RequestQueue::Impl : std::enable_shared_from_this<Impl> {
     bool stopping = false;
     Options options;
     Callbacks callbacks;
+    // Held while the started queue has work that is not yet reported (Activity): set by
+    // start() and addRequest(), dropped by the thread once it is idle after its reports.
+    std::shared_ptr<Activity::Scope> busy;
 
     std::atomic<std::uint64_t> totalBytes{0};
     std::atomic<std::uint64_t> downloadedBytes{0};
@@ -544,6 +548,7 @@ class RequestQueue::Worker {
                 finishDue_ = false;
                 impl_.postQueueFinished(generation_);
             }
+            updateBusy(idle);
             // A transfer that ended may let a waiting one start at once.
             if (!ended) {
                 curl_multi_poll(impl_.multi.get(), nullptr, 0, kPollIntervalMilliseconds, nullptr);
@@ -564,6 +569,19 @@ class RequestQueue::Worker {
         std::uint64_t starts = 0;
         Impl::Options options;
     };
+
+    // Drops the queue's activity once it is idle (or stopped) and nothing new came meanwhile;
+    // everything it reported is queued on the main executor by then.
+    void updateBusy(bool idle) {
+        std::lock_guard lock(impl_.mutex);
+        const bool quiet = (idle || !started_) && impl_.pending.empty() &&
+                           impl_.starts == startsSeen_ && impl_.started == started_;
+        if (quiet) {
+            impl_.busy.reset();
+        } else if (impl_.started && !impl_.busy) {
+            impl_.busy = Activity::token(Activity::Kind::QueuedTransfer);
+        }
+    }
 
     Snapshot take() {
         std::lock_guard lock(impl_.mutex);
@@ -729,6 +747,7 @@ RequestQueue::~RequestQueue() {
     }
     impl_->wake();
     impl_->thread.join();
+    impl_->busy.reset();
     for (const auto& entry : pending) entry.request->settle(cancelledError());
 }
 
@@ -746,6 +765,7 @@ void RequestQueue::reset() {
         impl_->options = {};
         impl_->wake();
         impl_->resetDone.wait(lock, [&] { return impl_->resetsDone >= target || impl_->stopping; });
+        impl_->busy.reset();
     }
     for (const auto& entry : pending) entry.request->settle(cancelledError());
     // `dropped` goes away here, outside the lock: the callbacks may own objects of their own.
@@ -756,6 +776,9 @@ void RequestQueue::addRequest(std::shared_ptr<DownloadRequest> request) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->pending.push_back({std::move(request), impl_->generation});
+        if (impl_->started && !impl_->busy) {
+            impl_->busy = Activity::token(Activity::Kind::QueuedTransfer);
+        }
     }
     impl_->wake();
 }
@@ -765,6 +788,7 @@ void RequestQueue::start() {
         std::lock_guard lock(impl_->mutex);
         impl_->started = true;
         ++impl_->starts;
+        if (!impl_->busy) impl_->busy = Activity::token(Activity::Kind::QueuedTransfer);
     }
     impl_->wake();
 }

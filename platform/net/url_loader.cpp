@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
@@ -174,14 +175,18 @@ URLLoadResult URLLoader::loadWith(const URLRequest& request, HttpClient& client)
 
 std::shared_ptr<URLLoadTask> URLLoader::loadAsync(URLRequest request, Completion completion) {
     auto task = std::make_shared<URLLoadTask>();
-    platform::GlobalQueue::async(
-        [task, request = std::move(request), completion = std::move(completion)]() mutable {
-            auto result = task->isCancelled() ? URLLoadResult{} : loadWith(request, task->client_);
-            platform::MainExecutor::shared().post(
-                [task, result = std::move(result), completion = std::move(completion)]() mutable {
-                    if (!task->isCancelled() && completion) completion(std::move(result));
-                });
-        });
+    // Counted until the completion is queued on the main executor.
+    auto counted = platform::Activity::token(platform::Activity::Kind::UrlLoad);
+    platform::GlobalQueue::async([task, request = std::move(request),
+                                  completion = std::move(completion),
+                                  counted = std::move(counted)]() mutable {
+        auto result = task->isCancelled() ? URLLoadResult{} : loadWith(request, task->client_);
+        platform::MainExecutor::shared().post(
+            [task, result = std::move(result), completion = std::move(completion)]() mutable {
+                if (!task->isCancelled() && completion) completion(std::move(result));
+            });
+        counted.reset();
+    });
     return task;
 }
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/net/network_link.h"
+
 namespace platform::services {
 
 namespace {
@@ -20,6 +22,7 @@ NetworkKind NetworkStatus::current() {
 
 void NetworkStatus::set(NetworkKind kind) {
     state().store(kind, std::memory_order_release);
+    net::NetworkLink::setOffline(kind == NetworkKind::Offline);
 }
 
 bool WifiCheck::isReachableViaWifi() const {

@@ -6,7 +6,9 @@ namespace platform::services {
 enum class NetworkKind { Wifi, Cellular, Offline };
 
 // The process-wide network state. The simulator's "network" command and tests set it; it is
-// Wi-Fi until told otherwise. Readable and settable from any thread.
+// Wi-Fi until told otherwise. Offline also takes the machine off the network
+// (platform::net::NetworkLink): every request that starts then fails as without a connection.
+// Readable and settable from any thread.
 class NetworkStatus {
   public:
     static NetworkKind current();

@@ -379,6 +379,7 @@ struct Node {
 
     // Replaced: an image or frame, or a rule of a fixed height.
     ImageBox image;
+    std::string source;  // an image's src, as written
     std::optional<double> fixedHeight;
 };
 
@@ -391,6 +392,7 @@ struct Document {
     std::vector<float> anchorTops;
     float width = 0;
     float height = 0;
+    std::vector<HtmlLayout::Piece> pieces;
     // Scratch space of the paragraph layout.
     std::vector<LaidOutLine> lines;
     std::vector<LineFragment> fragments;
@@ -566,6 +568,7 @@ class Builder {
                 node->margin = box.margin;
                 node->padding = box.padding;
                 node->image = std::move(replaced);
+                if (image) node->source = element.attribute("src").value_or("");
                 addBlock(std::move(node), element);
             } else {
                 inlineAnchor(element);
@@ -781,6 +784,7 @@ class Layouter {
 
     double run(double width) {
         impl_.anchorTops.assign(impl_.anchorShown.size(), 0.0f);
+        impl_.pieces.clear();
         if (impl_.root) block(*impl_.root, 0, width);
         const double bottom = y_ + pending_.resolve();
         for (int anchor : awaiting_) impl_.anchorTops[anchor] = static_cast<float>(bottom);
@@ -810,7 +814,7 @@ class Layouter {
                 paragraph(node, x, width);
                 break;
             case Node::Kind::Replaced:
-                replaced(node, width);
+                replaced(node, x, width);
                 break;
         }
     }
@@ -875,6 +879,7 @@ class Layouter {
         impl_.lines.clear();
         impl_.fragments.clear();
         y_ = layoutInlineRuns(node.runs, params, {}, impl_.lines, impl_.fragments);
+        recordPieces(node);
 
         for (const auto& [anchor, firstRun] : node.anchors) {
             std::optional<float> top;
@@ -891,7 +896,33 @@ class Layouter {
         }
     }
 
-    void replaced(Node& node, double containingWidth) {
+    // The fragments just laid out, as pieces of one paragraph.
+    void recordPieces(const Node& node) {
+        const int paragraph = paragraphs_++;
+        for (const LineFragment& fragment : impl_.fragments) {
+            const TextRun& run = node.runs[fragment.run];
+            HtmlLayout::Piece piece;
+            piece.frame = fragment.frame;
+            piece.baseline = fragment.baseline;
+            piece.link = run.link;
+            piece.paragraph = paragraph;
+            if (fragment.isImage) {
+                piece.kind = HtmlLayout::Piece::Kind::Image;
+                if (run.image) piece.source = run.image->source;
+            } else {
+                piece.text = run.text.substr(fragment.begin, fragment.end - fragment.begin);
+                if (piece.text.empty() || piece.text == "\n") continue;
+                piece.fontFamily = run.fontFamily;
+                piece.fontSize = static_cast<float>(run.fontSize);
+                piece.bold = run.bold;
+                piece.italic = run.italic;
+                piece.color = run.color;
+            }
+            impl_.pieces.push_back(std::move(piece));
+        }
+    }
+
+    void replaced(Node& node, double x, double containingWidth) {
         const double marginLeft = node.margin.left.resolve(containingWidth);
         const double marginRight = node.margin.right.resolve(containingWidth);
         pending_.add(node.margin.top.resolve(containingWidth));
@@ -906,12 +937,25 @@ class Layouter {
             height += node.padding.top.resolve(containingWidth) +
                       node.padding.bottom.resolve(containingWidth);
         }
+        HtmlLayout::Piece piece;
+        piece.kind =
+            node.fixedHeight ? HtmlLayout::Piece::Kind::Rule : HtmlLayout::Piece::Kind::Image;
+        const double available = std::max(0.0, containingWidth - marginLeft - marginRight);
+        const double width = node.fixedHeight ? available : node.image.resolve(available).width;
+        const double top = node.fixedHeight ? y_ : y_ + node.padding.top.resolve(containingWidth);
+        const double boxHeight = node.fixedHeight ? height : node.image.resolve(available).height;
+        piece.frame = graphics::Rect(static_cast<float>(x + marginLeft), static_cast<float>(top),
+                                     static_cast<float>(width), static_cast<float>(boxHeight));
+        piece.source = node.source;
+        piece.paragraph = paragraphs_++;
+        impl_.pieces.push_back(std::move(piece));
         y_ += height;
         pending_.add(node.margin.bottom.resolve(containingWidth));
     }
 
     Document& impl_;
     double y_ = 0;
+    int paragraphs_ = 0;
     PendingMargin pending_;
     std::vector<int> awaiting_;  // blocks whose top is where the next content starts
 };
@@ -955,6 +999,11 @@ float HtmlLayout::width() const {
 
 float HtmlLayout::contentHeight() const {
     return impl_ ? impl_->height : 0;
+}
+
+const std::vector<HtmlLayout::Piece>& HtmlLayout::pieces() const {
+    static const std::vector<Piece> kNone;
+    return impl_ ? impl_->pieces : kNone;
 }
 
 std::optional<float> HtmlLayout::offsetTopOfElement(std::string_view id) const {

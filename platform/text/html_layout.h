@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -47,6 +48,29 @@ struct HtmlLayoutOptions {
 // - display:none takes no room at all.
 class HtmlLayout {
   public:
+    // One thing the last layout placed, for drawing the page and reading it out.
+    struct Piece {
+        enum class Kind {
+            Text,   // a stretch of one run's text on one line
+            Image,  // an image or an embedded frame (inline or a block)
+            Rule,   // an <hr>
+        };
+        Kind kind = Kind::Text;
+        graphics::Rect frame;    // in document coordinates; text: its font's box on the line
+        float baseline = 0;      // text: the line's baseline
+        std::string text;        // text: the characters shown
+        std::string source;      // image: the src attribute as written (empty for a frame)
+        std::string fontFamily;  // text
+        float fontSize = 0;      // text, in points
+        bool bold = false;
+        bool italic = false;
+        Rgba color;
+        std::optional<std::string> link;  // the enclosing link's target, as written
+        // Counts the paragraphs and block images from 0 in document order; pieces of one
+        // paragraph share it.
+        int paragraph = 0;
+    };
+
     // An empty document: height 0, no elements.
     HtmlLayout();
     // Reads and styles the document. Text that does not parse gives an empty document.
@@ -68,6 +92,8 @@ class HtmlLayout {
     // for an inline element, the top of the line it starts on. An element that is not shown
     // (display:none, or inside such an element) is at 0. Nothing when no element has the id.
     std::optional<float> offsetTopOfElement(std::string_view id) const;
+    // Everything the last layout placed, in document order (empty before the first layout).
+    const std::vector<Piece>& pieces() const;
 
   private:
     struct Impl;

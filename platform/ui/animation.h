@@ -2,7 +2,23 @@
 
 // Constants of the view animations; the functions are View's static members (view.h).
 
+#include <functional>
+
 namespace platform::ui {
+
+// The end of an animation or transition (a completion, a did-stop callback, a controller
+// transition's did-calls, a scroll animation's end call): runs on the main executor after
+// `seconds` on the installed clock, or earlier through finishPendingAnimations().
+// Each end runs once. Main thread only.
+void scheduleAnimationEnd(double seconds, std::function<void()> end);
+// How many animation ends are still to run.
+int pendingAnimationCount();
+// Runs every pending animation end now, earliest due first (ends that they schedule in turn
+// too), as if their time had passed; the clock does not move. Answers how many ran. The
+// simulator's scripts use it: their time moves only when told, and animations finish at once.
+int finishPendingAnimations();
+// Forgets the pending ends without running them (between tests, with MainExecutor::reset).
+void discardPendingAnimations();
 
 // The duration of an old-style animation block that sets none.
 inline constexpr double kDefaultAnimationDuration = 0.2;

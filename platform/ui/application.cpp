@@ -8,6 +8,7 @@
 #include "platform/foundation/exception.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/process_reset.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -127,6 +128,7 @@ void Application::resetForTesting() {
     platform::NetworkActivityIndicator::setVisible(false);
     state_ = ApplicationState::Active;
     records_.clear();
+    discardPendingAnimations();
 }
 
 namespace {

@@ -64,6 +64,7 @@ class NavigationBar : public View {
     // The given width by the bar height.
     Size sizeThatFits(Size size) const override;
     std::string className() const override { return "UINavigationBar"; }
+    ScreenRole screenRole() const override { return ScreenRole::NavigationBar; }
 
   private:
     friend class NavigationItem;

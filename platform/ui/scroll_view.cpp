@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/main_executor.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/touch.h"
 
 namespace platform::ui {
@@ -127,7 +128,7 @@ void ScrollView::animateOffset(Point offset, Ending ending) {
     setBounds(b);
     if (motion != motion_) return;  // something in did-scroll stopped it
     std::weak_ptr<View> weak = weak_from_this();
-    MainExecutor::shared().performAfter(kScrollAnimationDuration, [weak, motion, ending] {
+    scheduleAnimationEnd(kScrollAnimationDuration, [weak, motion, ending] {
         auto view = std::static_pointer_cast<ScrollView>(weak.lock());
         if (!view || view->motion_ != motion || !view->scrollAnimating_) return;
         view->scrollAnimating_ = false;
@@ -201,7 +202,7 @@ void ScrollView::endDrag(Point velocity) {
         if (motion != motion_) return;
     }
     std::weak_ptr<View> weak = weak_from_this();
-    MainExecutor::shared().performAfter(kScrollDecelerationDuration, [weak, motion] {
+    scheduleAnimationEnd(kScrollDecelerationDuration, [weak, motion] {
         auto view = std::static_pointer_cast<ScrollView>(weak.lock());
         if (!view || view->motion_ != motion || !view->decelerating_) return;
         view->decelerating_ = false;

@@ -41,6 +41,7 @@ class TabBar : public View {
     bool touchesBegan(const TouchList& touches) override;
     bool touchesEnded(const TouchList& touches) override;
     std::string className() const override { return "UITabBar"; }
+    ScreenRole screenRole() const override { return ScreenRole::TabBar; }
 
   private:
     std::weak_ptr<TabBarDelegate> delegate_;

@@ -60,6 +60,13 @@ enum class ContentMode {
     BottomRight,
 };
 
+// The part of a screen a view stands for, as the simulator groups what it prints and draws.
+enum class ScreenRole {
+    Unspecified,    // content, or whatever its superviews are
+    NavigationBar,  // a bar at the top with the title and the navigation buttons
+    TabBar,         // a bar at the bottom that switches between sections
+};
+
 // The touches of one event, as the driver delivers them.
 using TouchList = std::vector<std::shared_ptr<Touch>>;
 
@@ -272,6 +279,18 @@ class View : public std::enable_shared_from_this<View> {
     // Whether a block animation (either form) is being set up right now.
     static bool isInsideAnimationBlock();
 
+    // --- Accessibility: how the view reads out (the simulator's screen text) ---
+    // A label read in place of the view's own texts and those of its subviews; nothing (the
+    // default): the view reads by its kind (a label its text, a button its title...) and its
+    // subviews one by one. Views that draw their content themselves say here what they show.
+    virtual std::optional<std::string> accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::optional<std::string> label) {
+        accessibilityLabel_ = std::move(label);
+    }
+    // The part of the screen the view stands for; a project's own bar that replaces the
+    // system's answers NavigationBar or TabBar.
+    virtual ScreenRole screenRole() const { return ScreenRole::Unspecified; }
+
     // --- Description ---
     // The class name shown by the simulator and in messages (e.g. "UILabel" for a label).
     virtual std::string className() const { return "UIView"; }
@@ -331,6 +350,7 @@ class View : public std::enable_shared_from_this<View> {
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::weak_ptr<ViewController> viewController_;
+    std::optional<std::string> accessibilityLabel_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

@@ -1,5 +1,7 @@
 #include "platform/ui/view_controller.h"
 
+#include "platform/ui/animation.h"
+
 #include <algorithm>
 
 #include "platform/foundation/exception.h"
@@ -480,7 +482,7 @@ void ViewController::completeTransition(TransitionSlot& slot, std::function<void
     auto holder = std::make_shared<std::function<void()>>(std::move(finish));
     slot = holder;
     std::weak_ptr<std::function<void()>> weak = holder;
-    MainExecutor::shared().performAfter(delay, [weak] {
+    scheduleAnimationEnd(delay, [weak] {
         auto pending = weak.lock();
         if (!pending || !*pending) return;
         auto run = std::move(*pending);

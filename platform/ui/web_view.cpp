@@ -9,6 +9,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/regex.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_context.h"
 #include "platform/net/url_loader.h"
 #include "platform/text/html_document.h"
 #include "platform/text/html_layout.h"
@@ -248,6 +249,8 @@ struct WebView::Page {
     std::vector<PageImage> images;
     std::vector<Link> links;
     text::HtmlLayout layout;
+    // The decoded images by their src as written.
+    std::map<std::string, graphics::BitmapPtr> bitmaps;
 };
 
 // A load in progress.
@@ -443,8 +446,10 @@ void WebView::completeLoad() {
         if (!image.absolute || sizes->count(image.source)) continue;
         auto body = load->bodies.find(*image.absolute);
         if (body == load->bodies.end()) continue;
-        if (auto bitmap = graphics::Bitmap::imageWithData(body->second))
+        if (auto bitmap = graphics::Bitmap::imageWithData(body->second)) {
             (*sizes)[image.source] = bitmap->size();
+            load->page->bitmaps[image.source] = std::move(bitmap);
+        }
     }
     text::HtmlLayoutOptions options;
     options.imageSize = [sizes](const std::string& source) -> std::optional<graphics::Size> {
@@ -484,6 +489,59 @@ void WebView::fitToBounds() {
         height = page_->layout.contentHeight();
     }
     scrollView_->setContentSize(Size{size.width, std::max(height, size.height)});
+}
+
+void WebView::drawRect(const Rect&) {
+    auto context = graphics::GraphicsContext::current();
+    if (!context || !page_) return;
+    const Point offset = scrollView()->contentOffset();
+    const Rect visible = bounds();
+    context->saveGState();
+    context->clipToRect(visible);
+    // A page lies on a white canvas, as in a browser.
+    context->setFillColor(Color::white());
+    context->fillRect(visible);
+    for (const auto& piece : page_->layout.pieces()) {
+        const Rect frame = piece.frame.offsetBy(-offset.x, -offset.y);
+        if (frame.intersection(visible).isEmpty()) continue;
+        switch (piece.kind) {
+            case text::HtmlLayout::Piece::Kind::Text: {
+                std::string name = piece.fontFamily.empty() ? "Times" : piece.fontFamily;
+                if (piece.bold || piece.italic)
+                    name += std::string("-") + (piece.bold ? "Bold" : "") +
+                            (piece.italic ? "Italic" : "");
+                context->setFillColor(Color::fromBytes(piece.color.red, piece.color.green,
+                                                       piece.color.blue, piece.color.alpha));
+                context->drawText(piece.text, frame,
+                                  graphics::Font::fontWithName(name, piece.fontSize),
+                                  graphics::LineBreakMode::Clip);
+                break;
+            }
+            case text::HtmlLayout::Piece::Kind::Image:
+                if (auto image = pageImage(piece.source)) {
+                    context->drawImage(frame, image);
+                } else {
+                    context->setFillColor(Color::fromWhite(0.9f));
+                    context->fillRect(frame);
+                }
+                break;
+            case text::HtmlLayout::Piece::Kind::Rule:
+                context->setFillColor(Color::fromWhite(0.8f));
+                context->fillRect(frame);
+                break;
+        }
+    }
+    context->restoreGState();
+}
+
+const text::HtmlLayout* WebView::pageLayout() const {
+    return page_ ? &page_->layout : nullptr;
+}
+
+graphics::BitmapPtr WebView::pageImage(const std::string& source) const {
+    if (!page_) return nullptr;
+    auto found = page_->bitmaps.find(source);
+    return found == page_->bitmaps.end() ? nullptr : found->second;
 }
 
 std::string WebView::plainText() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/bitmap.h"
 #include "platform/net/url_request.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
@@ -13,6 +14,9 @@
 namespace platform::net {
 struct URLError;
 }  // namespace platform::net
+namespace platform::text {
+class HtmlLayout;
+}  // namespace platform::text
 
 namespace platform::ui {
 
@@ -118,6 +122,11 @@ class WebView : public View, public ScrollViewDelegate {
     const std::vector<std::string>& resourceURLs() const { return resourceURLs_; }
     std::vector<Link> links() const;
     int numberOfImages() const;
+    // The page's layout at the view's width (nullptr before the first page), and its images
+    // decoded, by src as written (nullptr for one that did not load): what the simulator
+    // reads out and draws.
+    const text::HtmlLayout* pageLayout() const;
+    graphics::BitmapPtr pageImage(const std::string& source) const;
 
     // --- Taps ---
     // A tap on a link to `url` (resolved against the page's address). Answers whether a load
@@ -143,6 +152,9 @@ class WebView : public View, public ScrollViewDelegate {
     void setBounds(const Rect& bounds) override;
     void layoutSubviews() override;
     void didMoveToSuperview() override;
+    // Draws the part of the page in view: its texts, its images (a grey box for one that did
+    // not load) and rules, on white.
+    void drawRect(const Rect& rect) override;
 
     std::string className() const override { return "UIWebView"; }
     // Adds "url = <address>" and "; loading" while loading.

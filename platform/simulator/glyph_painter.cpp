@@ -1,0 +1,248 @@
+#include "platform/simulator/glyph_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/text/text_metrics.h"
+#include "platform/text/utf8_codec.h"
+
+// One translation unit compiles stb_truetype, with internal linkage.
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+namespace platform::simulator {
+
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+enum Family { Sans, Serif, Mono, kFamilies };
+enum Style { Regular, Bold, Italic, BoldItalic, kStyles };
+
+// The faces to try for each family and style, best first (condensed faces come closest to the
+// widths of the metrics model).
+const std::array<std::array<std::vector<const char*>, kStyles>, kFamilies>& faceFiles() {
+    static const std::array<std::array<std::vector<const char*>, kStyles>, kFamilies> files{{
+        {{{"DejaVuSansCondensed.ttf", "DejaVuSans.ttf"},
+          {"DejaVuSansCondensed-Bold.ttf", "DejaVuSans-Bold.ttf"},
+          {"DejaVuSansCondensed-Oblique.ttf", "DejaVuSans-Oblique.ttf"},
+          {"DejaVuSansCondensed-BoldOblique.ttf", "DejaVuSans-BoldOblique.ttf"}}},
+        {{{"DejaVuSerifCondensed.ttf", "DejaVuSerif.ttf"},
+          {"DejaVuSerifCondensed-Bold.ttf", "DejaVuSerif-Bold.ttf"},
+          {"DejaVuSerifCondensed-Italic.ttf", "DejaVuSerif-Italic.ttf"},
+          {"DejaVuSerifCondensed-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf"}}},
+        {{{"DejaVuSansMono.ttf"},
+          {"DejaVuSansMono-Bold.ttf"},
+          {"DejaVuSansMono-Oblique.ttf"},
+          {"DejaVuSansMono-BoldOblique.ttf"}}},
+    }};
+    return files;
+}
+
+struct Face {
+    std::string data;
+    stbtt_fontinfo info{};
+};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+Family familyOf(const std::string& name) {
+    const std::string family = lower(name.substr(0, name.find('-')));
+    if (family == "georgia" || family.find("times") == 0 || family == "serif") return Serif;
+    if (family.find("courier") == 0 || family == "monospace" || family == "menlo" ||
+        family == "monaco")
+        return Mono;
+    return Sans;
+}
+
+// Coverage blended into an RGBA buffer (straight alpha) in one colour.
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    graphics::Color color;
+
+    Canvas(int w, int h, graphics::Color c)
+        : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0), color(c) {}
+
+    void blend(int x, int y, std::uint8_t coverage) {
+        if (x < 0 || y < 0 || x >= width || y >= height || coverage == 0) return;
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        const float a = color.a * coverage / 255.0f;
+        const float old = p[3] / 255.0f;
+        const float out = a + old * (1 - a);
+        if (out <= 0) return;
+        const auto mix = [&](std::uint8_t existing, float value) {
+            const float v = (value * a + existing / 255.0f * old * (1 - a)) / out;
+            return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+        };
+        p[0] = mix(p[0], color.r);
+        p[1] = mix(p[1], color.g);
+        p[2] = mix(p[2], color.b);
+        p[3] = static_cast<std::uint8_t>(std::clamp(out, 0.0f, 1.0f) * 255 + 0.5f);
+    }
+};
+
+}  // namespace
+
+struct GlyphPainter::Impl {
+    bool loaded = false;
+    std::array<std::array<std::unique_ptr<Face>, kStyles>, kFamilies> faces;
+
+    void load() {
+        if (loaded) return;
+        loaded = true;
+        for (int family = 0; family < kFamilies; ++family) {
+            for (int style = 0; style < kStyles; ++style) {
+                for (const char* file : faceFiles()[family][style]) {
+                    auto bytes = FileManager::readFile(std::string(kFontFolder) + file);
+                    if (!bytes) continue;
+                    auto face = std::make_unique<Face>();
+                    face->data = std::move(*bytes);
+                    const auto* data = reinterpret_cast<const unsigned char*>(face->data.data());
+                    if (!stbtt_InitFont(&face->info, data, stbtt_GetFontOffsetForIndex(data, 0)))
+                        continue;
+                    faces[family][style] = std::move(face);
+                    break;
+                }
+            }
+        }
+    }
+
+    const Face* face(Family family, bool bold, bool italic) {
+        load();
+        const int style = bold ? (italic ? BoldItalic : Bold) : (italic ? Italic : Regular);
+        for (const auto* candidate :
+             {faces[family][style].get(), faces[family][bold ? Bold : Regular].get(),
+              faces[family][Regular].get(), faces[Sans][style].get(), faces[Sans][Regular].get()}) {
+            if (candidate) return candidate;
+        }
+        return nullptr;
+    }
+
+    // The width of a line in pixels at `scale` (stb's pixels per font unit).
+    static float measure(const Face& face, std::string_view text, float scale) {
+        float width = 0;
+        int previous = 0;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = text::utf8::next(text, pos);
+            const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(&face.info, glyph, &advance, &bearing);
+            if (previous) width += stbtt_GetGlyphKernAdvance(&face.info, previous, glyph) * scale;
+            width += advance * scale;
+            previous = glyph;
+        }
+        return width;
+    }
+
+    // Draws one line with its baseline at `baseline`, from `x`, squeezed sideways by `squeeze`.
+    static void drawLine(const Face& face, std::string_view text, float scale, float squeeze,
+                         float x, float baseline, Canvas& canvas) {
+        int previous = 0;
+        std::vector<unsigned char> bitmap;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = text::utf8::next(text, pos);
+            const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
+            if (previous)
+                x += stbtt_GetGlyphKernAdvance(&face.info, previous, glyph) * scale * squeeze;
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(&face.info, glyph, &advance, &bearing);
+            const float shift = x - std::floor(x);
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBoxSubpixel(&face.info, glyph, scale * squeeze, scale, shift, 0,
+                                            &x0, &y0, &x1, &y1);
+            const int w = x1 - x0, h = y1 - y0;
+            if (w > 0 && h > 0 && w < 4096 && h < 4096) {
+                bitmap.assign(static_cast<std::size_t>(w) * h, 0);
+                stbtt_MakeGlyphBitmapSubpixel(&face.info, bitmap.data(), w, h, w, scale * squeeze,
+                                              scale, shift, 0, glyph);
+                const int left = static_cast<int>(std::floor(x)) + x0;
+                const int top = static_cast<int>(std::lround(baseline)) + y0;
+                for (int row = 0; row < h; ++row)
+                    for (int col = 0; col < w; ++col)
+                        canvas.blend(left + col, top + row, bitmap[row * w + col]);
+            }
+            x += advance * scale * squeeze;
+            previous = glyph;
+        }
+    }
+};
+
+GlyphPainter& GlyphPainter::shared() {
+    static GlyphPainter painter;
+    return painter;
+}
+
+GlyphPainter::GlyphPainter() : impl_(std::make_unique<Impl>()) {}
+GlyphPainter::~GlyphPainter() = default;
+
+bool GlyphPainter::available() {
+    return impl_->face(Sans, false, false) != nullptr;
+}
+
+graphics::BitmapPtr GlyphPainter::paintText(std::string_view text, const graphics::Rect& rect,
+                                            const graphics::Font& font, graphics::Color color,
+                                            graphics::TextAlignment alignment,
+                                            graphics::LineBreakMode lineBreakMode, float scale) {
+    const Face* face = impl_->face(familyOf(font.familyName()), font.isBold(), font.isItalic());
+    if (!face || text.empty() || !(scale > 0) || !(rect.width() > 0)) return nullptr;
+    const auto metrics = text::FontMetrics::forFont(font);
+    if (metrics.lineHeight <= 0) return nullptr;
+    // The rectangle limits the lines as it does for a label; at least one line shows.
+    const auto layout =
+        text::layoutText(text, metrics, rect.size, lineBreakMode, /*numberOfLines=*/0);
+    if (layout.lines.empty()) return nullptr;
+    const float height =
+        std::max(rect.height(), static_cast<float>(layout.lines.size()) * metrics.lineHeight);
+    const int pixelWidth = static_cast<int>(std::ceil(rect.width() * scale));
+    const int pixelHeight = static_cast<int>(std::ceil(height * scale));
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 8192 || pixelHeight > 8192)
+        return nullptr;
+    Canvas canvas(pixelWidth, pixelHeight, color);
+    const float fontScale = stbtt_ScaleForMappingEmToPixels(&face->info, metrics.size * scale);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const auto& line = layout.lines[i];
+        std::string shown(text.substr(line.begin, line.end - line.begin));
+        if (line.truncated) shown += "…";
+        const float modelWidth = static_cast<float>(line.width) * scale;
+        const float realWidth = Impl::measure(*face, shown, fontScale);
+        const float squeeze = realWidth > modelWidth && realWidth > 0 ? modelWidth / realWidth : 1;
+        const float drawnWidth = realWidth * squeeze;
+        float x = 0;
+        if (alignment == graphics::TextAlignment::Center)
+            x = (pixelWidth - drawnWidth) / 2;
+        else if (alignment == graphics::TextAlignment::Right)
+            x = pixelWidth - drawnWidth;
+        const float baseline =
+            (static_cast<float>(i) * metrics.lineHeight + metrics.ascent) * scale;
+        Impl::drawLine(*face, shown, fontScale, squeeze, std::max(0.0f, x), baseline, canvas);
+    }
+    return graphics::Bitmap::withPixels(pixelWidth, pixelHeight, std::move(canvas.rgba), scale);
+}
+
+graphics::BitmapPtr GlyphPainter::paintLabel(std::string_view text, float pointSize, bool bold,
+                                             graphics::Color color, float scale) {
+    const Face* face = impl_->face(Sans, bold, false);
+    if (!face || text.empty() || !(scale > 0) || !(pointSize > 0)) return nullptr;
+    const float pixels = pointSize * scale;
+    const float fontScale = stbtt_ScaleForMappingEmToPixels(&face->info, pixels);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
+    const int width = static_cast<int>(std::ceil(Impl::measure(*face, text, fontScale))) + 1;
+    const int height = static_cast<int>(std::ceil((ascent - descent) * fontScale)) + 1;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return nullptr;
+    Canvas canvas(width, height, color);
+    Impl::drawLine(*face, text, fontScale, 1, 0, ascent * fontScale, canvas);
+    return graphics::Bitmap::withPixels(width, height, std::move(canvas.rgba), scale);
+}
+
+}  // namespace platform::simulator

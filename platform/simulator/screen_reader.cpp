@@ -1,0 +1,622 @@
+#include "platform/simulator/screen_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/foundation/network_activity.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/text/html_layout.h"
+#include "platform/text/text_metrics.h"
+#include "platform/ui/activity_indicator_view.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/control.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation_item.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/status_overlay.h"
+#include "platform/ui/switch.h"
+#include "platform/ui/tab_bar.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/tab_bar_item.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+
+namespace platform::simulator {
+
+using graphics::Point;
+using graphics::Rect;
+using graphics::Size;
+using ui::View;
+using ui::ViewPtr;
+
+namespace {
+
+// Views thinner than this are rules and separators, not pictures worth reading out.
+constexpr float kSmallestImage = 6;
+// Views more transparent than this do not show (as in hit-testing).
+constexpr float kInvisibleAlpha = 0.01f;
+
+std::string number(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", std::round(value * 10) / 10);
+    return buffer;
+}
+
+std::string sizeText(Size size) {
+    return number(size.width) + "x" + number(size.height);
+}
+
+// "navbar@2x.png" -> "navbar"; other names lose their folder only.
+std::string imageName(const graphics::Bitmap& image) {
+    std::string name = image.name();
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, "@2x") == 0)
+        name.erase(name.size() - 3);
+    return name;
+}
+
+std::string imageText(const graphics::BitmapPtr& image, Size size) {
+    if (!image) return "[no image " + sizeText(size) + "]";
+    const std::string name = imageName(*image);
+    return "[image " + (name.empty() ? std::string() : name + " ") + sizeText(size) + "]";
+}
+
+// The text a label shows in its bounds: its lines joined, "…" where text was left out.
+std::string shownText(const ui::Label& label) {
+    if (label.text().empty()) return {};
+    const auto metrics = text::FontMetrics::forFont(label.font());
+    const auto layout = text::layoutText(label.text(), metrics, label.bounds().size,
+                                         label.lineBreakMode(), label.numberOfLines());
+    std::string shown;
+    for (const auto& line : layout.lines) {
+        if (!shown.empty()) shown += ' ';
+        shown += label.text().substr(line.begin, line.end - line.begin);
+        if (line.truncated) shown += "…";
+    }
+    return shown;
+}
+
+bool shows(const View& view) {
+    return !view.isHidden() && view.alpha() >= kInvisibleAlpha;
+}
+
+bool clips(const View& view) {
+    return view.clipsToBounds() || dynamic_cast<const ui::ScrollView*>(&view) != nullptr;
+}
+
+Point middle(const Rect& rect) {
+    return {rect.minX() + rect.width() / 2, rect.minY() + rect.height() / 2};
+}
+
+bool takesTouches(const View& view) {
+    if (!view.isUserInteractionEnabled()) return false;
+    if (auto* control = dynamic_cast<const ui::Control*>(&view)) return control->isEnabled();
+    if (dynamic_cast<const ui::TextView*>(&view)) return true;
+    if (auto* scroll = dynamic_cast<const ui::ScrollView*>(&view)) {
+        if (scroll->isScrollEnabled() &&
+            (scroll->scrollsVertically() || scroll->scrollsHorizontally()))
+            return true;
+    }
+    if (dynamic_cast<const ui::TableViewCell*>(&view)) {
+        auto table = std::dynamic_pointer_cast<ui::TableView>(view.superview());
+        if (table && table->allowsSelection()) return true;
+    }
+    for (const auto& recognizer : view.gestureRecognizers()) {
+        if (recognizer && recognizer->isEnabled()) return true;
+    }
+    return false;
+}
+
+// What a view shows of its own, and whether its subviews are part of that.
+struct OwnText {
+    std::string text;
+    bool image = false;  // a picture: read after the texts of its element
+    bool coversChildren = false;
+};
+
+OwnText ownText(const View& view) {
+    OwnText own;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        own.text = shownText(*label);
+        own.coversChildren = true;
+    } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        const auto title = button->currentTitle();
+        if (title && !title->empty()) {
+            own.text = *title;
+        } else if (auto image = button->currentImage()) {
+            own.text = imageText(image, view.bounds().size);
+        } else if (auto background = button->currentBackgroundImage()) {
+            own.text = imageText(background, view.bounds().size);
+        } else {
+            own.text = "(button)";
+        }
+        if (button->isSelected()) own.text += " (selected)";
+        if (!button->isEnabled()) own.text += " (disabled)";
+        own.coversChildren = true;
+    } else if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
+        own.text = toggle->isOn() ? "switch on" : "switch off";
+        own.coversChildren = true;
+    } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        if (field->text().empty()) {
+            own.text = "text field (" + field->placeholder() + ")";
+        } else if (field->isSecureTextEntry()) {
+            std::string dots;
+            for (std::size_t i = 0; i < text::textWidthUnits(field->text()); ++i) dots += "•";
+            own.text = "text field \"" + dots + "\"";
+        } else {
+            own.text = "text field \"" + field->text() + "\"";
+        }
+        if (field->isFirstResponder()) own.text += " (typing)";
+        own.coversChildren = true;
+    } else if (auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+        own.text = "text view \"" + textView->text() + "\"";
+        if (textView->isFirstResponder()) own.text += " (typing)";
+        own.coversChildren = true;
+    } else if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
+        if (spinner->isAnimating()) own.text = "(loading…)";
+    } else if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        const Size size = view.bounds().size;
+        const auto superview = view.superview();
+        // A picture behind its siblings that fills its superview is a background.
+        const bool background = superview && superview->subviews().size() > 1 &&
+                                superview->subviews().front().get() == &view &&
+                                view.frame() == superview->bounds();
+        if (size.width >= kSmallestImage && size.height >= kSmallestImage && !background) {
+            own.text = imageText(imageView->isHighlighted() && imageView->highlightedImage()
+                                     ? imageView->highlightedImage()
+                                     : imageView->image(),
+                                 size);
+            own.image = true;
+        }
+    }
+    return own;
+}
+
+// The parts of one line: texts in reading order, then pictures.
+struct Parts {
+    std::vector<std::string> texts;
+    std::vector<std::string> images;
+
+    void add(std::string text, bool image) {
+        if (text.empty()) return;
+        (image ? images : texts).push_back(std::move(text));
+    }
+    bool empty() const { return texts.empty() && images.empty(); }
+    std::string join(const char* separator) const {
+        std::string line;
+        for (const auto* list : {&texts, &images}) {
+            for (const auto& text : *list) {
+                if (!line.empty()) line += separator;
+                line += text;
+            }
+        }
+        return line;
+    }
+};
+
+constexpr const char* kPartSeparator = " · ";
+constexpr const char* kBarSeparator = "   ";
+
+class Reader {
+  public:
+    explicit Reader(ui::Window& window) : window_(window) {}
+
+    ScreenSnapshot read(const std::string& deviceName) {
+        const auto front = ui::ViewController::frontController(window_);
+        const ViewPtr base = front ? front->viewIfLoaded() : nullptr;
+
+        std::string out = deviceName + " · " +
+                          orientationName(ui::Application::shared().statusBarOrientation()) +
+                          " · " + frontTitle(front) + "\n";
+
+        // The window's subviews from the front screen up; those under it are covered.
+        const auto& subviews = window_.subviews();
+        auto first = subviews.begin();
+        if (base) {
+            auto found = std::find(subviews.begin(), subviews.end(), base);
+            if (found != subviews.end()) first = found;
+        }
+        for (auto it = first; it != subviews.end(); ++it) {
+            if (it == first && base && *it == base) {
+                visit(*it, content_, nullptr);
+            } else {
+                readOverlay(*it);
+            }
+        }
+
+        section(out, "navigation bar", navigation_);
+        section(out, "content", content_);
+        section(out, "tab bar", tabBar_);
+        if (NetworkActivityIndicator::isVisible()) over_.push_back("network activity indicator");
+        section(out, "over it", over_);
+
+        ScreenSnapshot snapshot;
+        snapshot.text = std::move(out);
+        snapshot.elements = std::move(elements_);
+        return snapshot;
+    }
+
+  private:
+    static void section(std::string& out, const char* name, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        out += "── ";
+        out += name;
+        out += "\n";
+        for (const auto& line : lines) out += "   " + line + "\n";
+    }
+
+    static std::string frontTitle(const ui::ViewControllerPtr& front) {
+        auto controller = front;
+        for (int depth = 0; controller && depth < 16; ++depth) {
+            if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
+                controller = tabs->selectedViewController();
+            } else if (auto stack =
+                           std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
+                controller = stack->topViewController();
+            } else {
+                break;
+            }
+        }
+        if (!controller) return "—";
+        if (auto title = controller->navigationItem()->title(); title && !title->empty())
+            return *title;
+        if (auto title = controller->title(); title && !title->empty()) return *title;
+        return "—";
+    }
+
+    int addElement(const ViewPtr& view, const Rect& frame, std::function<bool()> activate = {}) {
+        ScreenElement element;
+        element.number = static_cast<int>(elements_.size()) + 1;
+        element.view = view;
+        element.frame = frame;
+        element.point = middle(frame);
+        element.activate = std::move(activate);
+        elements_.push_back(std::move(element));
+        return elements_.back().number;
+    }
+
+    // Whether a touch at the middle of `frame` reaches `view` (or a view inside it).
+    bool reaches(const View& view, const Rect& frame) {
+        auto hit = window_.hitTest(middle(frame));
+        return hit && hit->isDescendantOfView(&view);
+    }
+
+    static std::vector<ViewPtr> inReadingOrder(const View& view) {
+        std::vector<std::pair<Rect, ViewPtr>> children;
+        for (const auto& child : view.subviews()) {
+            if (!child) continue;
+            children.emplace_back(child->convertRectToView(child->bounds(), nullptr), child);
+        }
+        std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+            const float ay = std::round(a.first.minY()), by = std::round(b.first.minY());
+            if (ay != by) return ay < by;
+            return std::round(a.first.minX()) < std::round(b.first.minX());
+        });
+        std::vector<ViewPtr> ordered;
+        for (auto& [frame, child] : children) ordered.push_back(std::move(child));
+        return ordered;
+    }
+
+    void emit(std::string text, bool image, std::vector<std::string>& lines, Parts* parts) {
+        if (text.empty()) return;
+        if (parts) {
+            parts->add(std::move(text), image);
+        } else {
+            lines.push_back(std::move(text));
+        }
+    }
+
+    // Reads `view` and what it holds into `lines` (one line per element or text), or, inside
+    // an element or a bar, into `parts` of one line.
+    void visit(const ViewPtr& view, std::vector<std::string>& lines, Parts* parts) {
+        if (!view || !shows(*view)) return;
+        const Rect frame = visibleFrameInWindow(*view);
+        const bool onScreen = !frame.isEmpty();
+        if (!onScreen && (clips(*view) || view->subviews().empty())) return;
+
+        const ui::ScreenRole role = view->screenRole();
+        if (!parts && role != ui::ScreenRole::Unspecified) {
+            Parts bar;
+            visitChildren(*view, lines, &bar);
+            if (!bar.empty())
+                (role == ui::ScreenRole::NavigationBar ? navigation_ : tabBar_)
+                    .push_back(bar.join(kBarSeparator));
+            return;
+        }
+
+        if (auto label = view->accessibilityLabel()) {
+            if (!onScreen) return;
+            std::string text = *label;
+            if (takesTouches(*view) && reaches(*view, frame))
+                text = "[" + std::to_string(addElement(view, frame)) + "] " + text;
+            emit(std::move(text), false, lines, parts);
+            return;
+        }
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+            readTable(table, frame, lines, parts);
+            return;
+        }
+        if (auto web = std::dynamic_pointer_cast<ui::WebView>(view)) {
+            readWebPage(web, lines, parts);
+            return;
+        }
+        if (auto bar = std::dynamic_pointer_cast<ui::TabBar>(view)) {
+            readTabBar(bar, lines, parts);
+            return;
+        }
+
+        const OwnText own = onScreen ? ownText(*view) : OwnText{};
+        if (onScreen && takesTouches(*view) && reaches(*view, frame)) {
+            const int n = addElement(view, frame);
+            Parts inside;
+            inside.add(own.text, own.image);
+            if (!own.coversChildren) visitChildren(*view, lines, &inside);
+            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view))
+                inside.texts.insert(inside.texts.begin(), scrollPosition(*scroll));
+            std::string text =
+                "[" + std::to_string(n) + "] " +
+                (inside.empty() ? "(" + view->className() + ")" : inside.join(kPartSeparator));
+            emit(std::move(text), false, lines, parts);
+            return;
+        }
+        emit(own.text, own.image, lines, parts);
+        if (!own.coversChildren) visitChildren(*view, lines, parts);
+    }
+
+    void visitChildren(const View& view, std::vector<std::string>& lines, Parts* parts) {
+        for (const auto& child : inReadingOrder(view)) visit(child, lines, parts);
+    }
+
+    static std::string scrollPosition(const ui::ScrollView& scroll) {
+        return "scroll offset " + number(scroll.contentOffset().y) + " of " +
+               number(scroll.contentSize().height);
+    }
+
+    void readTable(const std::shared_ptr<ui::TableView>& table, const Rect& frame,
+                   std::vector<std::string>& lines, Parts* parts) {
+        int total = 0;
+        std::vector<int> before;
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            before.push_back(total);
+            total += table->numberOfRowsInSection(section);
+        }
+        std::string head = "table";
+        const auto visible = table->indexPathsForVisibleRows();
+        if (total == 0) {
+            head += ", no rows";
+        } else if (visible.empty()) {
+            head += ", " + std::to_string(total) + " rows, none in view";
+        } else {
+            auto flat = [&](const ui::IndexPath& path) {
+                const std::size_t section = static_cast<std::size_t>(path.section);
+                return (section < before.size() ? before[section] : 0) + path.row + 1;
+            };
+            head += ", rows " + std::to_string(flat(visible.front())) + "–" +
+                    std::to_string(flat(visible.back())) + " of " + std::to_string(total);
+        }
+        if (table->contentOffset().y != 0) head += ", offset " + number(table->contentOffset().y);
+        if (!frame.isEmpty() && takesTouches(*table) && reaches(*table, frame))
+            head = "[" + std::to_string(addElement(table, frame)) + "] " + head;
+        emit(std::move(head), false, lines, parts);
+        visitChildren(*table, lines, parts);
+    }
+
+    void readTabBar(const std::shared_ptr<ui::TabBar>& bar, std::vector<std::string>& lines,
+                    Parts* parts) {
+        Parts items;
+        const auto& list = bar->items();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto& item = list[i];
+            std::string text =
+                item && item->title() ? *item->title() : "item " + std::to_string(i + 1);
+            if (item && item->badgeValue()) text += " (" + *item->badgeValue() + ")";
+            if (item && item == bar->selectedItem()) text += " (selected)";
+            const Rect frame = bar->convertRectToView(bar->itemFrame(i), nullptr)
+                                   .intersection(visibleFrameInWindow(*bar));
+            if (!frame.isEmpty() && bar->isUserInteractionEnabled() && reaches(*bar, frame))
+                text = "[" + std::to_string(addElement(bar, frame)) + "] " + text;
+            items.add(std::move(text), false);
+        }
+        if (items.empty()) return;
+        if (parts) {
+            for (auto& text : items.texts) parts->add(std::move(text), false);
+        } else if (!parts) {
+            tabBar_.push_back(items.join(kBarSeparator));
+        }
+        (void)lines;
+    }
+
+    // The page's paragraphs that show in the web view, links and tappable images numbered.
+    void readWebPage(const std::shared_ptr<ui::WebView>& web, std::vector<std::string>& lines,
+                     Parts* parts) {
+        const Rect webFrame = visibleFrameInWindow(*web);
+        if (webFrame.isEmpty()) return;
+        const auto& scroll = web->scrollView();
+        const auto* layout = web->pageLayout();
+        std::string head = web->isLoading() ? "web page (loading…)" : "web page";
+        if (layout)
+            head += ", offset " + number(scroll->contentOffset().y) + " of " +
+                    number(layout->contentHeight());
+        if (takesTouches(*scroll) && reaches(*scroll, webFrame))
+            head = "[" + std::to_string(addElement(scroll, webFrame)) + "] " + head;
+        emit(std::move(head), false, lines, parts);
+        if (!layout) return;
+
+        const Point offset = scroll->contentOffset();
+        const Point origin = web->convertPointToView(Point{0, 0}, nullptr);
+        auto toWindow = [&](const Rect& rect) {
+            return rect.offsetBy(origin.x - offset.x, origin.y - offset.y);
+        };
+        const auto& pieces = layout->pieces();
+        int imageIndex = -1;
+        std::size_t i = 0;
+        while (i < pieces.size()) {
+            const int paragraph = pieces[i].paragraph;
+            std::string line;
+            bool shown = false;
+            float lastTop = pieces[i].frame.minY();
+            while (i < pieces.size() && pieces[i].paragraph == paragraph) {
+                const auto& piece = pieces[i];
+                if (piece.kind == text::HtmlLayout::Piece::Kind::Image && !piece.source.empty())
+                    ++imageIndex;
+                const Rect frame = toWindow(piece.frame).intersection(webFrame);
+                const bool visible = !frame.isEmpty();
+                shown = shown || visible;
+                if (piece.frame.minY() > lastTop + 0.5f && !line.empty() && line.back() != ' ')
+                    line += ' ';
+                lastTop = piece.frame.minY();
+                if (piece.kind == text::HtmlLayout::Piece::Kind::Rule) {
+                    line += "———";
+                    ++i;
+                    continue;
+                }
+                if (piece.kind == text::HtmlLayout::Piece::Kind::Image) {
+                    auto bitmap = web->pageImage(piece.source);
+                    std::string text = "[image " + sourceName(piece.source) + " " +
+                                       sizeText(piece.frame.size) + "]";
+                    if (!bitmap && !piece.source.empty())
+                        text = "[no image " + sourceName(piece.source) + " " +
+                               sizeText(piece.frame.size) + "]";
+                    if (visible && piece.link) {
+                        text = linkElement(web, frame, *piece.link) + text;
+                    } else if (visible && !piece.source.empty()) {
+                        const int index = imageIndex;
+                        std::weak_ptr<ui::WebView> weak = web;
+                        text = "[" +
+                               std::to_string(addElement(web, frame,
+                                                         [weak, index] {
+                                                             auto view = weak.lock();
+                                                             return view && view->tapImage(index);
+                                                         })) +
+                               "] " + text;
+                    }
+                    line += text;
+                    ++i;
+                    continue;
+                }
+                if (piece.link) {
+                    // The whole run of the link on this paragraph.
+                    const std::string target = *piece.link;
+                    std::string text;
+                    Rect linkFrame = frame;
+                    float top = piece.frame.minY();
+                    while (i < pieces.size() && pieces[i].paragraph == paragraph &&
+                           pieces[i].kind == text::HtmlLayout::Piece::Kind::Text &&
+                           pieces[i].link == piece.link) {
+                        if (pieces[i].frame.minY() > top + 0.5f && !text.empty() &&
+                            text.back() != ' ')
+                            text += ' ';
+                        top = pieces[i].frame.minY();
+                        text += pieces[i].text;
+                        const Rect part = toWindow(pieces[i].frame).intersection(webFrame);
+                        if (!part.isEmpty()) {
+                            linkFrame = linkFrame.isEmpty() ? part : linkFrame;
+                            shown = true;
+                        }
+                        ++i;
+                    }
+                    lastTop = top;
+                    line += linkFrame.isEmpty() ? text : linkElement(web, linkFrame, target) + text;
+                    continue;
+                }
+                line += piece.text;
+                ++i;
+            }
+            if (shown) emit(std::move(line), false, lines, parts);
+        }
+    }
+
+    std::string linkElement(const std::shared_ptr<ui::WebView>& web, const Rect& frame,
+                            const std::string& target) {
+        std::weak_ptr<ui::WebView> weak = web;
+        const int n = addElement(web, frame, [weak, target] {
+            auto view = weak.lock();
+            return view && view->tapLink(target);
+        });
+        return "[" + std::to_string(n) + "] ";
+    }
+
+    static std::string sourceName(const std::string& source) {
+        std::string name = source;
+        if (auto query = name.find_first_of("?#"); query != std::string::npos) name.erase(query);
+        if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+        return name.empty() ? source : name;
+    }
+
+    void readOverlay(const ViewPtr& view) {
+        if (!view || !shows(*view) || visibleFrameInWindow(*view).isEmpty()) return;
+        std::string kind;
+        if (std::dynamic_pointer_cast<ui::AlertView>(view)) {
+            kind = "alert";
+        } else if (std::dynamic_pointer_cast<ui::StatusOverlay>(view)) {
+            kind = "status";
+        } else if (auto owner = view->viewController()) {
+            kind = "screen";
+        } else {
+            kind = "overlay";
+        }
+        std::vector<std::string> lines;
+        visit(view, lines, nullptr);
+        if (lines.empty()) return;
+        over_.push_back(kind + ": " + lines.front());
+        for (std::size_t i = 1; i < lines.size(); ++i) over_.push_back("  " + lines[i]);
+    }
+
+    ui::Window& window_;
+    std::vector<std::string> navigation_, content_, tabBar_, over_;
+    std::vector<ScreenElement> elements_;
+};
+
+}  // namespace
+
+const ScreenElement* ScreenSnapshot::element(int n) const {
+    for (const auto& element : elements) {
+        if (element.number == n) return &element;
+    }
+    return nullptr;
+}
+
+std::string orientationName(int orientation) {
+    switch (orientation) {
+        case 2:
+            return "upside-down";
+        case 3:
+            return "landscape-right";
+        case 4:
+            return "landscape-left";
+        default:
+            return "portrait";
+    }
+}
+
+Rect visibleFrameInWindow(const View& view) {
+    Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    const View* root = &view;
+    for (auto up = view.superview(); up; up = up->superview()) {
+        if (clips(*up)) frame = frame.intersection(up->convertRectToView(up->bounds(), nullptr));
+        root = up.get();
+        if (frame.isEmpty()) return Rect();
+    }
+    // The root (the window) bounds what shows at all.
+    frame = frame.intersection(Rect(Point{}, root->bounds().size));
+    return frame.isEmpty() ? Rect() : frame;
+}
+
+ScreenSnapshot readScreen(ui::Window& window, const std::string& deviceName) {
+    return Reader(window).read(deviceName);
+}
+
+}  // namespace platform::simulator
