@@ -14,6 +14,7 @@
 #include "platform/simulator/glyph_painter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/window.h"
 
 namespace platform::simulator {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "platform/foundation/network_activity.h"
@@ -461,7 +462,8 @@ class Reader {
             return rect.offsetBy(origin.x - offset.x, origin.y - offset.y);
         };
         const auto& pieces = layout->pieces();
-        int imageIndex = -1;
+        const auto images = web->pageImages();
+        std::map<std::string, int> seen;
         std::size_t i = 0;
         while (i < pieces.size()) {
             const int paragraph = pieces[i].paragraph;
@@ -470,8 +472,6 @@ class Reader {
             float lastTop = pieces[i].frame.minY();
             while (i < pieces.size() && pieces[i].paragraph == paragraph) {
                 const auto& piece = pieces[i];
-                if (piece.kind == text::HtmlLayout::Piece::Kind::Image && !piece.source.empty())
-                    ++imageIndex;
                 const Rect frame = toWindow(piece.frame).intersection(webFrame);
                 const bool visible = !frame.isEmpty();
                 shown = shown || visible;
@@ -484,24 +484,18 @@ class Reader {
                     continue;
                 }
                 if (piece.kind == text::HtmlLayout::Piece::Kind::Image) {
-                    auto bitmap = web->pageImage(piece.source);
-                    std::string text = "[image " + sourceName(piece.source) + " " +
-                                       sizeText(piece.frame.size) + "]";
-                    if (!bitmap && !piece.source.empty())
-                        text = "[no image " + sourceName(piece.source) + " " +
-                               sizeText(piece.frame.size) + "]";
-                    if (visible && piece.link) {
-                        text = linkElement(web, frame, *piece.link) + text;
-                    } else if (visible && !piece.source.empty()) {
-                        const int index = imageIndex;
+                    const int index = imageIndex(images, seen, piece.source);
+                    const bool loaded = web->pageImage(piece.source) != nullptr;
+                    std::string text = std::string(loaded ? "[image " : "[no image ") +
+                                       sourceName(piece.source) + " " + sizeText(piece.frame.size) +
+                                       "]";
+                    if (visible && index >= 0 && images[static_cast<std::size_t>(index)].tappable) {
                         std::weak_ptr<ui::WebView> weak = web;
-                        text = "[" +
-                               std::to_string(addElement(web, frame,
-                                                         [weak, index] {
-                                                             auto view = weak.lock();
-                                                             return view && view->tapImage(index);
-                                                         })) +
-                               "] " + text;
+                        const int n = addElement(web, frame, [weak, index] {
+                            auto view = weak.lock();
+                            return view && view->tapImage(index);
+                        });
+                        text = "[" + std::to_string(n) + "] " + text;
                     }
                     line += text;
                     ++i;
@@ -547,6 +541,16 @@ class Reader {
             return view && view->tapLink(target);
         });
         return "[" + std::to_string(n) + "] ";
+    }
+
+    // The number tapImage knows an image by: the next image of that source in document order.
+    static int imageIndex(const std::vector<ui::WebView::PageImageInfo>& images,
+                          std::map<std::string, int>& seen, const std::string& source) {
+        int skip = seen[source]++;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            if (images[i].source == source && skip-- == 0) return static_cast<int>(i);
+        }
+        return -1;
     }
 
     static std::string sourceName(const std::string& source) {

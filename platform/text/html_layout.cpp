@@ -205,6 +205,7 @@ struct TextStyle {
     bool italic = false;
     LineHeight lineHeight;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
+    std::optional<std::string> link;  // the enclosing <a href>, as written
 };
 
 struct Length {
@@ -379,7 +380,8 @@ struct Node {
 
     // Replaced: an image or frame, or a rule of a fixed height.
     ImageBox image;
-    std::string source;  // an image's src, as written
+    std::string source;               // an image's src, as written
+    std::optional<std::string> link;  // the enclosing link's target
     std::optional<double> fixedHeight;
 };
 
@@ -550,6 +552,8 @@ class Builder {
         TextStyle style = parent;
         BoxStyle box;
         computeStyle(cascade(element, tag), parent, style, box, isRoot);
+        if (tag == "a")
+            if (auto href = element.attribute("href")) style.link = *href;
         if (box.display == Display::None) {
             registerHidden(element);
             return;
@@ -569,6 +573,7 @@ class Builder {
                 node->padding = box.padding;
                 node->image = std::move(replaced);
                 if (image) node->source = element.attribute("src").value_or("");
+                node->link = style.link;
                 addBlock(std::move(node), element);
             } else {
                 inlineAnchor(element);
@@ -652,7 +657,7 @@ class Builder {
             TextRun& last = runs.back();
             if (!last.isImage() && last.fontSize == style.fontSize && last.bold == style.bold &&
                 last.italic == style.italic && last.fontFamily == style.fontFamily &&
-                paragraph_->runLineHeights.back() == lineHeightOf(style))
+                last.link == style.link && paragraph_->runLineHeights.back() == lineHeightOf(style))
                 return last;
         }
         newRun_ = false;
@@ -661,6 +666,7 @@ class Builder {
         run.fontSize = style.fontSize;
         run.bold = style.bold;
         run.italic = style.italic;
+        run.link = style.link;
         runs.push_back(std::move(run));
         paragraph_->runLineHeights.resize(runs.size() - 1);
         paragraph_->runLineHeights.push_back(lineHeightOf(style));
@@ -712,6 +718,7 @@ class Builder {
         run.bold = style.bold;
         run.italic = style.italic;
         run.image = InlineImage{source.value_or(std::string()), std::nullopt, std::nullopt};
+        run.link = style.link;
         paragraph_->images.emplace_back(paragraph_->runs.size(), std::move(image));
         paragraph_->runs.push_back(std::move(run));
         paragraph_->runLineHeights.resize(paragraph_->runs.size() - 1);
@@ -947,6 +954,7 @@ class Layouter {
         piece.frame = graphics::Rect(static_cast<float>(x + marginLeft), static_cast<float>(top),
                                      static_cast<float>(width), static_cast<float>(boxHeight));
         piece.source = node.source;
+        piece.link = node.link;
         piece.paragraph = paragraphs_++;
         impl_.pieces.push_back(std::move(piece));
         y_ += height;

@@ -538,6 +538,14 @@ const text::HtmlLayout* WebView::pageLayout() const {
     return page_ ? &page_->layout : nullptr;
 }
 
+std::vector<WebView::PageImageInfo> WebView::pageImages() const {
+    std::vector<PageImageInfo> images;
+    if (!page_) return images;
+    for (const PageImage& image : page_->images)
+        images.push_back({image.source, image.onClick.has_value() || image.linkHref.has_value()});
+    return images;
+}
+
 graphics::BitmapPtr WebView::pageImage(const std::string& source) const {
     if (!page_) return nullptr;
     auto found = page_->bitmaps.find(source);

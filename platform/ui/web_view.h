@@ -126,6 +126,13 @@ class WebView : public View, public ScrollViewDelegate {
     // decoded, by src as written (nullptr for one that did not load): what the simulator
     // reads out and draws.
     const text::HtmlLayout* pageLayout() const;
+    // The page's images in document order (as tapImage numbers them): src as written, and
+    // whether a tap does something (a click handler or a link around it).
+    struct PageImageInfo {
+        std::string source;
+        bool tappable = false;
+    };
+    std::vector<PageImageInfo> pageImages() const;
     graphics::BitmapPtr pageImage(const std::string& source) const;
 
     // --- Taps ---

@@ -1,0 +1,614 @@
+#include "app/simulator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "demo_site/demo_site.h"
+#include "platform/foundation/app_container.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/exception.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/random.h"
+#include "platform/services/network_status.h"
+#include "platform/simulator/idle.h"
+#include "platform/simulator/screen_painter.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_bar.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/touch_driver.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+namespace kalvani::app {
+
+namespace ui = platform::ui;
+namespace sim = platform::simulator;
+using platform::graphics::Point;
+
+namespace {
+
+// A command that cannot settle in this much real time is reported as such.
+constexpr double kSettleSeconds = 30;
+// Scripted waits move the clock in steps of at most this, settling after each, so that work
+// started by a timer runs before later timers fire.
+constexpr double kWaitStep = 0.05;
+// How far `pull` drags a scroll view past its top: beyond the 65 points that arm a
+// pull-to-refresh header.
+constexpr float kPullDistance = 80;
+// A swipe's stroke and the moves of drags and scrolls.
+constexpr float kSwipeDistance = 100;
+constexpr int kDragMoves = 4;
+constexpr std::size_t kDeviceTokenBytes = 32;
+
+std::string recordLine(const ui::ApplicationRecord& record) {
+    using Kind = ui::ApplicationRecord::Kind;
+    switch (record.kind) {
+        case Kind::OpenURL:
+            return "opened URL: " + record.url;
+        case Kind::RegisterForRemoteNotifications: {
+            std::string types;
+            if (record.value & ui::RemoteNotificationType::Alert) types += " alert";
+            if (record.value & ui::RemoteNotificationType::Sound) types += " sound";
+            if (record.value & ui::RemoteNotificationType::Badge) types += " badge";
+            return "registered for remote notifications:" + (types.empty() ? " none" : types);
+        }
+        case Kind::BadgeNumber:
+            return "icon badge: " + std::to_string(record.value);
+        case Kind::CancelAllLocalNotifications:
+            return "local notifications cancelled";
+        case Kind::NetworkActivityIndicator:
+            return {};  // the screen shows it
+    }
+    return {};
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    static const char* const kDigits = "0123456789abcdef";
+    std::string text;
+    for (auto byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> unhex(const std::string& text) {
+    if (text.size() != 2 * kDeviceTokenBytes) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto digit = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+Simulator::Simulator(ApplicationHost& host, Options options, Mode mode, std::ostream& out,
+                     std::ostream& err)
+    : host_(host), options_(std::move(options)), mode_(mode), out_(out), err_(err) {}
+
+Simulator::~Simulator() {
+    terminate();
+    driver_.reset();
+    if (site_) site_->stop();
+}
+
+std::optional<int> Simulator::launch() {
+    auto& executor = platform::MainExecutor::shared();
+    executor.adoptCurrentThread();
+    if (mode_ == Mode::Scripted) {
+        const double start = std::floor(platform::Clock::installed()->currentTime());
+        platform::Clock::install(std::make_shared<platform::ManualClock>(start));
+    }
+
+    DeviceSetup setup;
+    setup.device = options_.device;
+    setup.home = options_.home ? *options_.home : defaultHome(options_);
+    setup.cloudFolder = options_.cloud ? *options_.cloud : defaultCloud();
+    if (options_.device == DeviceKind::Phone || options_.device == DeviceKind::Tablet) {
+        if (options_.site) {
+            setup.site = SiteAddresses::forSite(*options_.site);
+        } else if (options_.device == DeviceKind::Phone) {
+            try {
+                site_ = std::make_unique<demo::DemoSite>();
+                site_->start(0);
+            } catch (const std::exception& e) {
+                err_ << "kalvani: the demo site cannot start: " << e.what() << "\n";
+                return 2;
+            }
+            setup.site = SiteAddresses::forSite(site_->baseUrl());
+            setup.site.liveBlogBaseUrl = site_->liveBlogBaseUrl();
+            setup.site.storePageUrl = site_->storePageUrl();
+        }
+    }
+    if (options_.pngDir) {
+        std::error_code error;
+        std::filesystem::create_directories(*options_.pngDir, error);
+        if (error || !std::filesystem::is_directory(*options_.pngDir)) {
+            err_ << "kalvani: cannot make the picture folder " << *options_.pngDir << "\n";
+            return 2;
+        }
+    }
+
+    auto launch = host_.prepare(setup);
+    if (!launch.delegate) {
+        err_ << "kalvani: " << (launch.refusal.empty() ? "the device cannot start" : launch.refusal)
+             << "\n";
+        return 2;
+    }
+    delegate_ = launch.delegate;
+    driver_ = std::make_unique<ui::TouchDriver>();
+
+    // Process entry, as the platform starts an application: inactive while it launches,
+    // then active.
+    auto& application = ui::Application::shared();
+    application.setDelegate(delegate_);
+    application.setApplicationState(ui::ApplicationState::Inactive);
+    try {
+        delegate_->didFinishLaunchingWithOptions(application, ui::LaunchOptions{});
+        application.setApplicationState(ui::ApplicationState::Active);
+        delegate_->applicationDidBecomeActive(application);
+    } catch (const std::exception& e) {
+        err_ << "kalvani: the application failed to start: " << e.what() << "\n";
+        return 2;
+    }
+    launched_ = true;
+    report(/*printScreen=*/true);
+    return std::nullopt;
+}
+
+Simulator::Outcome Simulator::execute(const std::string& line, std::string* errorOut) {
+    std::string error;
+    const ParsedCommand parsed = parseCommand(line);
+    Outcome outcome = Outcome::Done;
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        outcome = Outcome::BadInput;
+    } else if (parsed.command.kind != Command::Kind::Nothing) {
+        try {
+            outcome = run(parsed.command, error);
+        } catch (const platform::Exception& e) {
+            error = std::string("the application raised ") + e.what();
+            outcome = Outcome::BadInput;
+        } catch (const std::exception& e) {
+            error = std::string("the command failed: ") + e.what();
+            outcome = Outcome::BadInput;
+        }
+    }
+    if (outcome == Outcome::BadInput) {
+        err_ << error << "\n";
+        err_.flush();
+    }
+    if (errorOut) *errorOut = error;
+    return outcome;
+}
+
+Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
+    using Kind = Command::Kind;
+    auto& application = ui::Application::shared();
+    const bool background = application.applicationState() == ui::ApplicationState::Background;
+    const bool touches = command.kind == Kind::Tap || command.kind == Kind::DoubleTap ||
+                         command.kind == Kind::Swipe || command.kind == Kind::Drag ||
+                         command.kind == Kind::Scroll || command.kind == Kind::Pull ||
+                         command.kind == Kind::Type || command.kind == Kind::Back ||
+                         command.kind == Kind::Rotate;
+    if (background && touches) {
+        error = "the application is in the background (activate returns to it)";
+        return Outcome::BadInput;
+    }
+
+    switch (command.kind) {
+        case Kind::Nothing:
+            return Outcome::Done;
+        case Kind::Help:
+            out_ << commandHelp();
+            out_.flush();
+            return Outcome::Done;
+        case Kind::Quit:
+            terminate();
+            return Outcome::Quit;
+        case Kind::Show:
+            break;
+        case Kind::Tap:
+            if (command.hasPoint) {
+                auto win = window();
+                const auto size = win ? win->bounds().size : platform::graphics::Size{};
+                if (command.x < 0 || command.y < 0 || command.x >= size.width ||
+                    command.y >= size.height) {
+                    error = "the point is off the screen (" + std::to_string(int(size.width)) +
+                            " x " + std::to_string(int(size.height)) + " points)";
+                    return Outcome::BadInput;
+                }
+                driver_->tap(Point{command.x, command.y});
+            } else if (!tapElement(*command.element, error)) {
+                return Outcome::BadInput;
+            }
+            break;
+        case Kind::DoubleTap: {
+            const auto* element = findElement(*command.element, error);
+            if (!element) return Outcome::BadInput;
+            driver_->doubleTap(element->point);
+            break;
+        }
+        case Kind::Swipe: {
+            Point start;
+            if (command.element) {
+                const auto* element = findElement(*command.element, error);
+                if (!element) return Outcome::BadInput;
+                start = element->point;
+            } else if (auto win = window()) {
+                start = Point{win->bounds().width() / 2, win->bounds().height() / 2};
+            }
+            driver_->swipe(start, command.direction, kSwipeDistance);
+            break;
+        }
+        case Kind::Drag: {
+            const auto* element = findElement(*command.element, error);
+            if (!element) return Outcome::BadInput;
+            std::vector<ui::TouchDriver::PanStep> moves;
+            for (int i = 1; i <= kDragMoves; ++i) {
+                const float part = static_cast<float>(i) / kDragMoves;
+                moves.push_back({Point{element->point.x + command.x * part,
+                                       element->point.y + command.y * part},
+                                 Point{}});
+            }
+            driver_->pan(element->point, moves);
+            break;
+        }
+        case Kind::Scroll:
+        case Kind::Pull: {
+            const auto* element = findElement(*command.element, error);
+            if (!element) return Outcome::BadInput;
+            auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(element->view.lock());
+            if (!scroll) {
+                error = "element " + std::to_string(*command.element) + " does not scroll";
+                return Outcome::BadInput;
+            }
+            if (command.kind == Kind::Scroll) {
+                scroll->simulateDrag(Point{0, command.y});
+            } else {
+                const float target = scroll->minimumContentOffset().y - kPullDistance;
+                scroll->simulateDrag(Point{0, target - scroll->contentOffset().y});
+            }
+            break;
+        }
+        case Kind::Type: {
+            if (!tapElement(*command.element, error)) return Outcome::BadInput;
+            settle();
+            std::size_t start = 0;
+            bool typed = true;
+            while (typed && start <= command.text.size()) {
+                const std::size_t stop = command.text.find('\n', start);
+                const std::string piece = command.text.substr(
+                    start, stop == std::string::npos ? std::string::npos : stop - start);
+                if (!piece.empty()) typed = driver_->typeText(piece);
+                if (typed && stop != std::string::npos) typed = driver_->pressReturn();
+                if (stop == std::string::npos) break;
+                start = stop + 1;
+            }
+            if (!typed) {
+                error = "element " + std::to_string(*command.element) + " does not take text";
+                report(/*printScreen=*/true);
+                return Outcome::BadInput;
+            }
+            break;
+        }
+        case Kind::Back:
+            goBack(error);
+            if (!error.empty()) return Outcome::BadInput;
+            break;
+        case Kind::Rotate:
+            rotate(command.orientation);
+            break;
+        case Kind::Wait:
+            wait(command.seconds);
+            break;
+        case Kind::Push:
+            push(command.id, command.active);
+            break;
+        case Kind::Background:
+            if (background) {
+                out_ << "the application is already in the background\n";
+            } else {
+                enterBackground();
+            }
+            break;
+        case Kind::Activate:
+            if (application.applicationState() == ui::ApplicationState::Active) {
+                out_ << "the application is already active\n";
+            } else {
+                becomeActive();
+            }
+            break;
+        case Kind::Network: {
+            using platform::services::NetworkKind;
+            platform::services::NetworkStatus::set(command.text == "wifi" ? NetworkKind::Wifi
+                                                   : command.text == "cellular"
+                                                       ? NetworkKind::Cellular
+                                                       : NetworkKind::Offline);
+            break;
+        }
+        case Kind::Screenshot: {
+            settle();
+            auto win = window();
+            if (!win) {
+                error = "there is no screen to draw";
+                return Outcome::BadInput;
+            }
+            const std::string problem = sim::writeScreenshot(*win, snapshot_, command.text);
+            if (!problem.empty()) {
+                error = problem;
+                return Outcome::BadInput;
+            }
+            out_ << "picture: " << command.text << "\n";
+            out_.flush();
+            return Outcome::Done;
+        }
+    }
+    report(/*printScreen=*/true);
+    return Outcome::Done;
+}
+
+int Simulator::runScript(std::istream& in, const std::string& name) {
+    int status = 0;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string error;
+        const Outcome outcome = execute(line, &error);
+        if (outcome == Outcome::Quit) return status;
+        if (outcome == Outcome::BadInput) {
+            err_ << name << ":" << number << ": " << (options_.keepGoing ? "" : "stopped: ") << line
+                 << "\n";
+            err_.flush();
+            status = 1;
+            if (!options_.keepGoing) break;
+        }
+    }
+    terminate();
+    return status;
+}
+
+void Simulator::terminate() {
+    if (!launched_ || terminated_) return;
+    terminated_ = true;
+    try {
+        delegate_->applicationWillTerminate(ui::Application::shared());
+        settle();
+    } catch (const std::exception& e) {
+        err_ << "kalvani: the application failed while terminating: " << e.what() << "\n";
+    }
+}
+
+std::shared_ptr<ui::Window> Simulator::window() const {
+    return ui::Application::shared().keyWindow();
+}
+
+const sim::ScreenElement* Simulator::findElement(int number, std::string& error) {
+    const auto* element = snapshot_.element(number);
+    if (!element) {
+        error = snapshot_.elements.empty()
+                    ? "the screen shows no element " + std::to_string(number) + " (it has none)"
+                    : "the screen shows no element " + std::to_string(number) + " (1 to " +
+                          std::to_string(snapshot_.elements.size()) + ")";
+        return nullptr;
+    }
+    if (element->view.expired()) {
+        error = "element " + std::to_string(number) + " is gone from the screen";
+        return nullptr;
+    }
+    return element;
+}
+
+bool Simulator::tapElement(int number, std::string& error) {
+    const auto* element = findElement(number, error);
+    if (!element) return false;
+    if (element->activate) {
+        element->activate();
+    } else {
+        driver_->tap(element->point);
+    }
+    return true;
+}
+
+void Simulator::goBack(std::string& error) {
+    auto win = window();
+    if (!win) {
+        error = "there is no screen";
+        return;
+    }
+    std::shared_ptr<ui::NavigationController> navigation;
+    auto controller = ui::ViewController::frontController(*win);
+    for (int depth = 0; controller && depth < 16; ++depth) {
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
+            controller = tabs->selectedViewController();
+        } else if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
+            navigation = stack;
+            controller = stack->topViewController();
+        } else {
+            break;
+        }
+    }
+    if (!navigation || navigation->viewControllers().size() < 2) {
+        error = "the front screen has no screen to go back to";
+        return;
+    }
+    // The bar's back button as a person would press it (a screen's own left button in its
+    // place), else the navigation controller's pop.
+    const auto& bar = navigation->navigationBar();
+    if (bar && !navigation->isNavigationBarHidden()) {
+        if (const auto& left = bar->leftView()) {
+            const auto frame = sim::visibleFrameInWindow(*left);
+            if (!frame.isEmpty()) {
+                driver_->tap(
+                    Point{frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
+                return;
+            }
+        }
+        if (bar->showsBackButton()) {
+            bar->tapBackButton();
+            return;
+        }
+    }
+    navigation->popViewControllerAnimated(true);
+}
+
+void Simulator::rotate(int orientation) {
+    auto win = window();
+    if (!win) return;
+    const auto to = static_cast<ui::InterfaceOrientation>(orientation);
+    const int before = ui::Application::shared().statusBarOrientation();
+    const bool turned = ui::rotateDevice(*win, to);
+    if (!turned && before != orientation) {
+        out_ << "the front screen stays in " << sim::orientationName(before) << "\n";
+    }
+}
+
+void Simulator::wait(double seconds) {
+    if (mode_ == Mode::Interactive) {
+        platform::MainExecutor::shared().pumpUntil([] { return false; }, seconds);
+        return;
+    }
+    auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::Clock::installed());
+    if (!clock) return;
+    const double end = clock->currentTime() + seconds;
+    settle();
+    while (clock->currentTime() < end) {
+        clock->set(std::min(end, clock->currentTime() + kWaitStep));
+        platform::MainExecutor::shared().wake();
+        settle();
+    }
+}
+
+void Simulator::push(std::int64_t id, bool active) {
+    auto& application = ui::Application::shared();
+    const nlohmann::json payload = {{"id", id}};
+    if (active) {
+        if (application.applicationState() != ui::ApplicationState::Active) becomeActive();
+        delegate_->didReceiveRemoteNotification(application, payload);
+        return;
+    }
+    // The user taps the notification on the lock or home screen: the application comes back
+    // from the background and hears the payload while still inactive.
+    if (application.applicationState() == ui::ApplicationState::Active) enterBackground();
+    settle();
+    delegate_->applicationWillEnterForeground(application);
+    application.setApplicationState(ui::ApplicationState::Inactive);
+    delegate_->didReceiveRemoteNotification(application, payload);
+    application.setApplicationState(ui::ApplicationState::Active);
+    delegate_->applicationDidBecomeActive(application);
+}
+
+void Simulator::enterBackground() {
+    auto& application = ui::Application::shared();
+    delegate_->applicationWillResignActive(application);
+    application.setApplicationState(ui::ApplicationState::Inactive);
+    delegate_->applicationDidEnterBackground(application);
+    application.setApplicationState(ui::ApplicationState::Background);
+}
+
+void Simulator::becomeActive() {
+    auto& application = ui::Application::shared();
+    if (application.applicationState() == ui::ApplicationState::Background) {
+        delegate_->applicationWillEnterForeground(application);
+    }
+    application.setApplicationState(ui::ApplicationState::Active);
+    delegate_->applicationDidBecomeActive(application);
+}
+
+void Simulator::settle() {
+    const auto animations =
+        mode_ == Mode::Scripted ? sim::AnimationEnds::AtOnce : sim::AnimationEnds::InRealTime;
+    if (!sim::settle(kSettleSeconds, animations)) {
+        out_ << "note: the application did not settle within " << kSettleSeconds
+             << " s of real time\n";
+    }
+}
+
+std::string Simulator::deviceToken() {
+    return hex([this] {
+        const std::string folder = platform::AppContainer::libraryPath() + "/Simulator";
+        const std::string path = folder + "/device-token";
+        if (auto stored = platform::FileManager::readFile(path)) {
+            std::string text = *stored;
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+            if (auto bytes = unhex(text)) return *bytes;
+        }
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < kDeviceTokenBytes; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(platform::random32() & 0xFF));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        platform::FileManager::writeFileAtomically(path, hex(bytes) + "\n");
+        return bytes;
+    }());
+}
+
+void Simulator::answerPushRegistration() {
+    auto& application = ui::Application::shared();
+    const auto& records = application.records();
+    std::size_t registrations = 0;
+    for (const auto& record : records) {
+        if (record.kind == ui::ApplicationRecord::Kind::RegisterForRemoteNotifications)
+            ++registrations;
+    }
+    if (registrations < registrationsAnswered_) registrationsAnswered_ = 0;  // records cleared
+    while (registrationsAnswered_ < registrations) {
+        ++registrationsAnswered_;
+        const std::string token = deviceToken();
+        delegate_->didRegisterForRemoteNotificationsWithDeviceToken(application, *unhex(token));
+        settle();
+    }
+}
+
+void Simulator::report(bool print) {
+    settle();
+    answerPushRegistration();
+    const auto& records = ui::Application::shared().records();
+    if (records.size() < recordsSeen_) recordsSeen_ = 0;
+    for (; recordsSeen_ < records.size(); ++recordsSeen_) {
+        const std::string line = recordLine(records[recordsSeen_]);
+        if (!line.empty()) out_ << line << "\n";
+    }
+    if (print) printScreen();
+}
+
+void Simulator::printScreen() {
+    auto& application = ui::Application::shared();
+    auto win = window();
+    if (application.applicationState() == ui::ApplicationState::Background || !win) {
+        snapshot_ = {};
+        snapshot_.text = options_.deviceName() + " · " +
+                         sim::orientationName(application.statusBarOrientation()) +
+                         " · home screen\n── the application is in the background (activate "
+                         "returns to it)\n";
+    } else {
+        snapshot_ = sim::readScreen(*win, options_.deviceName());
+    }
+    out_ << snapshot_.text;
+    out_.flush();
+    if (options_.pngDir && win) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.png", ++pictures_);
+        const std::string problem = sim::writeScreenshot(*win, snapshot_, *options_.pngDir + name);
+        if (!problem.empty()) err_ << "kalvani: " << problem << "\n";
+    }
+}
+
+}  // namespace kalvani::app

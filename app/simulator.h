@@ -1,0 +1,103 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/application_host.h"
+#include "app/commands.h"
+#include "app/options.h"
+#include "platform/simulator/screen_reader.h"
+
+namespace platform::ui {
+class TouchDriver;
+class Window;
+}  // namespace platform::ui
+
+namespace demo {
+class DemoSite;
+}  // namespace demo
+
+namespace kalvani::app {
+
+// The device simulator around the application: it starts the demo site (unless a site is
+// given), prepares the device through the host, runs the application's life cycle as the
+// platform would, carries out commands and prints the screen after each (docs/simulator.md).
+//
+// Time: a scripted run installs a manual clock that starts at the real time of launch and moves
+// only by `wait`; animations then end at once. An interactive run keeps the real clock. Either
+// way a command returns once the application has settled (platform/simulator/idle.h), or
+// after 30 s of real time with a note.
+//
+// The simulator runs on the main thread of the process (it adopts the calling thread). One
+// simulator per process: the platform's application, device and clock are process-wide.
+class Simulator {
+  public:
+    enum class Mode { Scripted, Interactive };
+    enum class Outcome { Done, BadInput, Quit };
+
+    Simulator(ApplicationHost& host, Options options, Mode mode, std::ostream& out,
+              std::ostream& err);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Starts the site and the application and prints the first screen. Answers an exit status
+    // when the device cannot start (2, with one line on `err`), nothing when it runs.
+    std::optional<int> launch();
+
+    // Carries out one line. A bad line prints one line saying what is wrong (on `err`) and
+    // changes nothing; `error` receives that line.
+    Outcome execute(const std::string& line, std::string* error = nullptr);
+
+    // Runs the lines of `in` (a script: `name` names it in messages) to its end or to quit.
+    // Answers the exit status: 0, or 1 when a line was bad (the run stops at the first bad
+    // line unless --keep-going). The application is terminated at the end.
+    int runScript(std::istream& in, const std::string& name);
+
+    // Reads commands from the terminal with line editing and history until quit or end of
+    // input, serving the application meanwhile. Answers the exit status (0).
+    int runInteractive();
+
+    // Ends the application (applicationWillTerminate), once.
+    void terminate();
+
+    // The screen as last printed.
+    const platform::simulator::ScreenSnapshot& snapshot() const { return snapshot_; }
+
+  private:
+    Outcome run(const Command& command, std::string& error);
+    bool tapElement(int number, std::string& error);
+    const platform::simulator::ScreenElement* findElement(int number, std::string& error);
+    std::shared_ptr<platform::ui::Window> window() const;
+    void goBack(std::string& error);
+    void rotate(int orientation);
+    void wait(double seconds);
+    void push(std::int64_t id, bool active);
+    void enterBackground();
+    void becomeActive();
+    void settle();
+    void answerPushRegistration();
+    std::string deviceToken();
+    // After a command: settle, report the platform records, print the screen, draw the picture.
+    void report(bool printScreen);
+    void printScreen();
+
+    ApplicationHost& host_;
+    Options options_;
+    Mode mode_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<demo::DemoSite> site_;
+    std::shared_ptr<platform::ui::ApplicationDelegate> delegate_;
+    std::unique_ptr<platform::ui::TouchDriver> driver_;
+    platform::simulator::ScreenSnapshot snapshot_;
+    std::size_t recordsSeen_ = 0;
+    std::size_t registrationsAnswered_ = 0;
+    int pictures_ = 0;
+    bool launched_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace kalvani::app
