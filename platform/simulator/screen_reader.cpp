@@ -395,7 +395,12 @@ class Reader {
             total += table->numberOfRowsInSection(section);
         }
         std::string head = "table";
-        const auto visible = table->indexPathsForVisibleRows();
+        // The rows in view that show on screen (a table may reach past the window's edge).
+        std::vector<ui::IndexPath> visible;
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            const Rect row = table->convertRectToView(table->rectForRowAtIndexPath(path), nullptr);
+            if (!row.intersection(frame).isEmpty()) visible.push_back(path);
+        }
         if (total == 0) {
             head += ", no rows";
         } else if (visible.empty()) {

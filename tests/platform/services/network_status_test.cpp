@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include "tests/support/main_pump.h"
 
+#include "platform/net/network_link.h"
+
 namespace {
 
 using platform::services::NetworkKind;
@@ -45,6 +47,16 @@ TEST_F(NetworkStatusTest, AChangeMadeOnOneThreadIsSeenOnAnother) {
     NetworkStatus::set(NetworkKind::Wifi);
     std::thread([&seen] { seen = WifiCheck().isReachableViaWifi(); }).join();
     EXPECT_TRUE(seen);
+}
+
+// Offline takes the machine off the network: requests fail as without a connection
+// (tests/platform/net/network_link_test.cpp); the other kinds keep it on.
+TEST_F(NetworkStatusTest, OfflineTakesTheNetworkLinkDown) {
+    for (auto kind :
+         {NetworkKind::Offline, NetworkKind::Cellular, NetworkKind::Offline, NetworkKind::Wifi}) {
+        NetworkStatus::set(kind);
+        EXPECT_EQ(platform::net::NetworkLink::isOffline(), kind == NetworkKind::Offline);
+    }
 }
 
 }  // namespace

@@ -109,3 +109,42 @@ TEST_F(AnimationTest, OldStyleBlockWithDurationAndDelayAndUnbalancedCalls) {
 
 }  // namespace
 }  // namespace platform::ui
+
+namespace platform::ui {
+namespace {
+
+// Animation ends wait for their time, or run at once (earliest due first) when finished early;
+// either way each runs once.
+TEST_F(AnimationTest, PendingEndsRunOnceInDueOrderWhenFinishedEarly) {
+    std::vector<std::string> ended;
+    View::animate(0.5, {}, [&](bool) { ended.push_back("slow"); });
+    View::animate(0.1, {}, [&](bool finished) {
+        ended.push_back(finished ? "fast" : "fast:cancelled");
+        // An end that starts another animation: finished in the same call.
+        View::animate(0.3, {}, [&](bool) { ended.push_back("chained"); });
+    });
+    scheduleAnimationEnd(0.2, [&] { ended.push_back("transition"); });
+    EXPECT_EQ(pendingAnimationCount(), 3);
+
+    advance(0.15);
+    EXPECT_EQ(ended, (std::vector<std::string>{"fast"}));
+    EXPECT_EQ(pendingAnimationCount(), 3);  // slow, transition, chained
+
+    EXPECT_EQ(finishPendingAnimations(), 3);
+    EXPECT_EQ(ended, (std::vector<std::string>{"fast", "transition", "chained", "slow"}));
+    EXPECT_EQ(pendingAnimationCount(), 0);
+    advance(1);  // their timers come due: nothing runs twice
+    EXPECT_EQ(ended.size(), 4u);
+}
+
+TEST_F(AnimationTest, DiscardedEndsNeverRun) {
+    bool ran = false;
+    View::animate(0.2, {}, [&](bool) { ran = true; });
+    discardPendingAnimations();
+    EXPECT_EQ(pendingAnimationCount(), 0);
+    advance(1);
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace platform::ui

@@ -1,0 +1,168 @@
+#include "platform/simulator/screen_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/touch_driver.h"
+#include "platform/ui/web_view.h"
+#include "tests/platform/simulator/screen_fixture.h"
+
+namespace platform::simulator {
+namespace {
+
+using testing::RowsSource;
+using ui::Rect;
+
+// A screen with a table of 20 rows under a navigation bar, and labels that do not show.
+class ListScreen : public ui::ViewController {
+  public:
+    void viewDidLoad() override {
+        setTitle("Новости");
+        const auto& root = view();
+        table = std::make_shared<ui::TableView>(root->bounds());
+        table->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
+        table->setDataSource(source);
+        root->addSubview(table);
+        for (auto [text, hidden, alpha, frame] :
+             {std::tuple{"hidden", true, 1.0f, Rect(0, 0, 100, 20)},
+              std::tuple{"transparent", false, 0.0f, Rect(0, 0, 100, 20)},
+              std::tuple{"off screen", false, 1.0f, Rect(0, 2000, 100, 20)}}) {
+            auto label = std::make_shared<ui::Label>(frame);
+            label->setText(text);
+            label->setHidden(hidden);
+            label->setAlpha(alpha);
+            root->addSubview(label);
+        }
+    }
+
+    std::shared_ptr<RowsSource> source = std::make_shared<RowsSource>(20);
+    std::shared_ptr<ui::TableView> table;
+};
+
+class ScreenReaderTest : public testing::ScreenFixture {
+  protected:
+    std::shared_ptr<ListScreen> showList() {
+        auto list = std::make_shared<ListScreen>();
+        window_->setRootViewController(ui::NavigationController::withRootViewController(list));
+        advance(1);
+        return list;
+    }
+};
+
+TEST_F(ScreenReaderTest, PrintsTheFrontScreenInSectionsWithNumberedElements) {
+    auto list = showList();
+    const auto screen = readScreen(*window_, "phone");
+    EXPECT_EQ(screen.text.substr(0, screen.text.find('\n')), "phone · portrait · Новости");
+    EXPECT_NE(screen.text.find("── navigation bar\n   Новости\n"), std::string::npos)
+        << screen.text;
+    // 416 points of table show rows 1 to 10 of 44 points each.
+    EXPECT_NE(screen.text.find("── content\n   [1] table, rows 1–10 of 20\n   [2] Row 1\n"),
+              std::string::npos)
+        << screen.text;
+    EXPECT_NE(screen.text.find("[11] Row 10\n"), std::string::npos) << screen.text;
+    EXPECT_EQ(screen.text.find("Row 11"), std::string::npos);
+    for (const char* unseen : {"hidden", "transparent", "off screen"})
+        EXPECT_EQ(screen.text.find(unseen), std::string::npos) << unseen;
+    ASSERT_EQ(screen.elements.size(), 11u);
+    // The numbers follow the reading order, and each point lands on its element.
+    EXPECT_EQ(screen.element(1)->view.lock(), list->table);
+    const auto row3 = screen.element(4);
+    ASSERT_NE(row3, nullptr);
+    EXPECT_EQ(window_->hitTest(row3->point)->isDescendantOfView(row3->view.lock().get()), true);
+    EXPECT_EQ(screen.element(12), nullptr);
+
+    list->table->setContentOffset(ui::Point{0, 440});
+    advance(0.1);
+    const auto scrolled = readScreen(*window_, "phone");
+    EXPECT_NE(scrolled.text.find("[1] table, rows 11–20 of 20, offset 440\n   [2] Row 11\n"),
+              std::string::npos)
+        << scrolled.text;
+}
+
+TEST_F(ScreenReaderTest, AnAlertCoversTheScreenAndTakesTheNumbers) {
+    showList();
+    auto alert = std::make_shared<ui::AlertView>("Ошибка", "Не смогли загрузить новости.",
+                                                 std::weak_ptr<ui::AlertViewDelegate>(), "ОК");
+    alert->show();
+    advance(1);
+    const auto screen = readScreen(*window_, "phone");
+    EXPECT_NE(screen.text.find("   Row 1\n"), std::string::npos) << screen.text;
+    EXPECT_NE(screen.text.find("── over it\n   alert: Ошибка\n"), std::string::npos) << screen.text;
+    ASSERT_EQ(screen.elements.size(), 1u) << screen.text;
+    EXPECT_NE(screen.text.find("[1] ОК"), std::string::npos);
+    ui::TouchDriver().tap(screen.element(1)->point);
+    EXPECT_FALSE(alert->isVisible());
+}
+
+// A bar of the project's own says what it stands for; a view that draws its content says
+// what it shows.
+class OwnTabBar : public ui::View {
+  public:
+    using View::View;
+    ui::ScreenRole screenRole() const override { return ui::ScreenRole::TabBar; }
+};
+
+TEST_F(ScreenReaderTest, ScreenRolesAndAccessibilityLabelsShapeTheText) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    const auto& root = screen->view();
+    auto bar = std::make_shared<OwnTabBar>(Rect(0, 411, 320, 49));
+    for (int i = 0; i < 2; ++i) {
+        auto button = std::make_shared<ui::Button>(Rect(10 + 150.0f * i, 0, 140, 49));
+        button->setTitle(i == 0 ? "Главное" : "Live", ui::ControlState::Normal);
+        button->setSelected(i == 0);
+        bar->addSubview(button);
+    }
+    root->addSubview(bar);
+    auto drawn = std::make_shared<ui::View>(Rect(0, 0, 320, 100));
+    drawn->setAccessibilityLabel("График продаж");
+    auto inside = std::make_shared<ui::Label>(Rect(0, 0, 100, 20));
+    inside->setText("not read");
+    drawn->addSubview(inside);
+    drawn->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+    root->addSubview(drawn);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── content\n   [1] График продаж\n"), std::string::npos) << read.text;
+    EXPECT_NE(read.text.find("── tab bar\n   [2] Главное (selected)   [3] Live\n"),
+              std::string::npos)
+        << read.text;
+    EXPECT_EQ(read.text.find("not read"), std::string::npos);
+}
+
+TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    auto web = std::make_shared<ui::WebView>(Rect(0, 0, 320, 460));
+    screen->view()->addSubview(web);
+    web->loadHTMLString(
+        "<html><body><h1>Заголовок</h1><p>Текст со <a href=\"http://example.invalid/t\">ссылкой "
+        "внутри</a> абзаца.</p><p><img src=\"missing.png\" width=\"40\" height=\"30\"></p>"
+        "</body></html>",
+        "file:///nowhere/");
+    ASSERT_TRUE(kalvani::testing::pump([&] { return !web->isLoading(); }));
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("   Заголовок\n   Текст со [1] ссылкой внутри абзаца.\n"
+                             "   [no image missing.png 40x30]\n"),
+              std::string::npos)
+        << read.text;
+    ASSERT_NE(read.element(1), nullptr);
+    ASSERT_TRUE(read.element(1)->activate);
+    EXPECT_TRUE(read.element(1)->activate());  // the link's tap starts a load
+}
+
+TEST(OrientationNameTest, NamesTheStatusBarNumbers) {
+    EXPECT_EQ(orientationName(1), "portrait");
+    EXPECT_EQ(orientationName(2), "upside-down");
+    EXPECT_EQ(orientationName(3), "landscape-right");
+    EXPECT_EQ(orientationName(4), "landscape-left");
+    EXPECT_EQ(orientationName(9), "portrait");
+}
+
+}  // namespace
+}  // namespace platform::simulator
