@@ -1,0 +1,184 @@
+#include "app/simulator.h"
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/app_container.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/device.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/services/network_status.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+
+namespace kalvani::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the simulator in this process with the provisional host and the demo site, on a
+// temporary device folder; every test starts from a fresh platform.
+class SimulatorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("kalvani_simulator_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        reset();
+    }
+    void TearDown() override {
+        simulator_.reset();
+        reset();
+        fs::remove_all(folder_);
+    }
+
+    static void reset() {
+        platform::ui::AlertView::resetForTesting();
+        platform::ui::Application::shared().resetForTesting();
+        platform::MainExecutor::shared().reset();
+        platform::Clock::install(nullptr);
+        platform::Device::resetForTesting();
+        platform::Bundle::main().clearInfoOverrides();
+        platform::UserDefaults::resetStandard();
+        platform::AppContainer::setHome("");
+        platform::AppContainer::setCloudFolder(std::nullopt);
+        platform::services::NetworkStatus::set(platform::services::NetworkKind::Wifi);
+    }
+
+    // Starts a simulator; answers launch()'s status.
+    std::optional<int> start(DeviceKind device = DeviceKind::Phone, bool keepGoing = false) {
+        Options options;
+        options.home = (folder_ / "device").string();
+        options.cloud = (folder_ / "cloud").string();
+        options.device = device;
+        options.keepGoing = keepGoing;
+        simulator_ =
+            std::make_unique<Simulator>(*host_, options, Simulator::Mode::Scripted, out_, err_);
+        return simulator_->launch();
+    }
+
+    int script(const std::string& lines) {
+        std::istringstream in(lines);
+        return simulator_->runScript(in, "script");
+    }
+
+    // The screens printed so far (each begins with the device line).
+    int screens() const {
+        const std::string text = out_.str();
+        int count = 0;
+        for (std::size_t at = text.find("phone · "); at != std::string::npos;
+             at = text.find("phone · ", at + 1))
+            ++count;
+        return count;
+    }
+
+    fs::path folder_;
+    std::unique_ptr<ApplicationHost> host_ = makeKalvaniHost();
+    std::ostringstream out_, err_;
+    std::unique_ptr<Simulator> simulator_;
+};
+
+TEST_F(SimulatorTest, LaunchPrintsTheFirstScreenAndAnswersThePushRegistration) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    const std::string text = out_.str();
+    EXPECT_NE(text.find("icon badge: 0\nregistered for remote notifications: alert sound\n"
+                        "phone · portrait · Kalvani\n── navigation bar\n   Kalvani\n"
+                        "── content\n   [1] table, rows 1–3 of 3\n   [2] Страница сайта"),
+              std::string::npos)
+        << text;
+    // A 32-byte device token, kept in the device's folder so that it stays the same.
+    const auto token = platform::FileManager::readFile(
+        (folder_ / "device" / "Library" / "Simulator" / "device-token").string());
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(std::regex_match(*token, std::regex("[0-9a-f]{64}\n")));
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(SimulatorTest, CommandsDriveTheScreensAndReportWhatLeavesTheProcess) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(script("tap 2\n"
+                     "back\n"
+                     "tap 3\n"
+                     "rotate landscape-left\n"
+                     "network offline\n"
+                     "quit\n"
+                     "show\n"),
+              0)
+        << err_.str();
+    const std::string text = out_.str();
+    const auto site =
+        text.find("phone · portrait · Сайт\n── navigation bar\n   [1] Kalvani   Сайт");
+    const auto back = text.find("phone · portrait · Kalvani", site);
+    const auto opened = text.find("opened URL: http://127.0.0.1:", back);
+    const auto turned = text.find("phone · landscape-left · Kalvani", opened);
+    EXPECT_NE(site, std::string::npos) << text;
+    EXPECT_NE(back, std::string::npos) << text;
+    EXPECT_NE(opened, std::string::npos) << text;
+    EXPECT_NE(turned, std::string::npos) << text;
+    EXPECT_EQ(screens(), 5);  // nothing after quit
+    EXPECT_EQ(platform::services::NetworkStatus::current(),
+              platform::services::NetworkKind::Offline);
+}
+
+TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {
+    ASSERT_EQ(start(), std::nullopt);
+    out_.str("");
+    EXPECT_EQ(script("show\n# fine\ntap 99\nshow\n"), 1);
+    EXPECT_EQ(err_.str(), "the screen shows no element 99 (1 to 4)\nscript:3: stopped: tap 99\n");
+    EXPECT_EQ(screens(), 1);
+}
+
+TEST_F(SimulatorTest, KeepGoingRunsOnButStillFails) {
+    ASSERT_EQ(start(DeviceKind::Phone, /*keepGoing=*/true), std::nullopt);
+    out_.str("");
+    EXPECT_EQ(script("fly away\nshow\nwait forever\nshow\n"), 1);
+    EXPECT_NE(
+        err_.str().find("unknown command \"fly\" (help lists the commands)\nscript:1: fly away\n"),
+        std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("script:3: wait forever"), std::string::npos);
+    EXPECT_EQ(screens(), 2);
+}
+
+TEST_F(SimulatorTest, BackgroundRefusesTouchesAndAPushBringsTheApplicationBack) {
+    ASSERT_EQ(start(), std::nullopt);
+    out_.str("");
+    EXPECT_EQ(script("background\n"), 0);
+    EXPECT_NE(out_.str().find("phone · portrait · home screen"), std::string::npos);
+    EXPECT_EQ(script("tap 2\n"), 1);
+    EXPECT_NE(err_.str().find("the application is in the background"), std::string::npos);
+    out_.str("");
+    EXPECT_EQ(script("push 42\nwait 1\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().find("phone · portrait · Новость\n"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("Новость 42 из уведомления"), std::string::npos);
+}
+
+// Whatever the lines, the simulator answers each with a screen or one line, and never fails.
+TEST_F(SimulatorTest, OddSequencesNeverBreakIt) {
+    ASSERT_EQ(start(DeviceKind::Phone, /*keepGoing=*/true), std::nullopt);
+    const std::string lines =
+        "tap 4\ntap 1\ntap 1\nback\nback\ndouble-tap 1\nswipe left\nswipe down 1\n"
+        "drag 1 0 -500\nscroll 1 100000\npull 1\ntype 1 hello\\n\nrotate upside-down\n"
+        "rotate landscape-right\nrotate portrait\ntap 319 479\ntap 320 0\nwait 0\nwait 86400\n"
+        "push -1 active\npush 0\nbackground\nbackground\nactivate\nactivate\nnetwork cellular\n"
+        "screenshot " +
+        (folder_ / "no" / "folder" / "x.png").string() + "\n\t\n#\nhelp\n";
+    EXPECT_EQ(script(lines), 1);  // some lines are bad, each said so
+    EXPECT_NE(out_.str().find("phone · portrait"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, TheTabletSaysItIsNotReady) {
+    EXPECT_EQ(start(DeviceKind::Tablet), 2);
+    EXPECT_EQ(err_.str(),
+              "kalvani: the tablet screens are not built yet; only --device phone runs\n");
+}
+
+}  // namespace
+}  // namespace kalvani::app
