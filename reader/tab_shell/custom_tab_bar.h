@@ -50,6 +50,9 @@ class CustomTabBar : public platform::ui::View, public platform::ui::OutletRecei
     void layoutSubviews() override;
     bool setOutlet(const std::string& name, const platform::ui::InterfaceObject& object) override;
     std::string className() const override { return "CustomTabBar"; }
+    platform::ui::ScreenRole screenRole() const override {
+        return platform::ui::ScreenRole::TabBar;
+    }
 
     std::shared_ptr<platform::ui::Button> buttonMain, buttonNews, buttonFavorite, buttonLive;
     std::shared_ptr<platform::ui::ImageView> separator1, separator2, separator3;

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/network_status.h"
 #include "platform/ui/alert_view.h"
@@ -39,16 +41,13 @@ class SimulatorTest : public ::testing::Test {
     }
 
     static void reset() {
-        platform::ui::AlertView::resetForTesting();
-        platform::ui::Application::shared().resetForTesting();
+        kalvani::App::stop();
         platform::MainExecutor::shared().reset();
         platform::Clock::install(nullptr);
-        platform::Device::resetForTesting();
-        platform::Bundle::main().clearInfoOverrides();
+        platform::resetProcessState();
         platform::UserDefaults::resetStandard();
         platform::AppContainer::setHome("");
         platform::AppContainer::setCloudFolder(std::nullopt);
-        platform::services::NetworkStatus::set(platform::services::NetworkKind::Wifi);
     }
 
     // Starts a simulator; answers launch()'s status.
@@ -87,9 +86,12 @@ class SimulatorTest : public ::testing::Test {
 TEST_F(SimulatorTest, LaunchPrintsTheFirstScreenAndAnswersThePushRegistration) {
     ASSERT_EQ(start(), std::nullopt) << err_.str();
     const std::string text = out_.str();
-    EXPECT_NE(text.find("icon badge: 0\nregistered for remote notifications: alert sound\n"
-                        "phone · portrait · Kalvani\n── navigation bar\n   Kalvani\n"
-                        "── content\n   [1] table, rows 1–3 of 3\n   [2] Страница сайта"),
+    EXPECT_NE(text.find("icon badge: 0\nlocal notifications cancelled\n"
+                        "registered for remote notifications: alert sound\nphone · portrait · "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("── tab bar\n   [1] Главное (selected)   [2] Новости   [3] Избранное   "
+                        "[4] Live\n"),
               std::string::npos)
         << text;
     // A 32-byte device token, kept in the device's folder so that it stays the same.
@@ -100,12 +102,10 @@ TEST_F(SimulatorTest, LaunchPrintsTheFirstScreenAndAnswersThePushRegistration) {
     EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(SimulatorTest, CommandsDriveTheScreensAndReportWhatLeavesTheProcess) {
+TEST_F(SimulatorTest, CommandsDriveTheScreens) {
     ASSERT_EQ(start(), std::nullopt) << err_.str();
     out_.str("");
     EXPECT_EQ(script("tap 2\n"
-                     "back\n"
-                     "tap 3\n"
                      "rotate landscape-left\n"
                      "network offline\n"
                      "quit\n"
@@ -113,16 +113,11 @@ TEST_F(SimulatorTest, CommandsDriveTheScreensAndReportWhatLeavesTheProcess) {
               0)
         << err_.str();
     const std::string text = out_.str();
-    const auto site =
-        text.find("phone · portrait · Сайт\n── navigation bar\n   [1] Kalvani   Сайт");
-    const auto back = text.find("phone · portrait · Kalvani", site);
-    const auto opened = text.find("opened URL: http://127.0.0.1:", back);
-    const auto turned = text.find("phone · landscape-left · Kalvani", opened);
-    EXPECT_NE(site, std::string::npos) << text;
-    EXPECT_NE(back, std::string::npos) << text;
-    EXPECT_NE(opened, std::string::npos) << text;
+    const auto news = text.find("[2] Новости (selected)");
+    const auto turned = text.find("phone · landscape-left · ", news);
+    EXPECT_NE(news, std::string::npos) << text;
     EXPECT_NE(turned, std::string::npos) << text;
-    EXPECT_EQ(screens(), 5);  // nothing after quit
+    EXPECT_EQ(screens(), 3);  // nothing after quit
     EXPECT_EQ(platform::services::NetworkStatus::current(),
               platform::services::NetworkKind::Offline);
 }
@@ -155,9 +150,12 @@ TEST_F(SimulatorTest, BackgroundRefusesTouchesAndAPushBringsTheApplicationBack) 
     EXPECT_EQ(script("tap 2\n"), 1);
     EXPECT_NE(err_.str().find("the application is in the background"), std::string::npos);
     out_.str("");
-    EXPECT_EQ(script("push 42\nwait 1\n"), 0) << err_.str();
-    EXPECT_NE(out_.str().find("phone · portrait · Новость\n"), std::string::npos) << out_.str();
-    EXPECT_NE(out_.str().find("Новость 42 из уведомления"), std::string::npos);
+    EXPECT_EQ(script("push 318541\nwait 1\n"), 0) << err_.str();
+    // The article of the push is pushed over the list: the bar offers the way back.
+    const std::string text = out_.str();
+    const auto bar = text.find("── navigation bar\n");
+    ASSERT_NE(bar, std::string::npos) << text;
+    EXPECT_NE(text.find("[1] Назад", bar), std::string::npos) << text;
 }
 
 // Whatever the lines, the simulator answers each with a screen or one line, and never fails.

@@ -22,6 +22,9 @@ TEST_F(AppDelegateTest, PhoneStartsIntoFourTabsWithTheServicesOfTheApplication) 
     EXPECT_EQ(LocalModel::shared(), appDelegate()->localModel());
     EXPECT_TRUE(Synchronizer::shared());
     EXPECT_EQ(appDelegate()->navigationController(), tabs->viewControllers()[0]);
+    EXPECT_NE(screenText().find("[1] Главное (selected)   [2] Новости   [3] Избранное   [4] Live"),
+              std::string::npos)
+        << screenText();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "community/community_screens.h"
 #include "core/local_model.h"
 #include "core/synchronizer.h"
+#include "platform/foundation/device.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/network_activity.h"
+#include "platform/simulator/idle.h"
 #include "platform/ui/application.h"
 
 namespace kalvani::testing {
@@ -84,14 +86,30 @@ void ScreenFixture::receivePush(const nlohmann::json& payload, bool whileActive)
 }
 
 bool ScreenFixture::waitIdle(double timeoutSeconds) {
-    return pump(
-        [] {
-            auto sync = Synchronizer::shared();
-            if (sync && sync->updating()) return false;
-            if (platform::NetworkActivityIndicator::isVisible()) return false;
-            return drain() == 0;
-        },
-        timeoutSeconds);
+    // As a simulator script settles: animations end at once, time moves only by wait().
+    return platform::simulator::settle(timeoutSeconds, platform::simulator::AnimationEnds::AtOnce);
+}
+
+std::string ScreenFixture::screenText() {
+    return screen().text;
+}
+
+platform::simulator::ScreenSnapshot ScreenFixture::screen() {
+    const bool tablet = platform::Device::isTabletIdiom();
+    return platform::simulator::readScreen(window(), tablet ? "tablet" : "phone");
+}
+
+bool ScreenFixture::tapElement(int number) {
+    const auto snapshot = screen();
+    const auto* element = snapshot.element(number);
+    if (!element) return false;
+    if (element->activate) {
+        element->activate();
+    } else {
+        touch_->tap(element->point);
+    }
+    waitIdle();
+    return true;
 }
 
 void ScreenFixture::wait(double seconds) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/simulator/screen_reader.h"
 #include "platform/ui/touch_driver.h"
 #include "reader/app_delegate/app_delegate.h"
 #include "tests/support/core/app_fixture.h"
@@ -40,6 +41,12 @@ class ScreenFixture : public SiteAppFixture {
     bool waitIdle(double timeoutSeconds = 30);
     // Moves the manual clock and runs what became due, then waits until idle.
     void wait(double seconds);
+
+    // The screen as the simulator prints it (docs/simulator.md), and its numbered elements.
+    std::string screenText();
+    platform::simulator::ScreenSnapshot screen();
+    // A tap on the element numbered `number` in screen(); false when there is none.
+    bool tapElement(int number);
 
     std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
     platform::ui::Window& window() const { return *delegate_->window(); }
