@@ -40,8 +40,15 @@ constexpr const char* kForumPath = "/forum/app/request.php";
 constexpr const char* kPushPath = "/forum/app/push/enable_push.php";
 constexpr const char* kLiveStatusPath = "/forum/app/live.txt";
 constexpr const char* kCollectPath = "/collect";
+constexpr const char* kFeedPath = "/rss.xml";
+constexpr const char* kXml = "application/rss+xml; charset=utf-8";
+
+constexpr int kWorkers = 32;
+constexpr size_t kKeepAliveRequests = 1000;
+constexpr time_t kKeepAliveSeconds = 5;
 
 constexpr int kNewsPerPage = 25;
+constexpr int kCydiaPerPage = 10;
 constexpr int kCommentsPerPage = 20;
 constexpr int kMaxPerPage = 100;
 constexpr int kPreviewSize = 70;
@@ -191,6 +198,61 @@ void dropConnection(const httplib::Request& req, httplib::Response& res) {
                              [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
+// Text for XML character data and attribute values.
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Markup inside a CDATA section; a "]]>" in it is split over two sections.
+std::string cdata(const std::string& text) {
+    std::string body = text;
+    replaceAll(body, "]]>", "]]]]><![CDATA[>");
+    return "<![CDATA[" + body + "]]>";
+}
+
+// An RFC 822 date in UTC, as RSS wants it.
+std::string rfc822Date(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday],
+                  utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
+}
+
+std::string wireText(const Json& post, const char* key) {
+    auto it = post.find(key);
+    if (it == post.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::string> RequestRecord::param(std::string_view name) const {
@@ -234,6 +296,7 @@ struct DemoSite::Impl {
     Reply liveStatus();
     Reply liveBlog(const httplib::Request& req);
     Reply staticFile(const httplib::Request& req);
+    Reply feed(const httplib::Request& req);
 };
 
 void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) {
@@ -317,6 +380,7 @@ Reply DemoSite::Impl::answer(const httplib::Request& req) {
     if (path == kNewsPath && get) return news(req);
     if (path == kForumPath) return forum(req);
     if (path == kPushPath && get) return {200, "OK", kText, {}};
+    if (path == kFeedPath && get) return feed(req);
     if (path == kLiveStatusPath && get) return liveStatus();
     if (path == kCollectPath)
         return {200,
@@ -472,6 +536,45 @@ Reply DemoSite::Impl::liveBlog(const httplib::Request& req) {
     return notFound();
 }
 
+// The news as an RSS 2.0 feed, for feed readers: the threads of the first page of each source
+// the application refreshes (top news, news, Cydia), in that order, with their full texts.
+Reply DemoSite::Impl::feed(const httplib::Request& req) {
+    const int64_t previewSize =
+        std::clamp<int64_t>(intParam(req, "preview_size").value_or(kPreviewSize), 1, 4096);
+    std::lock_guard lock(mutex);
+    const Placeholders p = placeholdersLocked(std::to_string(previewSize));
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n<channel>\n"
+        "<title>Новости</title>\n<link>" +
+        xmlEscaped(p.base + "/") + "</link>\n<description>Новости сайта и форума</description>\n";
+    struct Source {
+        int64_t forum;
+        bool top;
+        int perPage;
+    };
+    for (const Source& source : {Source{2, true, kNewsPerPage}, Source{2, false, kNewsPerPage},
+                                 Source{42, false, kCydiaPerPage}}) {
+        for (const Thread* t : data.newsPage(source.forum, source.top, source.perPage, 0)) {
+            Json post = t->wire;
+            expand(post, p);
+            const std::string link = p.base + "/forum/showthread.php?t=" + std::to_string(t->id);
+            xml += "<item>\n<title>" + xmlEscaped(wireText(post, "title")) + "</title>\n<link>" +
+                   xmlEscaped(link) + "</link>\n<guid isPermaLink=\"true\">" + xmlEscaped(link) +
+                   "</guid>\n<pubDate>" + rfc822Date(t->dateline) + "</pubDate>\n<dc:creator>" +
+                   xmlEscaped(wireText(post, "username")) + "</dc:creator>\n";
+            if (const std::string prefix = wireText(post, "prefix"); !prefix.empty())
+                xml += "<category>" + xmlEscaped(prefix) + "</category>\n";
+            xml += "<description>" + xmlEscaped(wireText(post, "preview")) +
+                   "</description>\n<content:encoded>" + cdata(wireText(post, "text")) +
+                   "</content:encoded>\n</item>\n";
+        }
+    }
+    xml += "</channel>\n</rss>\n";
+    return {200, std::move(xml), kXml, {}};
+}
+
 // Files under data/files, addressed by their path. Preview images are asked for in a folder named
 // after the preview size ("/previews/140/iphone.jpg"); every size gets the same file.
 Reply DemoSite::Impl::staticFile(const httplib::Request& req) {
@@ -516,9 +619,15 @@ void DemoSite::start(uint16_t port) {
         throw std::runtime_error("demo site: already running on port " +
                                  std::to_string(impl_->port));
     auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(8); };
-    // One request per connection: stop() then never waits for an idle keep-alive connection.
-    server->set_keep_alive_max_count(1);
+    // A worker serves one connection at a time, idle kept-alive ones included.
+    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // Connections stay open between requests, as a real server keeps them; stop() shuts the
+    // idle ones down so that it never waits for them.
+    server->set_keep_alive_max_count(kKeepAliveRequests);
+    server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // An answer's head and body go out as separate writes; without this the body of an answer
+    // on a kept connection waits for the peer's delayed acknowledgement of the head.
+    server->set_tcp_nodelay(true);
     Impl* impl = impl_.get();
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
         impl->serve(req, res);
@@ -554,7 +663,10 @@ void DemoSite::stop() {
         impl_->stopping = true;
     }
     impl_->wake.notify_all();
+    const uint16_t port = this->port();
     server->stop();
+    // The workers of idle kept-alive connections wait for a next request; end them now.
+    shutDownConnectionsTo(port);
     if (impl_->listener.joinable()) impl_->listener.join();
     std::lock_guard lock(impl_->mutex);
     impl_->server.reset();

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -171,6 +172,39 @@ TEST_F(DemoSiteTest, FullTextFlagDecidesTheTextAndPlaceholdersAreFilled) {
                       0u)
                 << post["preview_image"];
         }
+    }
+}
+
+TEST_F(DemoSiteTest, TheFeedCarriesTheFirstPagesOfTheRefreshedSourcesWithTheirFullTexts) {
+    auto res = client->Get("/rss.xml");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/rss+xml; charset=utf-8");
+    const std::string& feed = res->body;
+    EXPECT_EQ(feed.find("{{"), std::string::npos);
+    // The threads an update stores: the first pages of top news, news and Cydia, in that order.
+    std::vector<json> threads;
+    for (const auto& [forum, top, perPage] : {std::tuple{2, 1, 25}, {2, 0, 25}, {42, 0, 10}})
+        for (const json& post : postsOf(newsPage(forum, top, perPage, 0, /*fullText=*/1, 70)))
+            threads.push_back(post);
+    ASSERT_EQ(threads.size(), 47u);
+    size_t items = 0;
+    for (size_t at = feed.find("<item>"); at != std::string::npos; at = feed.find("<item>", at + 1))
+        ++items;
+    EXPECT_EQ(items, threads.size());
+    size_t previous = 0;
+    for (const json& post : threads) {
+        const std::string id = post["thread_id"].is_string() ? post["thread_id"].get<std::string>()
+                                                             : post["thread_id"].dump();
+        const size_t link =
+            feed.find("<link>" + site.baseUrl() + "/forum/showthread.php?t=" + id + "</link>");
+        ASSERT_NE(link, std::string::npos) << id;
+        EXPECT_GT(link, previous) << id;
+        previous = link;
+        // The full text, as the application receives it, inside the item.
+        const size_t text = feed.find("<![CDATA[" + post["text"].get<std::string>() + "]]>");
+        EXPECT_NE(text, std::string::npos) << id;
+        EXPECT_LT(text, feed.find("</item>", link)) << id;
     }
 }
 
