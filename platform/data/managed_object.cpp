@@ -35,8 +35,14 @@ int ManagedObject::requireRelationship(std::string_view key, bool toMany) const 
     return i;
 }
 
+const Value& ManagedObject::attributeValue(int attribute) const {
+    if (!unloadedAttributes_.empty() && unloadedAttributes_[attribute] && context_)
+        context_->loadAttribute(const_cast<ManagedObject&>(*this), attribute);
+    return values_[attribute];
+}
+
 Value ManagedObject::value(std::string_view key) const {
-    return values_[requireAttribute(key)];
+    return attributeValue(requireAttribute(key));
 }
 
 void ManagedObject::setValue(std::string_view key, Value value) {
@@ -50,27 +56,31 @@ void ManagedObject::setValue(std::string_view key, Value value) {
                                       "\"; desired type = " + attributeTypeName(attribute.type) +
                                       "; given value = " + value.description());
     }
-    if (values_[i] == *coerced) return;
+    // A lazy value not read yet is not read just to compare it: the new value counts as a
+    // change.
+    const bool unloaded = !unloadedAttributes_.empty() && unloadedAttributes_[i];
+    if (!unloaded && values_[i] == *coerced) return;
     if (context_) context_->objectWillChange(*this);
     values_[i] = std::move(*coerced);
     changedAttributes_[i] = 1;
+    if (unloaded) unloadedAttributes_[i] = 0;
 }
 
 std::optional<std::string> ManagedObject::textValue(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto s = v.text()) return *s;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> ManagedObject::int64Value(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto i = v.int64()) return *i;
     if (auto b = v.flag()) return *b ? 1 : 0;
     return std::nullopt;
 }
 
 std::optional<double> ManagedObject::doubleValue(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto d = v.real()) return *d;
     if (auto i = v.int64()) return static_cast<double>(*i);
     if (auto t = v.date()) return t->secondsSince1970;
@@ -78,20 +88,20 @@ std::optional<double> ManagedObject::doubleValue(std::string_view key) const {
 }
 
 std::optional<bool> ManagedObject::boolValue(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto b = v.flag()) return *b;
     if (auto i = v.int64()) return *i != 0;
     return std::nullopt;
 }
 
 std::optional<platform::Date> ManagedObject::dateValue(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto t = v.date()) return *t;
     return std::nullopt;
 }
 
 std::optional<Bytes> ManagedObject::bytesValue(std::string_view key) const {
-    const Value& v = values_[requireAttribute(key)];
+    const Value& v = attributeValue(requireAttribute(key));
     if (auto b = v.bytes()) return *b;
     return std::nullopt;
 }

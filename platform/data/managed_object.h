@@ -20,9 +20,9 @@ class ManagedObjectContext;
 // entities without a class of their own are plain ManagedObjects.
 //
 // Attribute values are kept in memory; a change marks the object updated until the context is
-// saved. Relationships keep their inverse at once: setting an object's to-one relationship adds
-// it to the destination's to-many relationship (and removes it from the previous
-// destination's), before any save.
+// saved. Lazy attributes (a bulky text) are read from the store when first asked for. Relationships
+// keep their inverse at once: setting an object's to-one relationship adds it to the destination's
+// to-many relationship (and removes it from the previous destination's), before any save.
 //
 // Asking for an unknown key, or setting a value of the wrong kind, is a programming error and
 // throws platform::Exception.
@@ -84,12 +84,16 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 
     int requireAttribute(std::string_view key) const;
     int requireRelationship(std::string_view key, bool toMany) const;
+    // The attribute's value, read from the store first when it is lazy and not read yet.
+    const Value& attributeValue(int attribute) const;
 
     const EntityDescription* entity_ = nullptr;
     ManagedObjectContext* context_ = nullptr;
     ManagedObjectId id_;
-    std::vector<Value> values_;
+    mutable std::vector<Value> values_;
     std::vector<char> changedAttributes_;
+    // Lazy attributes whose value has not been read from the store yet (empty: none).
+    mutable std::vector<char> unloadedAttributes_;
     mutable std::vector<Slot> slots_;
     bool inserted_ = false;
     bool updated_ = false;

@@ -84,6 +84,8 @@ ManagedObjectContext::~ManagedObjectContext() {
     }
     for (auto& [key, object] : temporary_) object->context_ = nullptr;
     for (auto& object : deleted_) object->context_ = nullptr;
+    // The connection, with the statements it prepared, serves the next context.
+    if (db_) coordinator_->returnConnection(std::move(db_));
 }
 
 const ManagedObjectModel& ManagedObjectContext::model() const {
@@ -99,7 +101,7 @@ void ManagedObjectContext::checkThread() const {
 }
 
 SqliteDatabase* ManagedObjectContext::connection(StoreError* error) {
-    if (!db_) db_ = coordinator_->openConnection(error);
+    if (!db_) db_ = coordinator_->takeConnection(error);
     return db_ ? &db_ : nullptr;
 }
 
@@ -120,9 +122,16 @@ ManagedObjectContext::ObjectPtr ManagedObjectContext::materialize(const EntityDe
     const auto& attributes = entity.attributes();
     object->values_.resize(attributes.size());
     object->changedAttributes_.assign(attributes.size(), 0);
-    int column = 1;
-    for (std::size_t i = 0; i < attributes.size(); ++i)
-        object->values_[i] = row.column(column++, attributes[i].type);
+    if (entity.hasLazyAttributes()) object->unloadedAttributes_.assign(attributes.size(), 0);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const int column = entity.selectColumn(static_cast<int>(i));
+        if (column < 0) {
+            object->unloadedAttributes_[i] = 1;  // read when asked for
+            continue;
+        }
+        object->values_[i] = row.column(column, attributes[i].type);
+    }
+    int column = entity.firstToOneColumn();
     object->slots_.resize(entity.relationships().size());
     for (std::size_t i = 0; i < entity.relationships().size(); ++i) {
         if (entity.relationships()[i].toMany) continue;
@@ -312,13 +321,22 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
     for (const auto* list : {&inserted_, &updated_}) {
         for (const auto& object : *list) {
             if (object->entity_ != entity || object->deleted_) continue;
-            if (!predicate || predicate->evaluate(object->values_)) results.push_back(object);
+            if (!predicate) {
+                results.push_back(object);
+                continue;
+            }
+            // Lazy values the predicate looks at are read first.
+            for (std::size_t i = 0; i < object->unloadedAttributes_.size(); ++i) {
+                if (object->unloadedAttributes_[i] && predicate->usesAttribute(static_cast<int>(i)))
+                    object->attributeValue(static_cast<int>(i));
+            }
+            if (predicate->evaluate(object->values_)) results.push_back(object);
         }
     }
     // The store's order: the sort keys, then row keys, with unsaved objects after stored ones.
     std::stable_sort(results.begin(), results.end(), [&](const ObjectPtr& a, const ObjectPtr& b) {
         for (const auto& [index, ascending] : sortKeys) {
-            const int c = compareValues(a->values_[index], b->values_[index]);
+            const int c = compareValues(a->attributeValue(index), b->attributeValue(index));
             if (c != 0) return ascending ? c < 0 : c > 0;
         }
         const bool ta = a->id_.isTemporaryId(), tb = b->id_.isTemporaryId();
@@ -348,6 +366,30 @@ void ManagedObjectContext::markUpdated(ManagedObject& object) {
     if (object.inserted_ || object.deleted_ || object.detached_ || object.updated_) return;
     object.updated_ = true;
     updated_.push_back(object.shared_from_this());
+}
+
+void ManagedObjectContext::loadAttribute(ManagedObject& object, int attribute) {
+    checkThread();
+    object.unloadedAttributes_[attribute] = 0;
+    if (object.id_.isTemporaryId()) return;  // inserted objects hold every value
+    const EntityDescription& entity = *object.entity_;
+    SqliteDatabase* db = connection(nullptr);
+    SqliteStatement* statement =
+        db ? db->cached(entity.selectAttributeSql(attribute), nullptr) : nullptr;
+    if (!statement) {
+        object.unloadedAttributes_[attribute] = 1;  // tried again next time
+        return;
+    }
+    StatementResetGuard guard(*statement);
+    statement->bindInt64(1, object.id_.key());
+    const auto step = statement->step();
+    if (step == SqliteStatement::StepResult::Row) {
+        object.values_[attribute] = statement->column(0, entity.attributes()[attribute].type);
+    } else if (step == SqliteStatement::StepResult::Error) {
+        object.unloadedAttributes_[attribute] = 1;
+    }
+    // Done: the row is gone from the store (deleted elsewhere); the value reads as null until a
+    // merge removes the object.
 }
 
 void ManagedObjectContext::objectWillChange(ManagedObject& object) {
@@ -512,6 +554,160 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& ob
     }
 }
 
+// Rows of one entity chosen by an SQL condition (names from the model only) and its parameters.
+struct ManagedObjectContext::RowSelection {
+    const EntityDescription* entity = nullptr;
+    std::string condition;
+    std::vector<Value> parameters;
+
+    std::string keysSql() const {
+        return "SELECT \"_id\" FROM " + entity->table() + " WHERE " + condition;
+    }
+};
+
+namespace {
+
+// Deeper cascades than this are a model fault (a cycle of cascades); the delete fails.
+constexpr int kMaxCascadeDepth = 8;
+
+// Runs a query whose rows start with an integer and collects it.
+bool collectKeys(SqliteDatabase& db, const std::string& sql, const std::vector<Value>& parameters,
+                 std::vector<std::int64_t>& keys, StoreError* error) {
+    SqliteStatement* statement = db.cached(sql, error);
+    if (!statement) return false;
+    StatementResetGuard guard(*statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        statement->bind(static_cast<int>(i) + 1, parameters[i]);
+    while (true) {
+        switch (statement->step()) {
+            case SqliteStatement::StepResult::Row:
+                keys.push_back(statement->columnInt64(0));
+                break;
+            case SqliteStatement::StepResult::Done:
+                return true;
+            case SqliteStatement::StepResult::Error:
+                return fail(error, db.errorFor(statement->lastResult(), sql));
+        }
+    }
+}
+
+bool runWithParameters(SqliteDatabase& db, const std::string& sql,
+                       const std::vector<Value>& parameters, StoreError* error) {
+    SqliteStatement* statement = db.cached(sql, error);
+    if (!statement) return false;
+    StatementResetGuard guard(*statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        statement->bind(static_cast<int>(i) + 1, parameters[i]);
+    if (statement->step() == SqliteStatement::StepResult::Done) return true;
+    return fail(error, db.errorFor(statement->lastResult(), sql));
+}
+
+}  // namespace
+
+bool ManagedObjectContext::batchDeleteRows(SqliteDatabase& db, const RowSelection& rows, int depth,
+                                           std::vector<RowSelection>& deletions,
+                                           std::vector<ManagedObjectId>& deletedIds,
+                                           std::vector<ManagedObjectId>& updatedIds,
+                                           StoreError* error) {
+    if (depth > kMaxCascadeDepth)
+        return fail(error, invalidRequest("the delete rules of the model cascade in a cycle"));
+    std::vector<std::int64_t> keys;
+    if (!collectKeys(db, rows.keysSql(), rows.parameters, keys, error)) return false;
+    if (keys.empty()) return true;
+    const std::uint64_t store = coordinator_->storeIdentifier();
+    for (const std::int64_t key : keys) deletedIds.emplace_back(store, rows.entity, key, false);
+
+    const auto& entities = model().entities();
+    for (const RelationshipDescription& r : rows.entity->relationships()) {
+        const EntityDescription& destination = entities[r.destinationEntityIndex];
+        RowSelection related{&destination, {}, rows.parameters};
+        if (r.toMany) {
+            // The destination rows whose key points at a deleted row.
+            related.condition = "\"" + r.inverseName + "\" IN (" + rows.keysSql() + ")";
+        } else {
+            related.condition = "\"_id\" IN (SELECT \"" + r.name + "\" FROM " +
+                                rows.entity->table() + " WHERE " + rows.condition + ")";
+        }
+        if (r.deleteRule == DeleteRule::Cascade) {
+            if (!batchDeleteRows(db, related, depth + 1, deletions, deletedIds, updatedIds, error))
+                return false;
+            continue;
+        }
+        std::vector<std::int64_t> changed;
+        if (!collectKeys(db, related.keysSql(), related.parameters, changed, error)) return false;
+        for (const std::int64_t key : changed)
+            updatedIds.emplace_back(store, &destination, key, false);
+        // Nullify: a to-many's members lose their key now, while the condition still finds them
+        // (the rows they point at are deleted after); a to-one's destination keeps its row and
+        // only loses a member.
+        if (r.toMany && !changed.empty() &&
+            !runWithParameters(db,
+                               "UPDATE " + destination.table() + " SET \"" + r.inverseName +
+                                   "\" = NULL WHERE " + related.condition,
+                               related.parameters, error)) {
+            return false;
+        }
+    }
+    deletions.push_back(rows);  // after the rows that depend on it
+    return true;
+}
+
+std::optional<std::size_t> ManagedObjectContext::executeBatchDelete(const FetchRequest& request,
+                                                                    StoreError* error) {
+    checkThread();
+    const EntityDescription* entity = model().entity(request.entityName);
+    if (!entity) {
+        fail(error, invalidRequest("the model has no entity named \"" + request.entityName + "\""));
+        return std::nullopt;
+    }
+    RowSelection rows{entity, "1", {}};
+    if (request.predicate) {
+        auto predicate = request.predicate->resolved(*entity, error);
+        if (!predicate) return std::nullopt;
+        rows.condition.clear();
+        predicate->appendSql(rows.condition, rows.parameters);
+    }
+    SqliteDatabase* db = connection(error);
+    if (!db) return std::nullopt;
+
+    std::vector<RowSelection> deletions;
+    std::vector<ManagedObjectId> deletedIds, updatedIds;
+    {
+        WriteTransaction transaction(*db);
+        if (!transaction.begin(error) ||
+            !batchDeleteRows(*db, rows, 0, deletions, deletedIds, updatedIds, error)) {
+            return std::nullopt;
+        }
+        for (const RowSelection& deletion : deletions) {
+            if (!runWithParameters(
+                    *db, "DELETE FROM " + deletion.entity->table() + " WHERE " + deletion.condition,
+                    deletion.parameters, error)) {
+                return std::nullopt;
+            }
+        }
+        if (!transaction.commit(error)) return std::nullopt;
+    }
+    std::size_t count = 0;
+    for (const auto& id : deletedIds) count += id.entity() == entity ? 1 : 0;
+    if (deletedIds.empty()) return count;
+
+    // A row both deleted and changed is deleted.
+    const std::unordered_set<ManagedObjectId> deletedSet(deletedIds.begin(), deletedIds.end());
+    std::erase_if(updatedIds, [&](const ManagedObjectId& id) { return deletedSet.count(id) > 0; });
+    platform::Notification notification;
+    notification.name = NSManagedObjectContextDidSaveNotification;
+    notification.object = this;
+    notification.userInfo[InsertedObjectsKey] = std::vector<ManagedObjectId>{};
+    notification.userInfo[UpdatedObjectsKey] = updatedIds;
+    notification.userInfo[DeletedObjectsKey] = deletedIds;
+    // This context learns the change as any other would, then tells the others.
+    platform::Notification own = notification;
+    own.object = nullptr;
+    mergeChangesFromContextDidSaveNotification(own);
+    center_.post(notification);
+    return count;
+}
+
 bool ManagedObjectContext::hasChanges() const {
     return !inserted_.empty() || !updated_.empty() || !deleted_.empty();
 }
@@ -521,7 +717,9 @@ bool ManagedObjectContext::validate(StoreError* error) const {
         for (const auto& object : *list) {
             const auto& attributes = object->entity_->attributes();
             for (std::size_t i = 0; i < attributes.size(); ++i) {
-                if (!attributes[i].optional && object->values_[i].isNull()) {
+                const bool unloaded =
+                    !object->unloadedAttributes_.empty() && object->unloadedAttributes_[i];
+                if (!attributes[i].optional && !unloaded && object->values_[i].isNull()) {
                     return fail(error, StoreError{StoreErrorCode::Validation,
                                                   "the required attribute \"" + attributes[i].name +
                                                       "\" has no value",
@@ -711,12 +909,19 @@ void ManagedObjectContext::refreshObject(const ObjectPtr& object) {
         forgetDeletedObject(object);
         return;
     }
-    // The store's values, except where this context has unsaved changes of its own.
-    int column = 1;
-    for (std::size_t i = 0; i < entity.attributes().size(); ++i, ++column) {
-        if (!object->changedAttributes_[i])
-            object->values_[i] = statement->column(column, entity.attributes()[i].type);
+    // The store's values, except where this context has unsaved changes of its own; lazy
+    // values are read again when asked for.
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
+        if (object->changedAttributes_[i]) continue;
+        const int column = entity.selectColumn(static_cast<int>(i));
+        if (column < 0) {
+            object->values_[i] = Value();
+            object->unloadedAttributes_[i] = 1;
+            continue;
+        }
+        object->values_[i] = statement->column(column, entity.attributes()[i].type);
     }
+    int column = entity.firstToOneColumn();
     for (std::size_t i = 0; i < entity.relationships().size(); ++i) {
         const RelationshipDescription& r = entity.relationships()[i];
         ManagedObject::Slot& slot = object->slots_[i];

@@ -35,7 +35,7 @@ inline constexpr const char* DeletedObjectsKey = "deleted";
 
 // A scratch pad of stored objects for one thread: the thread that creates the context is the
 // only one that may use it or its objects (any other use throws platform::Exception). It has
-// its own connection to the store, opened on first use.
+// a connection of its own while it lives, taken from the coordinator's pool on first use.
 //
 // A context keeps every object it fetched or inserted (one object per row), so an object found
 // twice is the same object. Fetches read the store and then apply the context's own unsaved
@@ -88,6 +88,17 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
     // (cascade deletes the destinations, nullify removes the object from their inverse).
     void deleteObject(const std::shared_ptr<ManagedObject>& object);
 
+    // Deletes in the store, in one transaction and without loading any object, every row of the
+    // request's entity that its predicate selects (all rows when none; sort and limit are
+    // ignored). The delete rules apply in the store as deleteObject() applies them in memory:
+    // a cascade deletes the destination rows, a nullify clears their keys. Objects of this
+    // context that stood for deleted rows leave it (their unsaved changes are dropped). Then the
+    // did-save notification is posted with the deleted ids, and as updated the ids of the rows
+    // whose relationships changed. Answers the number of rows of the request's entity deleted;
+    // nothing and `error` on failure, when nothing was deleted.
+    std::optional<std::size_t> executeBatchDelete(const FetchRequest& request,
+                                                  StoreError* error = nullptr);
+
     bool hasChanges() const;
 
     // Writes the inserted, updated and deleted objects in one transaction. On success the
@@ -126,6 +137,7 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
 
     // Hooks of ManagedObject.
     void objectWillChange(ManagedObject& object);
+    void loadAttribute(ManagedObject& object, int attribute);
     ObjectPtr resolveToOne(ManagedObject& object, int relationship);
     void loadToMany(ManagedObject& object, int relationship);
     void setToOne(ManagedObject& object, int relationship, const ObjectPtr& destination);
@@ -139,6 +151,13 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
     static bool pointsTo(const ManagedObject::Slot& slot, const ManagedObject& owner);
     static void removeMember(ManagedObject::Slot& slot, const ManagedObject* member);
     static bool hasMember(const ManagedObject::Slot& slot, const ManagedObject* member);
+
+    // Batch delete steps.
+    struct RowSelection;
+    [[nodiscard]] bool batchDeleteRows(SqliteDatabase& db, const RowSelection& rows, int depth,
+                                       std::vector<RowSelection>& deletions,
+                                       std::vector<ManagedObjectId>& deletedIds,
+                                       std::vector<ManagedObjectId>& updatedIds, StoreError* error);
 
     // Merge steps.
     void refreshObject(const ObjectPtr& object);

@@ -134,17 +134,34 @@ int EntityDescription::relationshipIndex(std::string_view name) const {
 void EntityDescription::buildSql() {
     table_ = "\"" + name_ + "\"";
     std::string columns = "\"_id\"";
+    std::string selected = "\"_id\"";
     std::string placeholders = "?";
+    int column = 1;
+    selectColumns_.clear();
+    selectAttributeSqls_.clear();
+    hasLazyAttributes_ = false;
     for (const auto& attribute : attributes_) {
-        columns += ", \"" + attribute.name + "\"";
+        const std::string quotedName = "\"" + attribute.name + "\"";
+        columns += ", " + quotedName;
         placeholders += ", ?";
+        selectAttributeSqls_.push_back("SELECT " + quotedName + " FROM " + table_ +
+                                       " WHERE \"_id\" = ?");
+        if (attribute.lazy) {
+            selectColumns_.push_back(-1);
+            hasLazyAttributes_ = true;
+            continue;
+        }
+        selected += ", " + quotedName;
+        selectColumns_.push_back(column++);
     }
+    firstToOneColumn_ = column;
     for (const auto& relationship : relationships_) {
         if (relationship.toMany) continue;
         columns += ", \"" + relationship.name + "\"";
+        selected += ", \"" + relationship.name + "\"";
         placeholders += ", ?";
     }
-    selectSql_ = "SELECT " + columns + " FROM " + table_;
+    selectSql_ = "SELECT " + selected + " FROM " + table_;
     selectByKeySql_ = selectSql_ + " WHERE \"_id\" = ?";
     insertSql_ = "INSERT INTO " + table_ + " (" + columns + ") VALUES (" + placeholders + ")";
 }
@@ -221,6 +238,12 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
                                 fail(at + "." + attribute.name +
                                      ": \"optional\" must be true or false");
                             attribute.optional = opt->get<bool>();
+                        }
+                        if (auto lazy = a.find("lazy"); lazy != a.end()) {
+                            if (!lazy->is_boolean())
+                                fail(at + "." + attribute.name +
+                                     ": \"lazy\" must be true or false");
+                            attribute.lazy = lazy->get<bool>();
                         }
                         if (auto def = a.find("default"); def != a.end()) {
                             const Value raw = jsonValue(*def, at + "." + attribute.name);

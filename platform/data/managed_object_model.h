@@ -24,6 +24,9 @@ struct AttributeDescription {
     bool optional = true;
     // The value of a new object (and of the rows that a migration adds the attribute to).
     Value defaultValue;
+    // Read from the store only when the value is asked for, not with the object's other values
+    // (a bulky text that lists never show). Changes nothing in the store's layout.
+    bool lazy = false;
 };
 
 enum class DeleteRule {
@@ -64,8 +67,17 @@ class EntityDescription {
     int relationshipIndex(std::string_view name) const;
 
     // Stored statements, built from model names only.
-    // "SELECT "_id", <attribute columns>, <to-one columns> FROM "<entity>""
+    // "SELECT "_id", <attribute columns but the lazy ones>, <to-one columns> FROM "<entity>""
     const std::string& selectSql() const { return selectSql_; }
+    // The column of an attribute in a row read by selectSql(); -1 for a lazy attribute.
+    int selectColumn(int attribute) const { return selectColumns_[attribute]; }
+    // "SELECT "<attribute>" FROM "<entity>" WHERE "_id" = ?"
+    const std::string& selectAttributeSql(int attribute) const {
+        return selectAttributeSqls_[attribute];
+    }
+    // The column of the first to-one key in a row read by selectSql().
+    int firstToOneColumn() const { return firstToOneColumn_; }
+    bool hasLazyAttributes() const { return hasLazyAttributes_; }
     // The same for one row: "... WHERE "_id" = ?"
     const std::string& selectByKeySql() const { return selectByKeySql_; }
     // "INSERT INTO "<entity>" ("_id", <columns>) VALUES (?, ...)"
@@ -83,6 +95,10 @@ class EntityDescription {
     std::vector<RelationshipDescription> relationships_;
     std::vector<std::vector<std::string>> indexes_;
     std::string table_, selectSql_, selectByKeySql_, insertSql_;
+    std::vector<int> selectColumns_;
+    std::vector<std::string> selectAttributeSqls_;
+    int firstToOneColumn_ = 1;
+    bool hasLazyAttributes_ = false;
 };
 
 // The schema of the store: named, with numbered versions, each later one adding entities,
@@ -98,7 +114,8 @@ class EntityDescription {
 //       "indexes": [["threadId", "favorite"]]}],
 //     "fetchRequestTemplates": [{"name": "byId", "entity": "Post",
 //        "predicate": {"key": "threadId", "op": "==", "variable": "THREAD_ID"}}]}]}
-// Types: text, int64, double, bool, date, bytes. "optional" is true unless given false.
+// Types: text, int64, double, bool, date, bytes. "optional" is true unless given false;
+// "lazy": true reads the attribute only when it is asked for.
 // Predicates: {"and"|"or": [...]}, {"not": {...}}, {"key", "op": == != < <= > >=, "value" or
 // "variable"}, {"key", "op": "isNull"|"isNotNull"}, {"key", "op": "in", "values": [...]}.
 //

@@ -41,9 +41,25 @@ bool fail(StoreError* error, StoreError e) {
     return false;
 }
 
-// Looks at the file before anything is written to it: the pages (where a file that is not a
-// database shows itself too) and the schema. A file that fails is left exactly as it was.
-bool checkFile(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error) {
+// Whether the last process that had the file open left without closing it: closing the last
+// connection checkpoints the write-ahead log into the file and deletes it, so a log beside the
+// file means a crash, a kill or power loss while the store was open (or another process that
+// has it open now).
+bool closedUncleanly(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path + "-wal", ec);
+}
+
+// Looks at the file before anything is written to it, and leaves a file that fails exactly as
+// it was. The schema is always read (a file that is not a database, or one shorter than the
+// pages its header counts, shows itself there). The pages are checked (PRAGMA quick_check, which
+// reads the whole file) only when the previous run did not close the store cleanly: that is when a
+// half-written file is to be feared, and a store that was closed properly was whole when it was
+// closed.
+bool checkFile(SqliteDatabase& db, const ManagedObjectModel& model, bool checkPages,
+               StoreError* error) {
+    if (!StoreSchema::check(db, model, error)) return false;
+    if (!checkPages) return true;
     const std::string checkSql = "PRAGMA quick_check";
     SqliteStatement check = db.prepare(checkSql, error);
     if (!check) return false;
@@ -56,7 +72,7 @@ bool checkFile(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* 
                                       "the store file is damaged",
                                       {{"path", db.path()}, {"check", result}}});
     }
-    return StoreSchema::check(db, model, error);
+    return true;
 }
 
 // The write-ahead log is a property of the file, set once.
@@ -85,7 +101,11 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(
     std::shared_ptr<const ManagedObjectModel> model, std::string path)
     : model_(std::move(model)), path_(std::move(path)), identifier_(nextIdentifier.fetch_add(1)) {}
 
-PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+PersistentStoreCoordinator::~PersistentStoreCoordinator() {
+    // The idle connections close here, the last one checkpointing and removing the log.
+    std::lock_guard lock(poolMutex_);
+    idle_.clear();
+}
 
 std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     std::shared_ptr<const ManagedObjectModel> model, const std::string& path, StoreError* error) {
@@ -108,17 +128,22 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
         return nullptr;
     }
 
+    const bool checkPages = closedUncleanly(path);
     SqliteDatabase db = SqliteDatabase::open(path, true, kBusyTimeoutMs, error);
     if (!db) return nullptr;
     // Closing this connection must not touch the log: it may hold the last saves of a file
     // found unusable, which is moved aside as it is.
     db.keepLogOnClose();
-    if (!checkFile(db, *model, error) || !useWriteAheadLog(db, error) ||
+    if (!checkFile(db, *model, checkPages, error) || !useWriteAheadLog(db, error) ||
         !configureConnection(db, error) || !StoreSchema::prepare(db, *model, error)) {
         return nullptr;
     }
+    // The file is good: this connection becomes the first of the pool, and the last connection
+    // to close (when the coordinator goes) checkpoints and removes the log.
+    db.keepLogOnClose(false);
     auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
         new PersistentStoreCoordinator(std::move(model), path));
+    coordinator->returnConnection(std::move(db));
     r.open[key] = coordinator;
     return coordinator;
 }
@@ -170,6 +195,27 @@ SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) con
     if (!db) return db;
     if (!configureConnection(db, error)) return SqliteDatabase();
     return db;
+}
+
+SqliteDatabase PersistentStoreCoordinator::takeConnection(StoreError* error) {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            SqliteDatabase db = std::move(idle_.back());
+            idle_.pop_back();
+            return db;
+        }
+    }
+    return openConnection(error);
+}
+
+void PersistentStoreCoordinator::returnConnection(SqliteDatabase db) {
+    if (!db) return;
+    // A connection left inside a transaction (it never is, but a reused one must not carry one
+    // over to its next context) is closed instead; closing rolls the transaction back.
+    if (!db.isIdle()) return;
+    std::lock_guard lock(poolMutex_);
+    if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(db));
 }
 
 }  // namespace platform::data

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/data/sqlite_database.h"
 #include "platform/data/store_error.h"
@@ -17,14 +19,20 @@ class ManagedObjectModel;
 // coordinator (the check and the creation happen under one lock, so two threads asking at
 // once get one coordinator).
 //
-// Opening prepares the file: write-ahead logging, a quick integrity check, then the schema
-// (made for an empty file, migrated forward for an older model version; see StoreSchema).
-// A file that is not a database, is damaged, or belongs to another model or a newer version
-// fails with an error whose isStoreFileUnusable() holds; the caller may then move it aside
-// with moveStoreAside() and open a fresh store at the same path.
+// Opening prepares the file: the schema is checked, the pages too
+// (PRAGMA quick_check) when the previous run did not close the store cleanly (a write-ahead log
+// was left beside the file); then write-ahead logging and the schema (made for an empty file,
+// migrated forward for an older model version; see StoreSchema). A file that is not a
+// database, is damaged, or belongs to another model or a newer version fails with an error
+// whose isStoreFileUnusable() holds; the caller may then move it aside with moveStoreAside()
+// and open a fresh store at the same path.
 //
-// Each context has its own connection (openConnection()): write-ahead log, busy timeout of
-// kBusyTimeoutMs, synchronous=FULL (each committed save is on the disk).
+// Connections (write-ahead log, busy timeout of kBusyTimeoutMs, synchronous=FULL: each committed
+// save is on the disk) live as long as the coordinator: a context takes one from the
+// coordinator's pool when it first needs it and gives it back when it goes, with the statements
+// it prepared, so that jobs neither reopen the file nor prepare their statements again, and
+// the log stays between them. The last connection closes with the coordinator, which
+// checkpoints the log into the file and removes it: that marks a clean close.
 class PersistentStoreCoordinator {
   public:
     static constexpr int kBusyTimeoutMs = 10'000;
@@ -51,8 +59,16 @@ class PersistentStoreCoordinator {
     // Unique among the coordinators of this process; object ids carry it.
     std::uint64_t storeIdentifier() const { return identifier_; }
 
-    // A new connection for a context (used by one thread at a time).
+    // A new connection (used by one thread at a time).
     SqliteDatabase openConnection(StoreError* error) const;
+    // A connection for a context: an idle one of the pool, else a new one. Any thread.
+    SqliteDatabase takeConnection(StoreError* error);
+    // Gives a connection back to the pool (at most kMaxIdleConnections are kept; the others
+    // close). It must not be inside a transaction. Any thread.
+    void returnConnection(SqliteDatabase db);
+
+    // Idle connections kept: the main thread's, an update job's two and a download's.
+    static constexpr std::size_t kMaxIdleConnections = 4;
 
   private:
     PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model, std::string path);
@@ -60,6 +76,8 @@ class PersistentStoreCoordinator {
     std::shared_ptr<const ManagedObjectModel> model_;
     std::string path_;
     std::uint64_t identifier_;
+    std::mutex poolMutex_;
+    std::vector<SqliteDatabase> idle_;
 };
 
 }  // namespace platform::data

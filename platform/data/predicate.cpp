@@ -109,6 +109,14 @@ std::string describe(const Node& n) {
     return {};
 }
 
+bool nodeUses(const Node& n, int attribute) {
+    if (n.attribute == attribute) return true;
+    for (const auto& child : n.children) {
+        if (nodeUses(*child, attribute)) return true;
+    }
+    return false;
+}
+
 bool evaluateNode(const Node& n, const std::vector<Value>& values) {
     switch (n.kind) {
         case Kind::Compare: {
@@ -442,6 +450,10 @@ void Predicate::appendSql(std::string& sql, std::vector<Value>& parameters) cons
 bool Predicate::evaluate(const std::vector<Value>& attributeValues) const {
     requireResolved(*node_);
     return evaluateNode(*node_, attributeValues);
+}
+
+bool Predicate::usesAttribute(int attribute) const {
+    return nodeUses(*node_, attribute);
 }
 
 std::string Predicate::description() const {

@@ -71,6 +71,8 @@ class Predicate {
     // For a resolved predicate: whether an object with these attribute values (in the entity's
     // attribute order) satisfies it.
     bool evaluate(const std::vector<Value>& attributeValues) const;
+    // For a resolved predicate: whether it looks at the attribute (by its index in the entity).
+    bool usesAttribute(int attribute) const;
 
     // "top == YES AND favorite == NO AND title != nil"
     std::string description() const;

@@ -127,9 +127,18 @@ StoreError SqliteDatabase::errorFor(int resultCode, const std::string& operation
     return error;
 }
 
-void SqliteDatabase::keepLogOnClose() {
+void SqliteDatabase::keepLogOnClose(bool keep) {
     if (db_)
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keep ? 1 : 0,
+                          static_cast<int*>(nullptr));
+}
+
+bool SqliteDatabase::isIdle() const {
+    if (!db_ || sqlite3_get_autocommit(db_) == 0) return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) {
+        if (sqlite3_stmt_busy(s)) return false;
+    }
+    return true;
 }
 
 int SqliteDatabase::changes() const {

@@ -46,8 +46,11 @@ class SqliteDatabase {
     // deciding the store error's code.
     StoreError errorFor(int resultCode, const std::string& operation) const;
 
-    // Closing leaves the write-ahead log as it is (no checkpoint, no removal).
-    void keepLogOnClose();
+    // With true, closing leaves the write-ahead log as it is (no checkpoint, no removal).
+    void keepLogOnClose(bool keep = true);
+
+    // Outside any transaction and with no statement running.
+    bool isIdle() const;
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;

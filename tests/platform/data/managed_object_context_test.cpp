@@ -194,6 +194,107 @@ TEST_F(ContextTest, DeletingAPostCascadesToItsImagesAndDeletingAnImageNullifies)
     EXPECT_EQ(raw.count("Post"), 1);
 }
 
+TEST_F(ContextTest, ABatchDeleteAppliesTheDeleteRulesInTheStoreAndTellsEveryContext) {
+    {
+        auto seed = context();
+        for (int i = 1; i <= 4; ++i) {
+            auto post = insertPost(*seed, i, "p" + std::to_string(i));
+            insertImage(*seed, "i" + std::to_string(i) + "a", post);
+            insertImage(*seed, "i" + std::to_string(i) + "b", post);
+        }
+        ASSERT_TRUE(seed->save());
+    }
+    // Another context has some of the rows loaded.
+    auto other = context();
+    auto loaded =
+        other->executeFetchRequest(FetchRequest{"Post", std::nullopt, {{"threadId", true}}});
+    ASSERT_EQ(loaded.size(), 4u);
+    const auto secondImages = loaded[1]->toMany("images");
+    ASSERT_EQ(secondImages.size(), 2u);
+    const auto thirdImages = loaded[2]->toMany("images");
+    std::vector<ManagedObjectId> deleted, updated;
+    center_.addObserver(
+        this, NSManagedObjectContextDidSaveNotification, [&](const platform::Notification& n) {
+            deleted = std::any_cast<std::vector<ManagedObjectId>>(n.userInfo.at(DeletedObjectsKey));
+            updated = std::any_cast<std::vector<ManagedObjectId>>(n.userInfo.at(UpdatedObjectsKey));
+            other->mergeChangesFromContextDidSaveNotification(n);
+        });
+
+    // Posts: their images go with them (cascade).
+    auto c = context();
+    StoreError error;
+    auto count = c->executeBatchDelete(
+        FetchRequest{"Post", !Predicate::in("threadId", {Value(1), Value(4)})}, &error);
+    ASSERT_TRUE(count) << error.message;
+    EXPECT_EQ(*count, 2u);
+    RawDb raw(path);
+    EXPECT_EQ(
+        raw.scalar("SELECT group_concat(threadId) FROM (SELECT threadId FROM Post ORDER BY 1)"),
+        "1,4");
+    EXPECT_EQ(raw.scalar("SELECT group_concat(url) FROM (SELECT url FROM Image ORDER BY 1)"),
+              "i1a,i1b,i4a,i4b");
+    EXPECT_EQ(deleted.size(), 6u);  // two posts and their four images
+    EXPECT_THAT(updated, IsEmpty());
+    EXPECT_TRUE(loaded[1]->isDeleted());
+    EXPECT_TRUE(secondImages[0]->isDeleted());
+    EXPECT_EQ(loaded[1]->managedObjectContext(), nullptr);
+    EXPECT_FALSE(loaded[0]->isDeleted());
+
+    // Images: their post stays and loses them (nullify), in the store and in memory.
+    count = c->executeBatchDelete(FetchRequest{"Image", Predicate::equal("url", "i4a")}, &error);
+    ASSERT_TRUE(count) << error.message;
+    EXPECT_EQ(*count, 1u);
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0], loaded[3]->objectId());
+    ASSERT_EQ(loaded[3]->toMany("images").size(), 1u);
+    EXPECT_EQ(loaded[3]->toMany("images")[0]->textValue("url"), "i4b");
+    EXPECT_EQ(raw.count("Post"), 2);
+
+    // Nothing selected: nothing deleted, nothing told.
+    deleted.clear();
+    count = c->executeBatchDelete(FetchRequest{"Post", Predicate::equal("threadId", 99)});
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 0u);
+    EXPECT_THAT(deleted, IsEmpty());
+    center_.removeObserver(this);
+    EXPECT_FALSE(c->executeBatchDelete(FetchRequest{"Nothing"}, &error));
+    EXPECT_EQ(error.code, StoreErrorCode::InvalidRequest);
+}
+
+TEST_F(ContextTest, ALazyAttributeIsReadFromTheStoreOnlyWhenAskedFor) {
+    {
+        auto seed = context();
+        auto post = insertPost(*seed, 1, "first");
+        post->setValue("data", Bytes{1, 2, 3});
+        ASSERT_TRUE(seed->save());
+        // An inserted object holds its value.
+        EXPECT_EQ(post->bytesValue("data"), (Bytes{1, 2, 3}));
+    }
+    auto c = context();
+    auto posts = c->executeFetchRequest(FetchRequest{"Post"});
+    ASSERT_EQ(posts.size(), 1u);
+    // Changed under the context after the fetch: the title was read with the row, the lazy
+    // value is read when asked for.
+    RawDb raw(path);
+    ASSERT_EQ(raw.exec("UPDATE Post SET title = 'changed', data = x'0909'"), "");
+    EXPECT_EQ(posts[0]->textValue("title"), "first");
+    EXPECT_EQ(posts[0]->bytesValue("data"), (Bytes{9, 9}));
+    // Read once, then kept.
+    ASSERT_EQ(raw.exec("UPDATE Post SET data = x'07'"), "");
+    EXPECT_EQ(posts[0]->bytesValue("data"), (Bytes{9, 9}));
+
+    // Setting a value never read writes it; a predicate on it sees the unsaved value.
+    auto d = context();
+    auto mine = d->executeFetchRequest(FetchRequest{"Post"});
+    mine[0]->setValue("data", Bytes{5});
+    EXPECT_TRUE(mine[0]->isUpdated());
+    EXPECT_EQ(
+        d->executeFetchRequest(FetchRequest{"Post", Predicate::equal("data", Bytes{5})}).size(),
+        1u);
+    ASSERT_TRUE(d->save());
+    EXPECT_EQ(raw.scalar("SELECT hex(data) FROM Post"), "05");
+}
+
 TEST_F(ContextTest, PermanentIdsAreFoundByAnotherContextOnAnotherThread) {
     auto c = context();
     auto post = insertPost(*c, 42, "shared");

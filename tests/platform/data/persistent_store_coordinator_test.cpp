@@ -184,6 +184,73 @@ TEST_F(CoordinatorTest, AnUnusableFileIsReportedMovedAsideWholeAndReplaced) {
     }
 }
 
+TEST_F(CoordinatorTest, ThePagesAreCheckedWhenThePreviousRunDidNotCloseTheStore) {
+    // A page in the middle of the posts, which opening itself never reads.
+    const auto spoilAPage = [this] {
+        std::string bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 16u * 4096u);
+        std::fill(bytes.begin() + 12 * 4096, bytes.begin() + 13 * 4096, '\xa5');
+        writeFile(path, bytes);
+    };
+    const struct {
+        const char* name;
+        bool logLeftBehind;
+        bool truncate;
+        bool opens;
+    } cases[] = {
+        // Closed cleanly: the log was folded into the file and removed, so the file is trusted
+        // and the damage shows only when that page is read.
+        {"closed cleanly", false, false, true},
+        // A log left beside the file: a crash, a kill or a power cut while the store was open.
+        {"not closed", true, false, false},
+        // A cut-off file is found at every open (its header counts more pages).
+        {"closed cleanly but cut off", false, true, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        seed(200);
+        ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+        spoilAPage();
+        if (testCase.truncate)
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) - 4096);
+        if (testCase.logLeftBehind) writeFile(path + "-wal", "");
+
+        StoreError error;
+        auto opened = PersistentStoreCoordinator::open(model, path, &error);
+        EXPECT_EQ(opened != nullptr, testCase.opens) << error.message;
+        if (!testCase.opens) EXPECT_EQ(error.code, StoreErrorCode::Damaged);
+    }
+}
+
+TEST_F(CoordinatorTest, ConnectionsServeOneContextAfterAnotherAndTheLogStaysUntilTheClose) {
+    {
+        auto c = context();
+        insertPost(*c, 1, "first");
+        ASSERT_TRUE(c->save());
+    }
+    // The job's connection went back to the pool: the log was not folded in and removed.
+    EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
+    for (int i = 2; i <= 3; ++i) {
+        auto c = context();
+        insertPost(*c, i, "next");
+        ASSERT_TRUE(c->save());
+        EXPECT_EQ(c->executeFetchRequest(FetchRequest{"Post"}).size(), static_cast<std::size_t>(i));
+    }
+    // Contexts alive at once each have a connection.
+    auto a = context(), b = context();
+    EXPECT_EQ(a->executeFetchRequest(FetchRequest{"Post"}).size(), 3u);
+    insertPost(*b, 4, "meanwhile");
+    ASSERT_TRUE(b->save());
+    EXPECT_EQ(a->executeFetchRequest(FetchRequest{"Post"}).size(), 4u);
+    a.reset();
+    b.reset();
+    // Closing the store folds the log into the file and removes it: a clean close.
+    closeStore();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(RawDb(path).count("Post"), 4);
+}
+
 TEST_F(CoordinatorTest, MovingAsideKeepsEarlierDamagedStoresAndRefusesAnOpenStore) {
     writeFile(path, "first");
     auto first = PersistentStoreCoordinator::moveStoreAside(path);

@@ -22,8 +22,8 @@ namespace storetest {
 namespace fs = std::filesystem;
 using namespace platform::data;
 
-// Version 1: posts with images. Version 2 adds two attributes to Post and a new entity Note
-// related to Post.
+// Version 1: posts (whose bulky "data" is read when asked for) with images. Version 2 adds two
+// attributes to Post and a new entity Note related to Post.
 inline const char* const kModelV1 = R"({
   "name": "Test",
   "versions": [
@@ -34,7 +34,7 @@ inline const char* const kModelV1 = R"({
          {"name": "score", "type": "double"},
          {"name": "top", "type": "bool", "default": false},
          {"name": "timestamp", "type": "date"},
-         {"name": "data", "type": "bytes"}],
+         {"name": "data", "type": "bytes", "lazy": true}],
        "relationships": [
          {"name": "images", "destination": "Image", "inverse": "post", "toMany": true, "deleteRule": "cascade"}],
        "indexes": [["threadId"]]},
