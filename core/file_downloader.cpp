@@ -28,7 +28,8 @@ std::optional<FileDownloadError> FileDownloader::downloadFile(const std::string&
         // The client writes a temporary file beside the target and renames it over the target
         // only when the whole answer came, whatever its status; on failure the temporary file is
         // gone and the target is as it was, so there is nothing to clean up here.
-        platform::net::HttpClient client;
+        std::optional<platform::net::HttpClient> ownClient;
+        platform::net::HttpClient& client = client_ ? *client_ : ownClient.emplace();
         if (!client.download(url, path_, platform::net::DownloadAccept::AnyStatus))
             error_ =
                 FileDownloadError{FileDownloadErrorCode::TransferFailed, "Download failed: " + url};
@@ -40,6 +41,7 @@ std::optional<FileDownloadError> FileDownloader::downloadFile(const std::string&
 std::optional<FileDownloadError> FileDownloader::createFolder(const std::string& path) {
     if (platform::FileManager::fileExists(path)) return std::nullopt;
     const std::string folder = parentFolder(path);
+    if (!folder.empty() && platform::FileManager::isDirectory(folder)) return std::nullopt;
     if (folder.empty() || !platform::FileManager::createDirectories(folder))
         return FileDownloadError{FileDownloadErrorCode::CreateFolderFailed,
                                  "Cannot create folder: " + folder};

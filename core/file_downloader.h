@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+namespace platform::net {
+class HttpClient;
+}
+
 namespace kalvani {
 
 // Why a download failed.
@@ -27,7 +31,11 @@ struct FileDownloadError {
 // serves one download at a time.
 class FileDownloader {
   public:
+    // Downloads with a client of its own.
     FileDownloader() = default;
+    // Downloads with the given client (which keeps its connections between downloads); the
+    // client must outlive the downloader's downloads.
+    explicit FileDownloader(platform::net::HttpClient* client) : client_(client) {}
     FileDownloader(const FileDownloader&) = delete;
     FileDownloader& operator=(const FileDownloader&) = delete;
 
@@ -37,7 +45,8 @@ class FileDownloader {
                                                                 const std::string& path);
 
     // Makes the parent folder of the file at `path` (with every missing intermediate folder)
-    // unless something already exists at `path`. An existing folder is no error.
+    // unless something already exists at `path` or the folder exists. An existing folder is no
+    // error.
     [[nodiscard]] std::optional<FileDownloadError> createFolder(const std::string& path);
 
     // The target of the last download.
@@ -48,6 +57,7 @@ class FileDownloader {
     bool finished() const { return finished_.load(); }
 
   private:
+    platform::net::HttpClient* client_ = nullptr;
     std::string path_;
     std::optional<FileDownloadError> error_;
     std::atomic<bool> finished_{false};

@@ -134,13 +134,24 @@ void LocalModel::contextDidSave(const platform::Notification& notification) {
     if (context_) context_->mergeChangesOnMainThread(notification);
 }
 
+namespace {
+
+// The rows the lists show: complete posts (thread id, title, time and preview).
+Predicate completePosts() {
+    return Predicate::greater("threadId", 0) && Predicate::isNotNull("title") &&
+           Predicate::isNotNull("timestamp") && Predicate::isNotNull("preview");
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByTop, bool top,
                                                                   bool favorite) {
-    Predicate complete = Predicate::greater("threadId", 0) && Predicate::isNotNull("title") &&
-                         Predicate::isNotNull("timestamp") && Predicate::isNotNull("preview");
-    Predicate predicate = filterByTop ? Predicate::equal("top", top) &&
-                                            Predicate::equal("favorite", favorite) && complete
-                                      : Predicate::equal("favorite", favorite) && complete;
+    // The store's indexes (favorite, top, timestamp) and (favorite, timestamp) answer the
+    // filter and the order, so a list costs what it returns; the texts stay in the store until
+    // a post is asked for its text.
+    Predicate predicate = filterByTop ? Predicate::equal("favorite", favorite) &&
+                                            Predicate::equal("top", top) && completePosts()
+                                      : Predicate::equal("favorite", favorite) && completePosts();
     FetchRequest request("Post", std::move(predicate), {{"timestamp", false}});
     std::lock_guard lock(lock_);
     auto context = contextLocked();
@@ -159,6 +170,19 @@ std::vector<std::shared_ptr<Post>> LocalModel::posts() {
 }
 std::vector<std::shared_ptr<Post>> LocalModel::favoritePosts() {
     return postsFilteredByTop(/*filterByTop=*/false, /*top=*/false, /*favorite=*/true);
+}
+
+void LocalModel::deletePosts(std::int32_t forum, bool top, const std::vector<std::int64_t>& keep) {
+    std::vector<Value> kept(keep.begin(), keep.end());
+    FetchRequest request("Post", Predicate::equal("favorite", false) &&
+                                     Predicate::equal("forum", static_cast<std::int64_t>(forum)) &&
+                                     Predicate::equal("top", top) && completePosts() &&
+                                     !Predicate::in("threadId", std::move(kept)));
+    std::lock_guard lock(lock_);
+    auto context = contextLocked();
+    if (!context) return;
+    StoreError error;
+    if (!context->executeBatchDelete(request, &error)) logUnresolved(error);
 }
 
 std::shared_ptr<Post> LocalModel::postByThreadId(std::int64_t threadId, bool favorite) {

@@ -71,6 +71,13 @@ class LocalModel {
     std::vector<std::shared_ptr<Post>> posts();
     std::vector<std::shared_ptr<Post>> favoritePosts();
 
+    // Prunes a news source in the store, without loading posts: deletes the complete posts
+    // (as the lists count them) that are not favourite copies, belong to `forum`, have the top
+    // flag `top` and whose thread id is not in `keep`, with their image rows. The deletion is
+    // saved at once and merged into the shared instance like a save. A failure is logged and
+    // deletes nothing.
+    void deletePosts(std::int32_t forum, bool top, const std::vector<std::int64_t>& keep);
+
     // The last row of the thread with that favourite flag, or none.
     std::shared_ptr<Post> postByThreadId(std::int64_t threadId, bool favorite);
     std::shared_ptr<Post> postByThreadId(std::int64_t threadId);

@@ -19,6 +19,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/net/http_client.h"
 #include "platform/text/html_document.h"
 
 namespace kalvani {
@@ -86,8 +87,13 @@ std::optional<std::vector<std::string>> PostImageExtractor::extractImagesFromHtm
     const std::string& html) const {
     auto document = platform::text::HtmlDocument::parse(html);
     if (!document) return std::nullopt;
+    return extractImagesFromDocument(*document);
+}
+
+std::vector<std::string> PostImageExtractor::extractImagesFromDocument(
+    const platform::text::HtmlDocument& document) const {
     std::vector<std::string> addresses;
-    for (const auto& element : document->bodyElementsByTagName("img"))
+    for (const auto& element : document.bodyElementsByTagName("img"))
         if (auto src = element.attribute("src")) addresses.push_back(std::move(*src));
     return addresses;
 }
@@ -118,13 +124,34 @@ void PostImageExtractor::loadImageFromUrl(const std::string& url, const std::str
     if (!absolute) return;  // names no file below the caches folder
     if (platform::FileManager::fileExists(*absolute)) return;
 
-    FileDownloader downloader;
+    auto client = takeClient();
+    FileDownloader downloader(client.get());
     (void)downloader.downloadFile(url, *absolute);  // a failure is fetched again next time
+    returnClient(std::move(client));
 
     const std::int32_t count = previewGeneratedNotificationCounter_.fetch_add(1) + 1;
     const std::int32_t divisor = platform::Device::isTabletIdiom() ? kTabletNotificationDivisor : 1;
     if (count % divisor == 0)
         platform::MainExecutor::shared().postAndWait([this] { previewGeneratedNotification(); });
+}
+
+std::unique_ptr<platform::net::HttpClient> PostImageExtractor::takeClient() {
+    {
+        std::lock_guard lock(clientsMutex_);
+        if (!idleClients_.empty()) {
+            auto client = std::move(idleClients_.back());
+            idleClients_.pop_back();
+            return client;
+        }
+    }
+    auto client = std::make_unique<platform::net::HttpClient>();
+    client->setSyncsDownloads(false);
+    return client;
+}
+
+void PostImageExtractor::returnClient(std::unique_ptr<platform::net::HttpClient> client) {
+    std::lock_guard lock(clientsMutex_);
+    idleClients_.push_back(std::move(client));
 }
 
 void PostImageExtractor::previewGeneratedNotification() const {

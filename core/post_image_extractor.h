@@ -3,9 +3,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::net {
+class HttpClient;
+}
+namespace platform::text {
+class HtmlDocument;
+}
 
 namespace kalvani {
 
@@ -24,7 +32,9 @@ class Settings;
 // absolutePath(), which never leaves the caches folder.
 //
 // One extractor lives for the whole process inside the update cycle; all image downloads go
-// through it, from several threads at once. Its download counter is atomic. Other users make an
+// through it, from several threads at once. Its download counter is atomic. Image files are
+// cache data: each appears whole under its name (written beside it, then renamed) but is not
+// flushed to the disk one by one; a file lost to a power cut is fetched again. Other users make an
 // extractor of their own where they need one.
 class PostImageExtractor {
   public:
@@ -46,6 +56,9 @@ class PostImageExtractor {
     // (an <img> without "src" is skipped). Nothing when the text cannot be parsed (an empty
     // text); callers treat that as an empty list. Any thread.
     std::optional<std::vector<std::string>> extractImagesFromHtml(const std::string& html) const;
+    // The same for a text already parsed.
+    std::vector<std::string> extractImagesFromDocument(
+        const platform::text::HtmlDocument& document) const;
 
     // The post's Image for the address: the post's own image of the same name when there is one,
     // else a new row inserted into the post's object context (url, name, path, post), not saved.
@@ -94,6 +107,14 @@ class PostImageExtractor {
     static std::string imagesFolderInfo();
 
   private:
+    // Download clients kept between downloads, so that the images of one host come over a few
+    // kept connections instead of a new connection each. One client serves one download at a
+    // time; a download takes an idle one or makes one, and gives it back.
+    std::unique_ptr<platform::net::HttpClient> takeClient();
+    void returnClient(std::unique_ptr<platform::net::HttpClient> client);
+
+    std::mutex clientsMutex_;
+    std::vector<std::unique_ptr<platform::net::HttpClient>> idleClients_;
     // Read by downloading threads while another thread may replace it.
     std::atomic<std::shared_ptr<Settings>> settings_;
     std::atomic<std::int32_t> previewGeneratedNotificationCounter_{0};

@@ -53,13 +53,18 @@ std::optional<std::string> PostPollExtractor::htmlWithFixedPoll(const std::strin
                                                                 std::int64_t threadId) const {
     auto document = platform::text::HtmlDocument::parse(html);
     if (!document) return std::nullopt;
+    return htmlWithFixedPoll(html, *document, threadId, nullptr);
+}
 
+std::string PostPollExtractor::htmlWithFixedPoll(
+    const std::string& html, const platform::text::HtmlDocument& document, std::int64_t threadId,
+    std::vector<std::pair<std::string, std::string>>* replaced) const {
     const std::string baseUrl =
         platform::Bundle::main().infoValue(kPollScriptBaseUrlKey).value_or(std::string());
     std::string result = html;
     if (baseUrl.empty()) return result;  // no poll host configured: nothing is treated
 
-    for (const auto& script : document->bodyElementsByTagName("script")) {
+    for (const auto& script : document.bodyElementsByTagName("script")) {
         const auto source = script.attribute("src");
         if (!source || !utils::startsWith(*source, baseUrl)) continue;
 
@@ -77,6 +82,7 @@ std::optional<std::string> PostPollExtractor::htmlWithFixedPoll(const std::strin
                                                              narrowedScript(std::move(*text)));
 
         utils::replaceOccurrencesOfString(result, *source, name);
+        if (replaced) replaced->emplace_back(*source, name);
     }
     return result;
 }

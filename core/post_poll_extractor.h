@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::text {
+class HtmlDocument;
+}
 
 namespace kalvani {
 
@@ -27,6 +33,14 @@ class PostPollExtractor {
     // stays) but still points the HTML at the bare name.
     std::optional<std::string> htmlWithFixedPoll(const std::string& html,
                                                  std::int64_t threadId) const;
+
+    // The same for a text already parsed into `document` (so that a caller that also needs
+    // the text's images parses it once). `replaced` receives each script source that was
+    // pointed at its bare file name, with that name, in order.
+    std::string htmlWithFixedPoll(const std::string& html,
+                                  const platform::text::HtmlDocument& document,
+                                  std::int64_t threadId,
+                                  std::vector<std::pair<std::string, std::string>>* replaced) const;
 
     // The script text with the fixed widths narrowed, each replacement everywhere, in order.
     static std::string narrowedScript(std::string script);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <set>
 #include <utility>
 
 #include "core/app.h"
@@ -29,6 +28,7 @@
 #include "platform/foundation/number_text.h"
 #include "platform/foundation/operation_queue.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/text/html_document.h"
 
 namespace kalvani {
 
@@ -242,22 +242,15 @@ void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& sour
 
 void Synchronizer::clearLocalModel(const ThreadSource& source,
                                    const std::vector<std::shared_ptr<PostServerEntity>>& posts) {
-    std::set<std::int64_t> received;
+    std::vector<std::int64_t> received;
     for (const auto& record : posts)
-        if (record) received.insert(platform::longLongValue(record->threadId()));
+        if (record) received.push_back(platform::longLongValue(record->threadId()));
 
+    // The complete non-favourite posts that pass the source's predicate (its forum, and for a
+    // top source the top flag) and have the source's top flag, unless they came again: pruned
+    // in the store by one query, saved at once.
     LocalModel model;
-    if (auto context = model.managedObjectContext()) {
-        const auto belongs = source.predicate();
-        const auto candidates =
-            utils::where(model.posts(),
-                         [&belongs](const std::shared_ptr<Post>& post) { return belongs(*post); });
-        for (const auto& post : candidates) {
-            if (post->top() == source.top() && !received.contains(post->threadId()))
-                context->deleteObject(post);
-        }
-    }
-    model.saveContext();
+    model.deletePosts(source.forum(), source.top(), received);
 
     if (!platform::Device::isTabletIdiom()) {
         // The lists re-read the pruned store before the new page is written.
@@ -286,11 +279,28 @@ void Synchronizer::savePost(const std::shared_ptr<PostServerEntity>& record, Loc
     post->setFavorite(favorite);
 
     if (record->text()) {
-        post->setText(record->text());
+        // One parse of the text serves its poll scripts and its images. The image addresses are
+        // those of the text after the poll sources were pointed at their file names.
+        const std::string& html = *record->text();
         const auto polls = pollExtractor();
-        post->setText(polls ? polls->htmlWithFixedPoll(*record->text(), post->threadId())
-                            : std::nullopt);
-        extractImagesFromText(post);
+        const auto document = polls ? platform::text::HtmlDocument::parse(html) : std::nullopt;
+        if (!document) {
+            post->setText(std::nullopt);  // cannot be parsed: fetched again when opened
+        } else {
+            std::vector<std::pair<std::string, std::string>> replaced;
+            std::string fixed =
+                polls->htmlWithFixedPoll(html, *document, post->threadId(), &replaced);
+            const auto imageExtractor = extractor();
+            if (!imageExtractor) {
+                post->setText(std::move(fixed));
+            } else {
+                auto addresses = imageExtractor->extractImagesFromDocument(*document);
+                for (auto& address : addresses)
+                    for (const auto& [source, name] : replaced)
+                        utils::replaceOccurrencesOfString(address, source, name);
+                pointTextAtImages(post, std::move(fixed), addresses, *imageExtractor);
+            }
+        }
     } else if (auto stored = post->text();
                stored && utils::containsString(*stored, kTitleOnlyMarker)) {
         post->setText(std::nullopt);
@@ -307,10 +317,16 @@ void Synchronizer::extractImagesFromText(const std::shared_ptr<Post>& post) {
     if (!imageExtractor) return;
     const auto addresses = imageExtractor->extractImagesFromHtml(*text);
     if (!addresses) return;
-    for (const std::string& address : *addresses) {
-        auto image = imageExtractor->saveImage(address, post);
+    pointTextAtImages(post, std::move(*text), *addresses, *imageExtractor);
+}
+
+void Synchronizer::pointTextAtImages(const std::shared_ptr<Post>& post, std::string text,
+                                     const std::vector<std::string>& addresses,
+                                     const PostImageExtractor& imageExtractor) {
+    for (const std::string& address : addresses) {
+        auto image = imageExtractor.saveImage(address, post);
         if (!image) continue;
-        utils::replaceOccurrencesOfString(*text, image->url().value_or(""),
+        utils::replaceOccurrencesOfString(text, image->url().value_or(""),
                                           image->name().value_or(""));
     }
     post->setText(std::move(text));

@@ -115,6 +115,12 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     static std::int64_t loadedNewsPage(const ThreadSource& source);
     static void setLoadedNewsPage(std::int64_t page, const ThreadSource& source);
 
+    // Makes the post's Image rows for the addresses, replaces each row's address in the text by
+    // its file name and stores the text in the post.
+    static void pointTextAtImages(const std::shared_ptr<Post>& post, std::string text,
+                                  const std::vector<std::string>& addresses,
+                                  const PostImageExtractor& imageExtractor);
+
     // The prefetch, on a thread of its own; imagesLoaded() on the main thread at its end.
     void loadImages();
     static void imagesLoaded();

@@ -6,10 +6,23 @@
 
 namespace platform {
 
+namespace {
+
+// The digest's implementation, looked up once for the process (a lookup per call costs more
+// than digesting a short address).
+const EVP_MD* md5Algorithm() {
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return algorithm;
+}
+
+}  // namespace
+
 std::string md5Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
+    const EVP_MD* algorithm = md5Algorithm();
+    if (!algorithm ||
+        EVP_Digest(bytes.data(), bytes.size(), digest, &length, algorithm, nullptr) != 1)
         throw Exception("error", "md5 unavailable");
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;

@@ -191,7 +191,8 @@ class HttpClient::Transfer {
         std::lock_guard call(client.callMutex_);
         Outcome outcome;
         CurlEasy easy;
-        CurlMulti multi;
+        if (!client.multi_) client.multi_ = std::make_unique<CurlMulti>();
+        CurlMulti& multi = *client.multi_;
         CurlSlist headers;
         // A form body of more than 1 KiB would otherwise wait for a "100 Continue" first.
         if (!easy || !multi || !headers.append("Expect:")) return outcome;
@@ -287,6 +288,8 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() {
     cancel();
+    std::lock_guard call(callMutex_);  // a call still running ends before its multi handle goes
+    multi_.reset();
 }
 
 std::optional<HttpResponse> HttpClient::getResponse(const std::string& url) {
@@ -345,7 +348,8 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
         outcome.completed && (accept == DownloadAccept::AnyStatus || isSuccess(outcome.status));
     // The bytes reach the disk before the name does, so a crash never leaves a short file
     // under the target's name.
-    if (keep) keep = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+    if (keep) keep = std::fflush(file.get()) == 0;
+    if (keep && syncsDownloads_) keep = ::fsync(::fileno(file.get())) == 0;
     if (std::fclose(file.release()) != 0) keep = false;
     if (keep && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     ::unlink(temporary.c_str());

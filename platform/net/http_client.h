@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace platform::net {
+
+class CurlMulti;
 
 // Name and value pairs of a form, in the order they are sent. Texts are UTF-8.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -29,7 +32,8 @@ enum class DownloadAccept {
 // Synchronous HTTP over libcurl. Every call blocks the calling thread for the whole transfer, so
 // it never runs on the main thread. One client serves one job: its calls run one at a time (a
 // call made while another is running waits for it), and cancel() may come from any thread.
-// Many clients may run at once on different threads.
+// Many clients may run at once on different threads. A client keeps its connections open
+// between its calls, so a job that makes several requests to one host connects once.
 //
 // All clients share the process's one cookie jar: cookies set by an answer to one client are
 // sent with later requests of every client. The transfer defaults (time-outs, redirects,
@@ -63,6 +67,12 @@ class HttpClient {
     bool download(const std::string& url, const std::string& path,
                   DownloadAccept accept = DownloadAccept::SuccessOnly);
 
+    // Whether download() flushes the file to the disk before renaming it over the target (on
+    // by default). A client fetching cache data, which can be fetched again, turns it off: the
+    // rename still makes the whole file appear at once, but after a power loss the file may be
+    // empty.
+    void setSyncsDownloads(bool sync) { syncsDownloads_ = sync; }
+
     // Gives up on a transfer of a later call that stays idle this long: not connected within it,
     // or receiving nothing for it (that part in whole seconds, at least one). Replaces the
     // default connect and stall limits for this client; 0 (or less) restores them. A call
@@ -85,6 +95,10 @@ class HttpClient {
     std::mutex inFlightMutex_;  // guards inFlight_ against cancel()
     Transfer* inFlight_ = nullptr;
     std::atomic<double> idleTimeout_{0};  // seconds; 0: the defaults
+    std::atomic<bool> syncsDownloads_{true};
+    // Drives the transfers of this client's calls and keeps their connections between calls.
+    // Made on the first call; used under callMutex_ only.
+    std::unique_ptr<CurlMulti> multi_;
 };
 
 }  // namespace platform::net
