@@ -1,6 +1,14 @@
-// Speed of the local store as the application uses it: the update cycle writing one page of
-// news in one save, the lists' four queries over a store of 1,000 posts, and opening such a
-// store at launch. Goals: a page within 5 ms, a list query within 2 ms.
+// Speed of the local store as the application uses it, at two sizes: 1,000 stored posts and
+// 100,000 (the same 1,000 plus 99,000 favourite copies, which nothing prunes, so they are what
+// piles up on a long-used device). Measured: the update cycle writing one page of news in one
+// save, the lists' four queries (re-read by the shared instance, and a first read of a new
+// handle, with the memory its objects take), and opening such a store at launch.
+// Goals at 100,000 stored posts: a page within 5 ms, a list query within 2 ms (for the lists
+// whose rows do not grow with the store; the favourites list returns every favourite), a first
+// read whose memory does not grow with the store.
+//
+//   build/release/bench/store_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
+#include "bench/stored_favorites.h"
 #include "core/local_model.h"
 #include "platform/data/managed_object_context.h"
 #include "platform/data/persistent_store_coordinator.h"
@@ -8,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -21,6 +30,7 @@ using kalvani::LocalModel;
 using kalvani::Post;
 
 constexpr int kStoredPosts = 1000;
+constexpr int kLargeStore = 100'000;
 constexpr int kPagePosts = 25;
 constexpr int kImagesPerPost = 3;
 
@@ -70,34 +80,38 @@ void writePost(LocalModel& model, std::int64_t threadId, bool top, bool favorite
     }
 }
 
-// Two containers made once for the whole program: one whose store holds 1,000 posts (every
-// 10th top, every 20th also kept as a favourite copy) for the queries, and an empty one that
-// the page writes fill, so that they do not grow the first.
+// Containers made once for the whole program, for each store size: one whose store holds
+// 1,000 posts (every 10th top, every 20th also kept as a favourite copy) and, for the large
+// size, 99,000 favourite copies more, for the queries; a copy of it that the page writes grow;
+// and a closed copy for the opening benchmark.
 class StoreSetup {
   public:
-    StoreSetup() {
+    explicit StoreSetup(int size) : size_(size) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "store-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
         useQueryStore();
-        LocalModel model;
-        for (int i = 1; i <= kStoredPosts; ++i) {
-            writePost(model, i, i % 10 == 0, false, 1'700'000'000.0 + i * 600);
-            if (i % 20 == 0) writePost(model, i, i % 10 == 0, true, 1'700'000'000.0 + i * 600);
-        }
-        model.saveContext();
-        // A copy for the opening benchmark, which must not find the store already open.
-        std::filesystem::path copy = std::filesystem::path(root_) / "open";
-        std::filesystem::create_directories(copy);
-        LocalModel check;
-        check.posts();
-        for (const char* suffix : {"", "-wal"}) {
-            const std::string from = storePath() + suffix;
-            if (std::filesystem::exists(from)) {
-                std::filesystem::copy_file(
-                    from, (copy / ("Kalvani.sqlite" + std::string(suffix))).string());
+        {
+            LocalModel model;
+            for (int i = 1; i <= kStoredPosts; ++i) {
+                writePost(model, i, i % 10 == 0, false, 1'700'000'000.0 + i * 600);
+                if (i % 20 == 0) writePost(model, i, i % 10 == 0, true, 1'700'000'000.0 + i * 600);
             }
+            model.saveContext();
+        }
+        const std::string store = storePath();
+        if (size_ > kStoredPosts &&
+            !benchstore::addStoredFavorites(store, size_ - kStoredPosts - kStoredPosts / 20)) {
+            std::abort();
+        }
+        // The copies are taken from a closed store, as a launch finds it.
+        platform::AppContainer::setHome(root_ + "/elsewhere");
+        LocalModel::persistentStoreCoordinator();
+        for (const char* copy : {"open", "write"}) {
+            std::filesystem::path folder = std::filesystem::path(root_) / copy / "Documents";
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(store, folder / "Kalvani.sqlite");
         }
     }
     ~StoreSetup() {
@@ -109,19 +123,22 @@ class StoreSetup {
     std::string storePath() const {
         return LocalModel::applicationDocumentsDirectory() + "/Kalvani.sqlite";
     }
-    std::string openCopyPath() const { return root_ + "/open/Kalvani.sqlite"; }
+    std::string openCopyPath() const { return root_ + "/open/Documents/Kalvani.sqlite"; }
 
   private:
+    int size_;
     std::string root_;
 };
 
-StoreSetup& setup() {
-    static StoreSetup s;
-    return s;
+StoreSetup& setup(int size) {
+    static StoreSetup small(kStoredPosts);
+    if (size <= kStoredPosts) return small;
+    static StoreSetup large(kLargeStore);
+    return large;
 }
 
 void BM_WritePageInOneSave(benchmark::State& state) {
-    setup().useWriteStore();
+    setup(static_cast<int>(state.range(0))).useWriteStore();
     std::int64_t nextThread = 1'000'000;
     for (auto _ : state) {
         LocalModel page;  // each page job makes its own
@@ -131,12 +148,15 @@ void BM_WritePageInOneSave(benchmark::State& state) {
     }
     state.counters["posts_per_page"] = kPagePosts;
 }
-BENCHMARK(BM_WritePageInOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePageInOneSave)
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
+    ->Unit(benchmark::kMillisecond);
 
 // The lists re-read the shared instance, whose objects are already loaded after the first read.
 template <std::vector<std::shared_ptr<Post>> (LocalModel::*Query)()>
 void BM_ListQuery(benchmark::State& state) {
-    setup().useQueryStore();
+    setup(static_cast<int>(state.range(0))).useQueryStore();
     LocalModel model;
     (model.*Query)();
     std::size_t rows = 0;
@@ -149,31 +169,48 @@ void BM_ListQuery(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_ListQuery, &LocalModel::topPosts)
     ->Name("BM_ListQuery/topPosts")
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ListQuery, &LocalModel::notTopPosts)
     ->Name("BM_ListQuery/notTopPosts")
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ListQuery, &LocalModel::posts)
     ->Name("BM_ListQuery/posts")
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ListQuery, &LocalModel::favoritePosts)
     ->Name("BM_ListQuery/favoritePosts")
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
     ->Unit(benchmark::kMillisecond);
 
-// The first read of a new handle, which makes every object of the list.
+// The first read of a new handle, which makes every object of the list, and the memory those
+// objects hold.
 void BM_ListQueryFirstRead(benchmark::State& state) {
-    setup().useQueryStore();
+    setup(static_cast<int>(state.range(0))).useQueryStore();
+    double kilobytes = 0;
     for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
         LocalModel model;
         auto posts = model.posts();
+        kilobytes = static_cast<double>(mallinfo2().uordblks - before) / 1024.0;
         benchmark::DoNotOptimize(posts);
     }
+    state.counters["held_KB"] = kilobytes;
 }
-BENCHMARK(BM_ListQueryFirstRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryFirstRead)
+    ->Arg(kStoredPosts)
+    ->Arg(kLargeStore)
+    ->Unit(benchmark::kMillisecond);
 
-// Opening the store file at launch: integrity check, schema check, first connection.
-void BM_OpenStoreWith1000Posts(benchmark::State& state) {
-    const std::string path = setup().openCopyPath();
+// Opening the store file at launch after a clean close: schema check, first connection, first
+// row.
+void BM_OpenStore(benchmark::State& state) {
+    const std::string path = setup(static_cast<int>(state.range(0))).openCopyPath();
     auto model = LocalModel::managedObjectModel();
     for (auto _ : state) {
         platform::data::StoreError error;
@@ -188,6 +225,6 @@ void BM_OpenStoreWith1000Posts(benchmark::State& state) {
         benchmark::DoNotOptimize(first);
     }
 }
-BENCHMARK(BM_OpenStoreWith1000Posts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStore)->Arg(kStoredPosts)->Arg(kLargeStore)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,10 @@
 // Cydia sources with full texts, fetched from the in-process demo site over loopback, pruned,
 // written into the store (poll scripts and image rows included), with the notifications
 // served on the main executor. Once without images, once with the image prefetch downloading
-// every picture and preview (the images folder is emptied between runs, untimed).
-// Goals: 40 ms without images, 300 ms with images. Reports the peak resident memory too.
+// every picture and preview (the images folder is emptied between runs, untimed); and the update
+// without images on a device whose store holds 100,000 posts (99,953 of them favourite copies,
+// which nothing prunes), which should take at most twice the update over the small store.
+// Reports the peak resident memory too.
 //
 //   build/sync-rel/bench/update_bench --benchmark_repetitions=15
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/stored_favorites.h"
 #include "core/app.h"
 #include "core/local_model.h"
 #include "core/post_image_extractor.h"
@@ -44,16 +47,8 @@ class UpdateSetup {
         if (!mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
         platform::MainExecutor::shared().adoptCurrentThread();
-
         site_.start();
-        kalvani::AppOptions options;
-        options.home = root_;
-        options.info = kalvani::infoValuesForSite(site_.baseUrl());
-        kalvani::App::start(std::move(options));
-        platform::services::AnalyticsTracker::install(
-            std::make_shared<platform::services::RecordingAnalyticsTracker>());
-        LocalModel::setShared(std::make_shared<LocalModel>());
-        synchronizer_ = std::make_shared<Synchronizer>();
+        useDevice("small");
     }
     ~UpdateSetup() {
         synchronizer_.reset();
@@ -62,6 +57,20 @@ class UpdateSetup {
         platform::UserDefaults::resetStandard();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
+    }
+
+    // Starts a fresh application on a device of its own (container, defaults, main store).
+    void useDevice(const std::string& name) {
+        synchronizer_.reset();
+        kalvani::AppOptions options;
+        options.home = root_ + "/" + name;
+        options.info = kalvani::infoValuesForSite(site_.baseUrl());
+        kalvani::App::start(std::move(options));
+        platform::MainExecutor::shared().adoptCurrentThread();
+        platform::services::AnalyticsTracker::install(
+            std::make_shared<platform::services::RecordingAnalyticsTracker>());
+        LocalModel::setShared(std::make_shared<LocalModel>());
+        synchronizer_ = std::make_shared<Synchronizer>();
     }
 
     // Runs one update (and its prefetch, when images may load) to its very end.
@@ -119,5 +128,27 @@ void BM_UpdateWithImages(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_UpdateWithImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UpdateOver100000StoredPosts(benchmark::State& state) {
+    constexpr std::int64_t kStored = 100'000;
+    kalvani::Settings().setLoadImages(false);
+    setup().useDevice("large");
+    kalvani::Settings().setLoadImages(false);
+    if (!setup().runUpdate()) state.SkipWithError("update did not finish");  // the news pages
+    const std::string store = LocalModel::applicationDocumentsDirectory() + "/Kalvani.sqlite";
+    const auto stored = static_cast<std::int64_t>(LocalModel::shared()->posts().size());
+    if (!benchstore::addStoredFavorites(store, kStored - stored))
+        state.SkipWithError("cannot fill the store");
+    for (auto _ : state) {
+        if (!setup().runUpdate()) {
+            state.SkipWithError("update did not finish");
+            break;
+        }
+    }
+    state.counters["stored_posts"] = static_cast<double>(kStored);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    setup().useDevice("small");
+}
+BENCHMARK(BM_UpdateOver100000StoredPosts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

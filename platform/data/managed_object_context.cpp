@@ -915,6 +915,8 @@ void ManagedObjectContext::refreshObject(const ObjectPtr& object) {
         if (object->changedAttributes_[i]) continue;
         const int column = entity.selectColumn(static_cast<int>(i));
         if (column < 0) {
+            // An object inserted here holds every value and has no marks yet.
+            object->unloadedAttributes_.resize(entity.attributes().size(), 0);
             object->values_[i] = Value();
             object->unloadedAttributes_[i] = 1;
             continue;
