@@ -14,14 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "core/app.h"
 #include "core/local_model.h"
 #include "core/settings.h"
 #include "core/synchronizer.h"
-#include "platform/foundation/app_container.h"
-#include "platform/foundation/bundle.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/network_activity.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/services/analytics_tracker.h"
 
 namespace {
@@ -56,13 +54,12 @@ int main(int argc, char** argv) {
     }
     if (site.empty() || home.empty()) return usage(argv[0]);
 
-    platform::AppContainer::setHome(home);
-    platform::UserDefaults::resetStandard();
     platform::MainExecutor::shared().adoptCurrentThread();
-    auto& bundle = platform::Bundle::main();
-    bundle.setInfoValue("siteBaseUrl", site);
-    bundle.setInfoValue("pollScriptBaseUrl", site + "/polls/");
-    bundle.setInfoValue("liveBlogBaseUrl", site + "/live");
+    kalvani::AppOptions options;
+    options.home = home;
+    options.info = kalvani::infoValuesForSite(site);
+    kalvani::App::start(std::move(options));
+    platform::MainExecutor::shared().adoptCurrentThread();
     // Page views and events stay in memory: the site is the only peer.
     platform::services::AnalyticsTracker::install(
         std::make_shared<platform::services::RecordingAnalyticsTracker>());
@@ -85,6 +82,7 @@ int main(int argc, char** argv) {
     kalvani::LocalModel::shared()->saveContext();
     synchronizer.reset();
     kalvani::LocalModel::setShared(nullptr);
+    kalvani::App::stop();
 
     if (stats) {
         rusage usage{};
