@@ -208,6 +208,21 @@ TEST_F(DemoSiteTest, TheFeedCarriesTheFirstPagesOfTheRefreshedSourcesWithTheirFu
     }
 }
 
+TEST_F(DemoSiteTest, ConnectionsAreKeptAliveAndStopDoesNotWaitForIdleOnes) {
+    httplib::Client kept(site.baseUrl());
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 3; ++i) {
+        auto res = kept.Get("/forum/app/live.txt");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(res->get_header_value("Connection"), "close") << i;
+    }
+    // The kept connection now idles in a worker of the site.
+    const auto start = std::chrono::steady_clock::now();
+    site.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(DemoSiteTest, WireNumbersComeBothAsTextsAndAsNumbers) {
     size_t texts = 0, numbers = 0;
     for (const json& post : postsOf(newsPage(2, 0, 25, 0))) {

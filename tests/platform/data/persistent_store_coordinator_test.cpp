@@ -219,7 +219,9 @@ TEST_F(CoordinatorTest, ThePagesAreCheckedWhenThePreviousRunDidNotCloseTheStore)
         StoreError error;
         auto opened = PersistentStoreCoordinator::open(model, path, &error);
         EXPECT_EQ(opened != nullptr, testCase.opens) << error.message;
-        if (!testCase.opens) EXPECT_EQ(error.code, StoreErrorCode::Damaged);
+        if (!testCase.opens) {
+            EXPECT_EQ(error.code, StoreErrorCode::Damaged);
+        }
     }
 }
 

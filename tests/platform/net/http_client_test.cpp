@@ -218,6 +218,25 @@ TEST_F(HttpClientTest, GetReturnsTheBodyWhateverTheStatus) {
     }
 }
 
+TEST_F(HttpClientTest, AClientKeepsItsConnectionFromOneCallToTheNext) {
+    // The answer names the client's end of the connection it came over.
+    server_->Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
+    HttpClient client;
+    const auto first = client.get(server_.url("/port"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(client.get(server_.url("/port")), first);
+    const std::string file = (folder_ / "port.txt").string();
+    ASSERT_TRUE(client.download(server_.url("/port"), file));
+    EXPECT_EQ(readFile(file), *first);
+    // Another client has a connection of its own.
+    HttpClient other;
+    const auto second = other.get(server_.url("/port"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+}
+
 TEST_F(HttpClientTest, GetWithoutACompleteAnswerGivesNothing) {
     server_->Get("/loop", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("/loop");
