@@ -60,10 +60,11 @@ class UpdateSetup {
     }
 
     // Starts a fresh application on a device of its own (container, defaults, main store).
-    void useDevice(const std::string& name) {
+    void useDevice(const std::string& name, bool cloud = false) {
         synchronizer_.reset();
         kalvani::AppOptions options;
         options.home = root_ + "/" + name;
+        if (cloud) options.cloudFolder = root_ + "/" + name + "-cloud";
         options.info = kalvani::infoValuesForSite(site_.baseUrl());
         kalvani::App::start(std::move(options));
         platform::MainExecutor::shared().adoptCurrentThread();
@@ -129,16 +130,21 @@ void BM_UpdateWithImages(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateWithImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// With a cloud folder, every update also reconciles the local favourite copies with the cloud
+// list of their thread ids (100,000 of them here).
 void BM_UpdateOver100000StoredPosts(benchmark::State& state) {
     constexpr std::int64_t kStored = 100'000;
+    constexpr std::int64_t kNewsPerUpdate = 47;
+    const bool cloud = state.range(0) != 0;
+    setup().useDevice(cloud ? "large-cloud" : "large", cloud);
     kalvani::Settings().setLoadImages(false);
-    setup().useDevice("large");
-    kalvani::Settings().setLoadImages(false);
-    if (!setup().runUpdate()) state.SkipWithError("update did not finish");  // the news pages
+    // The favourites first, so that the first update puts their ids into the cloud list.
     const std::string store = LocalModel::applicationDocumentsDirectory() + "/Kalvani.sqlite";
-    const auto stored = static_cast<std::int64_t>(LocalModel::shared()->posts().size());
-    if (!benchstore::addStoredFavorites(store, kStored - stored))
+    if (!LocalModel::persistentStoreCoordinator() ||
+        !benchstore::addStoredFavorites(store, kStored - kNewsPerUpdate)) {
         state.SkipWithError("cannot fill the store");
+    }
+    if (!setup().runUpdate()) state.SkipWithError("update did not finish");  // the news pages
     for (auto _ : state) {
         if (!setup().runUpdate()) {
             state.SkipWithError("update did not finish");
@@ -149,6 +155,11 @@ void BM_UpdateOver100000StoredPosts(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
     setup().useDevice("small");
 }
-BENCHMARK(BM_UpdateOver100000StoredPosts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpdateOver100000StoredPosts)
+    ->ArgName("cloud")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

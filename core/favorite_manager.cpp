@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "core/article_fields.h"
@@ -197,37 +198,43 @@ void FavoriteManager::refreshFromIcloud() {
     const auto store = CloudKeyValueStore::defaultStore();
     if (!store) return;
 
+    // Only the favourites' ids are read: a device may hold many.
     LocalModel model;
-    std::vector<std::int64_t> working;
-    std::vector<std::shared_ptr<Post>> favorites;
+    std::vector<std::int64_t> listed;
+    std::vector<std::pair<platform::data::ManagedObjectId, std::int64_t>> favorites;
     {
         std::lock_guard lock(icloudLock());
         store->synchronize();
         const auto list = store->arrayForKey(kFavoritesKey);
-        favorites = model.favoritePosts();
+        favorites = model.favoriteThreadIds();
         if (!list) {
             // The first reconciliation of this user: the local favourites become the list.
             CloudKeyValueStore::NumberArray ids;
             ids.reserve(favorites.size());
-            for (const auto& post : favorites) ids.push_back(post->threadId());
+            for (const auto& favorite : favorites) ids.push_back(favorite.second);
             store->setArray(kFavoritesKey, std::move(ids));
             store->synchronize();
             return;
         }
-        working = *list;
+        listed = *list;
     }
 
     const auto context = model.managedObjectContext();
     if (!context) return;
-    for (const auto& post : favorites) {
-        const std::int64_t threadId = post->threadId();
-        if (contains(working, threadId)) {
-            eraseAll(working, threadId);
-        } else {
-            // Removed on another device.
+    // Each listed id keeps the first local copy of its thread; a copy whose id is not listed
+    // (any more) was removed on another device.
+    std::unordered_set<std::int64_t> unclaimed(listed.begin(), listed.end());
+    std::unordered_set<std::int64_t> kept;
+    for (const auto& [objectId, threadId] : favorites) {
+        if (unclaimed.erase(threadId) > 0) {
+            kept.insert(threadId);
+        } else if (auto post = context->objectWithId(objectId)) {
             context->deleteObject(post);
         }
     }
+    std::vector<std::int64_t> working;
+    for (const std::int64_t threadId : listed)
+        if (!kept.contains(threadId)) working.push_back(threadId);
 
     // Favourites of other devices that this one lacks, in list order.
     const auto writer = synchronizer();

@@ -142,17 +142,21 @@ Predicate completePosts() {
            Predicate::isNotNull("timestamp") && Predicate::isNotNull("preview");
 }
 
+// The request of a list: complete posts newest first. The store's indexes (favorite, top,
+// timestamp) and (favorite, timestamp) answer its filter and order, so a list costs what it
+// returns; the texts stay in the store until a post is asked for its text.
+FetchRequest listRequest(bool filterByTop, bool top, bool favorite) {
+    Predicate predicate = filterByTop ? Predicate::equal("favorite", favorite) &&
+                                            Predicate::equal("top", top) && completePosts()
+                                      : Predicate::equal("favorite", favorite) && completePosts();
+    return FetchRequest("Post", std::move(predicate), {{"timestamp", false}});
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByTop, bool top,
                                                                   bool favorite) {
-    // The store's indexes (favorite, top, timestamp) and (favorite, timestamp) answer the
-    // filter and the order, so a list costs what it returns; the texts stay in the store until
-    // a post is asked for its text.
-    Predicate predicate = filterByTop ? Predicate::equal("favorite", favorite) &&
-                                            Predicate::equal("top", top) && completePosts()
-                                      : Predicate::equal("favorite", favorite) && completePosts();
-    FetchRequest request("Post", std::move(predicate), {{"timestamp", false}});
+    const FetchRequest request = listRequest(filterByTop, top, favorite);
     std::lock_guard lock(lock_);
     auto context = contextLocked();
     if (!context) return {};
@@ -170,6 +174,19 @@ std::vector<std::shared_ptr<Post>> LocalModel::posts() {
 }
 std::vector<std::shared_ptr<Post>> LocalModel::favoritePosts() {
     return postsFilteredByTop(/*filterByTop=*/false, /*top=*/false, /*favorite=*/true);
+}
+
+std::vector<std::pair<platform::data::ManagedObjectId, std::int64_t>>
+LocalModel::favoriteThreadIds() {
+    const FetchRequest request =
+        listRequest(/*filterByTop=*/false, /*top=*/false, /*favorite=*/true);
+    std::lock_guard lock(lock_);
+    auto context = contextLocked();
+    if (!context) return {};
+    std::vector<std::pair<platform::data::ManagedObjectId, std::int64_t>> rows;
+    for (auto& [id, value] : context->fetchAttributeValues(request, "threadId"))
+        rows.emplace_back(id, value.int64() ? *value.int64() : 0);
+    return rows;
 }
 
 void LocalModel::deletePosts(std::int32_t forum, bool top, const std::vector<std::int64_t>& keep) {

@@ -5,10 +5,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image.h"
 #include "core/post.h"
+#include "platform/data/managed_object_id.h"
 #include "platform/foundation/date.h"
 
 namespace platform {
@@ -70,6 +72,10 @@ class LocalModel {
     std::vector<std::shared_ptr<Post>> notTopPosts();
     std::vector<std::shared_ptr<Post>> posts();
     std::vector<std::shared_ptr<Post>> favoritePosts();
+
+    // The object ids and thread ids of the rows favoritePosts() answers, in its order, without
+    // making objects (the favourites' reconciliation needs no more of possibly many rows).
+    std::vector<std::pair<platform::data::ManagedObjectId, std::int64_t>> favoriteThreadIds();
 
     // Prunes a news source in the store, without loading posts: deletes the complete posts
     // (as the lists count them) that are not favourite copies, belong to `forum`, have the top

@@ -348,6 +348,68 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
     return results;
 }
 
+std::vector<std::pair<ManagedObjectId, Value>> ManagedObjectContext::fetchAttributeValues(
+    const FetchRequest& request, std::string_view key, StoreError* error) {
+    checkThread();
+    const EntityDescription* entity = model().entity(request.entityName);
+    if (!entity) {
+        fail(error, invalidRequest("the model has no entity named \"" + request.entityName + "\""));
+        return {};
+    }
+    const int attribute = entity->attributeIndex(key);
+    if (attribute < 0) {
+        fail(error, invalidRequest("the entity " + entity->name() + " has no attribute \"" +
+                                   std::string(key) + "\""));
+        return {};
+    }
+    std::string sql =
+        "SELECT \"_id\", \"" + entity->attributes()[attribute].name + "\" FROM " + entity->table();
+    std::vector<Value> parameters;
+    if (request.predicate) {
+        auto predicate = request.predicate->resolved(*entity, error);
+        if (!predicate) return {};
+        sql += " WHERE ";
+        predicate->appendSql(sql, parameters);
+    }
+    sql += " ORDER BY ";
+    for (const auto& sort : request.sortDescriptors) {
+        if (entity->attributeIndex(sort.key) < 0) {
+            fail(error, invalidRequest("cannot sort " + entity->name() +
+                                       " by unknown attribute \"" + sort.key + "\""));
+            return {};
+        }
+        sql += "\"" + sort.key + (sort.ascending ? "\" ASC, " : "\" DESC, ");
+    }
+    sql += "\"_id\"";
+    if (request.fetchLimit > 0) {
+        sql += " LIMIT ?";
+        parameters.push_back(Value(static_cast<std::int64_t>(request.fetchLimit)));
+    }
+    SqliteDatabase* db = connection(error);
+    if (!db) return {};
+    SqliteStatement* statement = db->cached(sql, error);
+    if (!statement) return {};
+    StatementResetGuard guard(*statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        statement->bind(static_cast<int>(i) + 1, parameters[i]);
+    std::vector<std::pair<ManagedObjectId, Value>> rows;
+    const AttributeType type = entity->attributes()[attribute].type;
+    while (true) {
+        switch (statement->step()) {
+            case SqliteStatement::StepResult::Row:
+                rows.emplace_back(ManagedObjectId(coordinator_->storeIdentifier(), entity,
+                                                  statement->columnInt64(0), false),
+                                  statement->column(1, type));
+                break;
+            case SqliteStatement::StepResult::Done:
+                return rows;
+            case SqliteStatement::StepResult::Error:
+                fail(error, db->errorFor(statement->lastResult(), sql));
+                return {};
+        }
+    }
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithId(const ManagedObjectId& id,
                                                                   StoreError* error) {
     checkThread();

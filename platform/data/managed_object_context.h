@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/data/fetch_request.h"
@@ -77,6 +78,13 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
         }
         return typed;
     }
+
+    // The ids and the values of one attribute of the stored rows the request selects, in its
+    // order, without making objects (a job that needs one column of many rows). Read from the
+    // store alone: this context's unsaved changes are not applied. Empty and `error` when it
+    // fails.
+    std::vector<std::pair<ManagedObjectId, Value>> fetchAttributeValues(
+        const FetchRequest& request, std::string_view key, StoreError* error = nullptr);
 
     // The object with this id: registered in this context, or read from the store. Nothing
     // when the row does not exist (any more), for another store's id, or for a temporary id of

@@ -261,6 +261,28 @@ TEST_F(ContextTest, ABatchDeleteAppliesTheDeleteRulesInTheStoreAndTellsEveryCont
     EXPECT_EQ(error.code, StoreErrorCode::InvalidRequest);
 }
 
+TEST_F(ContextTest, AttributeValuesComeWithTheirIdsInTheRequestsOrderFromTheStore) {
+    {
+        auto seed = context();
+        insertPost(*seed, 1, "a", /*top=*/true, 30);
+        insertPost(*seed, 2, "b", /*top=*/false, 10);
+        insertPost(*seed, 3, std::nullopt, /*top=*/true, 20);
+        ASSERT_TRUE(seed->save());
+    }
+    auto c = context();
+    // Unsaved work is not looked at.
+    insertPost(*c, 4, "unsaved", /*top=*/true, 40);
+    const auto rows = c->fetchAttributeValues(topPostsNewestFirst(), "title");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].second, Value("a"));
+    EXPECT_EQ(rows[1].second, Value());
+    // The ids name the rows.
+    EXPECT_EQ(c->objectWithId(rows[1].first)->int64Value("threadId"), 3);
+    StoreError error;
+    EXPECT_TRUE(c->fetchAttributeValues(FetchRequest{"Post"}, "nothing", &error).empty());
+    EXPECT_EQ(error.code, StoreErrorCode::InvalidRequest);
+}
+
 TEST_F(ContextTest, ALazyAttributeIsReadFromTheStoreOnlyWhenAskedFor) {
     {
         auto seed = context();
