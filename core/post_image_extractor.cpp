@@ -122,7 +122,9 @@ void PostImageExtractor::loadImageFromUrl(const std::string& url, const std::str
 
     const auto absolute = absolutePath(path);
     if (!absolute) return;  // names no file below the caches folder
-    if (platform::FileManager::fileExists(*absolute)) return;
+    // Image files are written without a sync of their own: after a power cut a file may be
+    // left empty, and an empty file is fetched again rather than kept.
+    if (platform::FileManager::fileSize(*absolute).value_or(0) > 0) return;
 
     auto client = takeClient();
     FileDownloader downloader(client.get());

@@ -307,6 +307,12 @@ TEST_F(PostImageExtractorTest, DownloadStoresTheFileAndAnnouncesItOnTheMainThrea
     EXPECT_EQ(site_.requestCount(kImage), 1u);
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 1);
     EXPECT_EQ(posts_.load(), 1);
+
+    // An empty file (what an unsynced write can leave after a power cut) is fetched again.
+    ASSERT_TRUE(FileManager::writeFileAtomically(absolute, ""));
+    inBackground([&] { extractor.loadImageFromUrl(url(kImage), stored); });
+    EXPECT_EQ(site_.requestCount(kImage), 2u);
+    EXPECT_EQ(FileManager::readFile(absolute), fixtureBytes(kImage));
 }
 
 TEST_F(PostImageExtractorTest, PathFromAnEarlierContainerResolvesToTheCurrentCaches) {
