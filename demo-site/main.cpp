@@ -1,5 +1,6 @@
 // kalvani-demo-site: serves the demo site on 127.0.0.1 until interrupted.
 //   kalvani-demo-site [--port N] [--data DIR]
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
 
     try {
         demo::DemoSite site(dataDir);
+        // The broadcast runs on: a new message every 20 seconds while it is active.
+        site.setLivePace(std::chrono::seconds(20));
         site.start(static_cast<uint16_t>(port));
         std::printf("Demo site: %s (live blog %s)\n", site.baseUrl().c_str(),
                     site.liveBlogBaseUrl().c_str());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -276,6 +277,12 @@ struct DemoSite::Impl {
     std::vector<RequestRecord> records;
     std::map<std::string, std::string> sessions;  // session token -> user name
     std::mt19937_64 random{std::random_device{}()};
+    std::function<double()> clock;
+    // The Live broadcast's pace: messages added so far, and the pace's start and count.
+    int liveAdded = 0;
+    std::chrono::milliseconds livePace{0};
+    double livePaceStart = 0;
+    int64_t livePaced = 0;
 
     // Under the lock.
     std::string baseUrlLocked() const {
@@ -295,6 +302,10 @@ struct DemoSite::Impl {
     Reply postReply(const httplib::Request& req);
     Reply liveStatus();
     Reply liveBlog(const httplib::Request& req);
+    // Under the lock.
+    double nowLocked() const;
+    void appendLiveMessageLocked();
+    void catchUpLiveLocked();
     Reply staticFile(const httplib::Request& req);
     Reply feed(const httplib::Request& req);
 };
@@ -494,6 +505,7 @@ Reply DemoSite::Impl::postReply(const httplib::Request& req) {
 
 Reply DemoSite::Impl::liveStatus() {
     std::lock_guard lock(mutex);
+    catchUpLiveLocked();
     return {200, data.liveActive ? "1" : data.liveIdleMessage, kText, {}};
 }
 
@@ -501,6 +513,7 @@ Reply DemoSite::Impl::liveStatus() {
 // with "?json=1" answers the post with its content and attachments.
 Reply DemoSite::Impl::liveBlog(const httplib::Request& req) {
     std::lock_guard lock(mutex);
+    catchUpLiveLocked();
     const Placeholders p = placeholdersLocked();
     if (req.path == "/live" || req.path == "/live/") {
         Json posts = Json::array();
@@ -573,6 +586,59 @@ Reply DemoSite::Impl::feed(const httplib::Request& req) {
     }
     xml += "</channel>\n</rss>\n";
     return {200, std::move(xml), kXml, {}};
+}
+
+double DemoSite::Impl::nowLocked() const {
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The next message of the "upcoming" list goes into the current live post, before its first
+// entry (the blog lists its entries newest first), or at its end when it has none yet.
+void DemoSite::Impl::appendLiveMessageLocked() {
+    if (data.livePosts.empty()) return;
+    const LiveUpcoming& upcoming = data.liveUpcoming();
+    const int n = liveAdded++;
+    std::string author = "Редакция";
+    std::string html = "Сообщение " + std::to_string(n + 1) + ".";
+    if (!upcoming.messages.empty()) {
+        const auto& message = upcoming.messages[static_cast<size_t>(n) % upcoming.messages.size()];
+        author = message.author;
+        html = message.html;
+    }
+    const int minute = static_cast<int>(
+        (upcoming.firstMinute + static_cast<int64_t>(n) * upcoming.minutesApart) % (24 * 60));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d", minute / 60, minute % 60);
+    const std::string entry = "<div class=\"liveblog-entry\"><div class=\"livebloginfo\"><strong>" +
+                              author + " - " + time + "</strong></div><p>" + html + "</p></div>";
+
+    Json& wire = data.livePosts.front().wire;
+    std::string content = wire.value("content", Json()).is_string()
+                              ? wire["content"].get<std::string>()
+                              : std::string();
+    const size_t first = content.find("<div class=\"liveblog-entry\">");
+    if (first == std::string::npos) {
+        if (!content.empty() && content.back() != '\n') content += '\n';
+        content += entry;
+    } else {
+        content.insert(first, entry + "\n");
+    }
+    wire["content"] = std::move(content);
+}
+
+// Adds the messages that the pace has made due since the last look.
+void DemoSite::Impl::catchUpLiveLocked() {
+    if (livePace.count() <= 0 || !data.liveActive) return;
+    // At most this many at once, should the clock jump far ahead.
+    constexpr int64_t kMostAtOnce = 50;
+    const double pace = std::chrono::duration<double>(livePace).count();
+    // The slack keeps a wait of exactly one pace from falling short by rounding.
+    const auto due = static_cast<int64_t>(std::floor((nowLocked() - livePaceStart) / pace + 1e-6));
+    for (int64_t added = 0; livePaced < due && added < kMostAtOnce; ++added, ++livePaced)
+        appendLiveMessageLocked();
+    livePaced = std::max(livePaced, due);
 }
 
 // Files under data/files, addressed by their path. Preview images are asked for in a folder named
@@ -750,7 +816,34 @@ void DemoSite::resetRequests() {
 
 void DemoSite::setLiveActive(bool active) {
     std::lock_guard lock(impl_->mutex);
+    impl_->catchUpLiveLocked();
+    if (active && !impl_->data.liveActive) {
+        impl_->livePaceStart = impl_->nowLocked();
+        impl_->livePaced = 0;
+    }
     impl_->data.liveActive = active;
+}
+
+void DemoSite::appendLiveMessage() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->appendLiveMessageLocked();
+}
+
+void DemoSite::setLivePace(std::chrono::milliseconds pace) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->livePace = pace;
+    impl_->livePaceStart = impl_->nowLocked();
+    impl_->livePaced = 0;
+}
+
+void DemoSite::setClock(std::function<double()> clock) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->clock = std::move(clock);
+}
+
+int DemoSite::liveMessagesAdded() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->liveAdded;
 }
 
 void DemoSite::setLiveIdleMessage(std::string message) {
@@ -760,6 +853,7 @@ void DemoSite::setLiveIdleMessage(std::string message) {
 
 std::string DemoSite::livePostContent() const {
     std::lock_guard lock(impl_->mutex);
+    impl_->catchUpLiveLocked();
     if (impl_->data.livePosts.empty()) return {};
     const Json content = impl_->data.livePosts.front().wire.value("content", Json());
     return content.is_string() ? content.get<std::string>() : std::string();

@@ -80,6 +80,40 @@ std::optional<int64_t> parseInteger(const std::string& text) {
 
 namespace {
 
+// "HH:MM" as minutes after midnight.
+std::optional<int> minuteOfDay(const Json& value) {
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = value.get<std::string>();
+    if (text.size() != 5 || text[2] != ':') return std::nullopt;
+    auto hours = parseInteger(text.substr(0, 2));
+    auto minutes = parseInteger(text.substr(3, 2));
+    if (!hours || !minutes || *hours < 0 || *hours > 23 || *minutes < 0 || *minutes > 59)
+        return std::nullopt;
+    return static_cast<int>(*hours * 60 + *minutes);
+}
+
+LiveUpcoming readUpcoming(const Json& upcoming, const fs::path& livePath) {
+    if (!upcoming.is_object()) bad(livePath, "\"upcoming\" is not an object");
+    LiveUpcoming result;
+    auto first = minuteOfDay(upcoming.value("first_time", Json()));
+    if (!first) bad(livePath, "\"upcoming\" needs a first_time of the form HH:MM");
+    result.firstMinute = *first;
+    auto apart = wireInteger(upcoming.value("minutes_apart", Json(1)));
+    if (!apart || *apart < 1 || *apart > 24 * 60)
+        bad(livePath, "minutes_apart must be a number of minutes from 1 to 1440");
+    result.minutesApart = static_cast<int>(*apart);
+    const Json messages = upcoming.value("messages", Json::array());
+    if (!messages.is_array()) bad(livePath, "\"upcoming\" messages is not a list");
+    for (const Json& message : messages) {
+        if (!message.is_object() || !message.value("author", Json()).is_string() ||
+            !message.value("text", Json()).is_string())
+            bad(livePath, "an upcoming message needs an author and a text");
+        result.messages.push_back(
+            {message["author"].get<std::string>(), message["text"].get<std::string>()});
+    }
+    return result;
+}
+
 std::shared_ptr<const FixtureData> readData(const fs::path& dataDir) {
     auto f = std::make_shared<FixtureData>();
     f->filesDir = dataDir / "files";
@@ -176,6 +210,7 @@ std::shared_ptr<const FixtureData> readData(const fs::path& dataDir) {
                 f->livePosts.push_back(std::move(lp));
             }
         }
+        if (live.contains("upcoming")) f->liveUpcoming = readUpcoming(live["upcoming"], livePath);
     }
     return f;
 }

@@ -35,6 +35,19 @@ struct LivePost {
     Json wire;         // id, title, date, content, attachments (the post object without "url")
 };
 
+// The messages a running broadcast adds to its current live post, one at a time and in turn
+// (live.json "upcoming"): the n-th added message (from 0) is messages[n % size], stamped with
+// the time firstMinute + n * minutesApart (minutes after midnight, wrapping at midnight).
+struct LiveUpcoming {
+    struct Message {
+        std::string author;
+        std::string html;
+    };
+    int firstMinute = 0;
+    int minutesApart = 1;
+    std::vector<Message> messages;
+};
+
 // What a data folder holds, as read from it; never changed after loading, so several sites
 // share one copy.
 struct FixtureData {
@@ -46,6 +59,7 @@ struct FixtureData {
     bool liveActive = false;
     std::string liveIdleMessage;
     std::vector<LivePost> livePosts;
+    LiveUpcoming liveUpcoming;
     uint64_t lastPostId = 0;
 };
 
@@ -73,6 +87,8 @@ class Fixtures {
 
     const ForumUser* user(const std::string& username) const;
     void addUser(ForumUser user);
+
+    const LiveUpcoming& liveUpcoming() const { return data_->liveUpcoming; }
 
     bool liveActive = false;
     std::string liveIdleMessage;

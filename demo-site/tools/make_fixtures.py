@@ -569,9 +569,26 @@ def live():
             },
         }
 
+    # What the running broadcast adds, one message at a time (DemoSite::appendLiveMessage and
+    # the simulator's pace), newest first above the entries; the list repeats when used up.
+    upcoming = [
+        ("Анна Ковалёва", "Apple Watch Series 12: датчик давления и на два дня больше работы без зарядки."),
+        ("Сергей Миронов", "Новый Mac mini на M6 показали одним слайдом. Цена прежняя."),
+        ("Анна Ковалёва",
+         f'Сравнение с прошлогодней моделью &mdash; <a href="{BASE}/forum/showthread.php?t=318541">в обсуждении на форуме</a>.'),
+        ("Сергей Миронов", "iOS 27 выйдет через неделю, бета для разработчиков &mdash; уже сегодня."),
+        ("Анна Ковалёва", "В зале аплодируют: складной iPhone будет и в России, продажи с 20 декабря."),
+        ("Сергей Миронов", "Тим Кук прощается. Спасибо, что были с нами! Подробный обзор &mdash; утром."),
+    ]
+
     return {
         "active": True,
         "idle_message": "Сейчас трансляций нет. Следите за анонсами на сайте.",
+        "upcoming": {
+            "first_time": "21:51",
+            "minutes_apart": 3,
+            "messages": [{"author": a, "text": t} for a, t in upcoming],
+        },
         "posts": [{
             "id": 48213,
             "path": "/live/2026/12/14/keynote/",

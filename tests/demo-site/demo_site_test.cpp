@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -500,6 +501,86 @@ TEST_F(DemoSiteTest, LiveBlogGivesThePostUrlAndThePostWithItsAttachments) {
     EXPECT_EQ(client->Get("/live/2020/01/01/none/?json=1?")->status, 404);
 }
 
+TEST_F(DemoSiteTest, AnAppendedLiveMessageGoesAboveTheEntriesWithTheNextTime) {
+    const std::string before = site.livePostContent();
+    const size_t firstEntry = before.find("<div class=\"liveblog-entry\">");
+    ASSERT_NE(firstEntry, std::string::npos);
+
+    site.appendLiveMessage();
+    site.appendLiveMessage();
+    const std::string after = site.livePostContent();
+    EXPECT_EQ(site.liveMessagesAdded(), 2);
+    // Newest first: the second message, then the first, then what was there.
+    const size_t second = after.find("Сергей Миронов - 21:54");
+    const size_t first = after.find("Анна Ковалёва - 21:51");
+    ASSERT_NE(second, std::string::npos) << after;
+    ASSERT_NE(first, std::string::npos) << after;
+    EXPECT_EQ(second, firstEntry + std::string("<div class=\"liveblog-entry\">").size() +
+                          std::string("<div class=\"livebloginfo\"><strong>").size());
+    EXPECT_LT(second, first);
+    EXPECT_EQ(after.substr(0, firstEntry), before.substr(0, firstEntry));
+    EXPECT_TRUE(after.ends_with(before.substr(firstEntry)));
+    EXPECT_NE(after.find("<p>Новый Mac mini на M6"), std::string::npos);
+
+    json answer = getJson("/live/2026/12/14/keynote/?json=1?");
+    EXPECT_NE(answer["post"]["content"].get<std::string>().find("Сергей Миронов - 21:54"),
+              std::string::npos);
+}
+
+TEST_F(DemoSiteTest, AMessageGoesAtTheEndOfAPostWithoutEntries) {
+    site.setLivePostContent("<p>Скоро начнём</p>");
+    site.appendLiveMessage();
+    const std::string content = site.livePostContent();
+    EXPECT_TRUE(content.starts_with("<p>Скоро начнём</p>\n<div class=\"liveblog-entry\">"))
+        << content;
+}
+
+TEST_F(DemoSiteTest, ThePaceAddsOneMessagePerIntervalOfTheSiteClockWhileActive) {
+    auto now = std::make_shared<std::atomic<double>>(1000.0);
+    site.setClock([now] { return now->load(); });
+    site.setLiveActive(true);
+    site.setLivePace(std::chrono::seconds(20));
+
+    const auto added = [&] {
+        (void)client->Get("/forum/app/live.txt");
+        return site.liveMessagesAdded();
+    };
+    now->store(1019.5);
+    EXPECT_EQ(added(), 0);
+    now->store(1020.0);
+    EXPECT_EQ(added(), 1);
+    EXPECT_EQ(added(), 1) << "asking again adds nothing";
+    now->store(1065.0);
+    EXPECT_EQ(added(), 3) << "two more intervals passed";
+
+    site.setLiveActive(false);
+    now->store(1200.0);
+    EXPECT_EQ(added(), 3) << "a broadcast that does not run stands still";
+    site.setLiveActive(true);  // counted afresh from now
+    now->store(1219.0);
+    EXPECT_EQ(added(), 3);
+    now->store(1220.0);
+    EXPECT_EQ(added(), 4);
+
+    site.setLivePace(std::chrono::milliseconds(0));
+    now->store(5000.0);
+    EXPECT_EQ(added(), 4) << "no pace: messages only on request";
+    site.appendLiveMessage();
+    EXPECT_EQ(site.liveMessagesAdded(), 5);
+}
+
+TEST_F(DemoSiteTest, UpcomingMessagesRepeatWithTimesGoingOnPastMidnight) {
+    for (int i = 0; i < 60; ++i) site.appendLiveMessage();
+    const std::string content = site.livePostContent();
+    // The 60th message (n = 59) is at 21:51 + 177 minutes = 00:48; the list of six repeats.
+    EXPECT_NE(content.find("Сергей Миронов - 00:48"), std::string::npos);
+    size_t count = 0;
+    for (size_t at = content.find("Новый Mac mini на M6"); at != std::string::npos;
+         at = content.find("Новый Mac mini на M6", at + 1))
+        ++count;
+    EXPECT_EQ(count, 10u);
+}
+
 TEST_F(DemoSiteTest, AnalyticsCollectorAnswersAndRecordsHits) {
     auto get = client->Get("/collect?v=1&t=pageview&dp=Main");
     ASSERT_TRUE(get);
@@ -738,6 +819,16 @@ TEST_F(FixtureFolderTest, BadFixturesAreReportedWithTheFileName) {
           {"texts/5.html", "x"},
           {"users.json", R"({"users":[{"username":"a"}]})"}},
          "users.json"},
+        {"upcoming live message without a time",
+         {{"threads.json", oneThread},
+          {"texts/5.html", "x"},
+          {"live.json", R"({"upcoming":{"first_time":"25:00","messages":[]}})"}},
+         "live.json"},
+        {"upcoming live message without a text",
+         {{"threads.json", oneThread},
+          {"texts/5.html", "x"},
+          {"live.json", R"({"upcoming":{"first_time":"21:00","messages":[{"author":"a"}]}})"}},
+         "live.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -763,6 +854,8 @@ TEST_F(FixtureFolderTest, AFolderWithOnlyThreadsServesEmptyLiveAndNoComments) {
     EXPECT_EQ(client.Get("/forum/app/live.txt")->body, "");
     json index = json::parse(client.Get("/live/?json=1?")->body);
     EXPECT_TRUE(index["posts"].empty());
+    site.appendLiveMessage();  // no live post to add to
+    EXPECT_EQ(site.livePostContent(), "");
     json news = json::parse(
         client.Get("/forum/app/get_news.php?forumid=2&show_on_index=1&fulltext=1&")->body);
     ASSERT_EQ(news["posts"].size(), 1u);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,19 @@ class DemoSite {
     // The HTML content of the current live post ("{{BASE}}" is replaced when served).
     std::string livePostContent() const;
     void setLivePostContent(std::string html);
+    // A running broadcast grows: appendLiveMessage() adds the next message of live.json's
+    // "upcoming" list to the current live post at once (newest first: before the post's first
+    // entry), whether the broadcast is active or not. With a pace, one message is added for
+    // every `pace` of the site's clock while the broadcast is active, counted from
+    // setLivePace() or from the moment it becomes active again; zero (the default) adds
+    // messages only on request. Paced messages are added when the live addresses are asked.
+    void appendLiveMessage();
+    void setLivePace(std::chrono::milliseconds pace);
+    // The site's clock for the pace: seconds on any scale (the system clock unless set; an
+    // empty function restores it). Called from the site's threads under its lock.
+    void setClock(std::function<double()> clock);
+    // Messages added to the live post so far (on request and by the pace).
+    int liveMessagesAdded() const;
 
     // Forum accounts that cmd=login accepts, in addition to those of users.json.
     void addUser(std::string username, std::string password);
