@@ -18,6 +18,17 @@ class SettingsViewControllerDelegate {
     virtual void settingsViewControllerDone() = 0;
 };
 
+// The Live screen as the reading layer drives it beyond showing it: the tablet lays the
+// screen's view over its pager and sends its refresh button's taps here while the screen is in
+// front. The phone's fourth tab only shows it.
+class LiveScreen {
+  public:
+    virtual ~LiveScreen() = default;
+    virtual platform::ui::ViewControllerPtr viewController() = 0;
+    // A fresh check before the broadcast is shown, a fetch of the live post after.
+    virtual void refresh() = 0;
+};
+
 // ---- the article page's panels ---------------------------------------------------------------
 
 // Told by the comments panel: its table scrolled (content offset y), or the reader chose to
@@ -66,7 +77,7 @@ class SharingPopup {
 // in community/, called by the program and the screen tests). Until then each maker gives a
 // plain stand-in screen, so that the reading layer runs on its own.
 struct CommunityScreens {
-    // The Live screen, root of the phone's fourth tab.
+    // The Live screen, root of the phone's fourth tab; it is a LiveScreen.
     std::function<platform::ui::ViewControllerPtr()> makeLiveViewController;
     // The settings screen; with showOnlyLogin only its login part (the forum login).
     std::function<platform::ui::ViewControllerPtr(

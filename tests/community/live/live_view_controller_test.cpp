@@ -1,0 +1,289 @@
+#include "community/live/live_view_controller.h"
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "community/live/live_web_view.h"
+#include "demo_site/demo_site.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/services/analytics_tracker.h"
+#include "platform/ui/activity_indicator_view.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/view_controller.h"
+#include "tests/support/screens/screen_fixture.h"
+
+namespace kalvani {
+namespace {
+
+using platform::ui::InterfaceOrientation;
+
+constexpr const char* kPost = "/live/2026/12/14/keynote/";
+constexpr const char* kStatus = "/forum/app/live.txt";
+
+class LiveViewControllerTest : public testing::ScreenFixture {
+  protected:
+    std::shared_ptr<platform::ui::TabBarController> tabs() {
+        return std::dynamic_pointer_cast<platform::ui::TabBarController>(
+            window().rootViewController());
+    }
+    std::shared_ptr<platform::ui::NavigationController> liveTab() {
+        return std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            tabs()->viewControllers()[3]);
+    }
+    std::shared_ptr<LiveViewController> live() {
+        return std::dynamic_pointer_cast<LiveViewController>(liveTab()->viewControllers().front());
+    }
+
+    // Taps the element whose text begins with `text` on the screen as printed.
+    void tapOn(const std::string& text) {
+        const std::string screen = screenText();
+        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
+        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), element);
+             it != std::sregex_iterator(); ++it) {
+            if ((*it)[2].str().starts_with(text)) {
+                ASSERT_TRUE(tapElement(std::stoi((*it)[1].str())));
+                return;
+            }
+        }
+        FAIL() << "no element \"" << text << "\" on\n" << screen;
+    }
+
+    void openLive() {
+        launch();
+        tapOn("Live");
+    }
+    void beginBroadcast() {
+        openLive();
+        tapOn("Смотреть трансляцию");
+    }
+
+    std::string pageHtml() { return live()->webView() ? live()->webView()->html() : ""; }
+};
+
+// ---- the splash ------------------------------------------------------------------------------
+
+TEST_F(LiveViewControllerTest, AppearingChecksTheBroadcastBehindTheSplash) {
+    launch();
+    auto screen = live();
+    tabs()->setSelectedIndex(3);  // appears: the check starts, the answer is still to come
+    ASSERT_TRUE(screen->isViewLoaded());
+    EXPECT_EQ(screen->title(), "Live!");
+    EXPECT_TRUE(screen->webView()->isHidden());
+    EXPECT_EQ(screen->splashView()->alpha(), 1);
+    EXPECT_EQ(screen->beginButton()->alpha(), 0);
+    EXPECT_EQ(screen->label()->alpha(), 0);
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    ASSERT_TRUE(screen->manager());
+    EXPECT_EQ(screen->manager()->delegate(), screen);
+
+    waitIdle();  // a broadcast runs: the offer
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_EQ(screen->beginButton()->alpha(), 1);
+    EXPECT_EQ(screen->label()->alpha(), 0);
+    EXPECT_NE(screenText().find("Смотреть трансляцию"), std::string::npos) << screenText();
+}
+
+TEST_F(LiveViewControllerTest, NoBroadcastShowsTheSitesMessageOrTheNoConnectionMessage) {
+    struct Case {
+        const char* what;
+        bool dropped;
+        std::string expected;
+    } cases[] = {
+        {"the site's message", false, "Сейчас трансляций нет. Следите за анонсами на сайте."},
+        {"no answer", true, "Нет соединения с сервером. Попробуйте позже."},
+    };
+    site_.setLiveActive(false);
+    launch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dropped) site_.setFault(kStatus, demo::Fault(demo::FaultKind::DropConnection));
+        tabs()->setSelectedIndex(3);
+        waitIdle();
+        auto screen = live();
+        EXPECT_EQ(screen->label()->text(), c.expected);
+        EXPECT_EQ(screen->label()->alpha(), 1);
+        EXPECT_EQ(screen->beginButton()->alpha(), 0);
+        EXPECT_NE(screenText().find(c.expected.substr(0, 20)), std::string::npos) << screenText();
+        tabs()->setSelectedIndex(0);
+        waitIdle();
+    }
+}
+
+TEST_F(LiveViewControllerTest, TheRefreshButtonChecksAgainFromTheMessage) {
+    site_.setLiveActive(false);
+    openLive();
+    EXPECT_EQ(live()->label()->alpha(), 1);
+    auto first = live()->manager();
+
+    site_.setLiveActive(true);
+    tapOn("Обновить");
+    EXPECT_NE(live()->manager(), first) << "a new manager for every check";
+    EXPECT_EQ(live()->label()->alpha(), 0);
+    EXPECT_EQ(live()->beginButton()->alpha(), 1);
+}
+
+// ---- the broadcast ----------------------------------------------------------------------------
+
+TEST_F(LiveViewControllerTest, BeginShowsTheBroadcastWithItsHeaderMeasured) {
+    beginBroadcast();
+    auto screen = live();
+    auto page = screen->webView();
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(page->alpha(), 1);
+    EXPECT_EQ(screen->splashView()->alpha(), 0);
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_EQ(page->html(), *screen->manager()->content());
+    // The header is the part above the separator, which the script finds.
+    const int separatorTop = std::stoi(page->stringByEvaluatingJavaScriptFromString(
+        "var sep = document.getElementById(\"separator\");getPosY(sep);function getPosY(obj) "
+        "{var curtop = 0; if (obj.offsetParent) {curtop = obj.offsetTop; while (obj = "
+        "obj.offsetParent) {curtop += obj.offsetTop; }}return curtop;}"));
+    EXPECT_GT(separatorTop, 100);
+    EXPECT_EQ(page->headerHeight(), separatorTop + 2);
+
+    const std::string text = screenText();
+    EXPECT_NE(text.find("Цены: складной iPhone"), std::string::npos) << text;
+    EXPECT_LT(text.find("21:48"), text.find("21:41")) << "newest first, as the page has them";
+    EXPECT_NE(text.find("[image stage-600x400.jpg"), std::string::npos) << text;
+}
+
+TEST_F(LiveViewControllerTest, NewMessagesAppearEveryTenSecondsWhileTheyCome) {
+    beginBroadcast();
+    const size_t fetches = site_.requestCount(kPost);
+    wait(10);
+    EXPECT_EQ(site_.requestCount(kPost), fetches + 1);
+    EXPECT_EQ(pageHtml().find("Apple Watch Series 12"), std::string::npos);
+
+    site_.appendLiveMessage();
+    wait(10);
+    EXPECT_NE(pageHtml().find("Apple Watch Series 12"), std::string::npos);
+    EXPECT_EQ(live()->webView()->alpha(), 1);
+    EXPECT_NE(screenText().find("Apple Watch Series 12"), std::string::npos) << screenText();
+}
+
+TEST_F(LiveViewControllerTest, TheRefreshButtonFetchesOnceTheBroadcastShows) {
+    beginBroadcast();
+    const size_t fetches = site_.requestCount(kPost);
+    site_.appendLiveMessage();
+    tapOn("Обновить");
+    EXPECT_EQ(site_.requestCount(kPost), fetches + 1);
+    EXPECT_EQ(site_.requestCount(kStatus), 1u) << "no new check while the page shows";
+    EXPECT_NE(pageHtml().find("Apple Watch Series 12"), std::string::npos);
+}
+
+TEST_F(LiveViewControllerTest, APostThatCannotBeFoundLeavesTheSpinnerOverAnEmptyPage) {
+    site_.setFault("/live/", demo::Fault(demo::FaultKind::ServerError));
+    beginBroadcast();
+    EXPECT_FALSE(live()->webView()->isHidden());
+    EXPECT_TRUE(live()->activityIndicator()->isAnimating());
+    EXPECT_EQ(pageHtml(), "");
+
+    site_.clearFaults();
+    wait(10);  // the timer finds it
+    EXPECT_NE(pageHtml().find("Цены: складной iPhone"), std::string::npos);
+    EXPECT_FALSE(live()->activityIndicator()->isAnimating());
+}
+
+TEST_F(LiveViewControllerTest, RotatingFadesThePageOutAndLoadsItAgainForTheNewWidth) {
+    beginBroadcast();
+    auto page = live()->webView();
+    ASSERT_TRUE(platform::ui::rotateDevice(window(), InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(page->alpha(), 0) << "faded out";
+    waitIdle();
+    EXPECT_EQ(page->alpha(), 1);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(page->scrollView()->contentSize().width, 480);
+    EXPECT_EQ(page->html(), *live()->manager()->content());
+}
+
+// ---- leaving and coming back -----------------------------------------------------------------
+
+TEST_F(LiveViewControllerTest, LeavingStopsTheFeedAndComingBackChecksAgain) {
+    beginBroadcast();
+    auto screen = live();
+    auto oldPage = screen->webView();
+    auto timer = screen->manager()->timer();
+    ASSERT_TRUE(timer && timer->isValid());
+
+    tapOn("Главное");
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(screen->manager());
+    EXPECT_FALSE(screen->isViewLoaded());
+    const size_t requests = site_.requestCount(kPost);
+    wait(30);
+    EXPECT_EQ(site_.requestCount(kPost), requests) << "no polling while away";
+
+    tapOn("Live");
+    EXPECT_NE(screen->webView(), oldPage) << "the view was loaded again";
+    EXPECT_TRUE(screen->webView()->isHidden());
+    EXPECT_EQ(screen->splashView()->alpha(), 1);
+    EXPECT_EQ(screen->beginButton()->alpha(), 1);
+    EXPECT_EQ(site_.requestCount(kStatus), 2u);
+    EXPECT_EQ(screenText().find("Цены: складной iPhone"), std::string::npos)
+        << "the old page is gone from the screen:\n"
+        << screenText();
+}
+
+TEST_F(LiveViewControllerTest, EachAppearanceReportsAPageView) {
+    auto recorder = std::make_shared<platform::services::RecordingAnalyticsTracker>();
+    platform::services::AnalyticsTracker::install(recorder);
+    openLive();
+    tapOn("Главное");
+    tapOn("Live");
+    const auto views = recorder->pageviews();
+    EXPECT_EQ(std::count(views.begin(), views.end(), "Live"), 2);
+}
+
+// ---- links and the tab -----------------------------------------------------------------------
+
+TEST_F(LiveViewControllerTest, AThreadLinkOpensTheArticleAndOtherLinksAskFirst) {
+    beginBroadcast();
+    auto page = live()->webView();
+    EXPECT_FALSE(page->tapLink("http://example.com/keynote"));
+    const auto alerts = platform::ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    const auto& alert = alerts.front();
+    EXPECT_EQ(alert->title(), "Открыть в Safari?");
+    EXPECT_EQ(alert->message(), "http://example.com/keynote");
+    alert->tapButtonAtIndex(0);  // "Нет"
+    waitIdle();
+
+    auto scroll = page->scrollView();
+    scroll->setContentOffset(scroll->maximumContentOffset());  // the oldest messages
+    tapOn("в нашей статье");
+    EXPECT_EQ(liveTab()->viewControllers().size(), 2u) << "the article on the Live tab";
+    EXPECT_FALSE(live()->manager()) << "the screen left: its feed ended";
+}
+
+TEST_F(LiveViewControllerTest, ThePageMayNotOpenAFileOfTheDevice) {
+    beginBroadcast();
+    auto screen = live();
+    const platform::net::URLRequest file("file:///etc/passwd");
+    EXPECT_FALSE(screen->shouldStartLoadWithRequest(*screen->webView(), file,
+                                                    platform::ui::WebViewNavigationType::Other));
+    EXPECT_FALSE(screen->shouldStartLoadWithRequest(*screen->webView(),
+                                                    platform::net::URLRequest("FILE:///tmp/x"),
+                                                    platform::ui::WebViewNavigationType::Other));
+    EXPECT_TRUE(screen->shouldStartLoadWithRequest(*screen->webView(),
+                                                   platform::net::URLRequest("about:blank"),
+                                                   platform::ui::WebViewNavigationType::Other));
+}
+
+TEST_F(LiveViewControllerTest, TappingTheLiveTabAgainScrollsThePageToTheTop) {
+    beginBroadcast();
+    auto scroll = live()->webView()->scrollView();
+    scroll->setContentOffset({0, 300});
+    tapOn("Live");
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+}  // namespace
+}  // namespace kalvani
