@@ -176,7 +176,8 @@ constexpr std::string_view kDefaultStyleSheet =
     "i, em, cite, var, dfn, address { font-style: italic }"
     "small, sub, sup { font-size: smaller }"
     "big { font-size: larger }"
-    "hr { margin: 0.5em 0 }";
+    "hr { margin: 0.5em 0 }"
+    "center { text-align: center }";
 
 const std::vector<Rule>& defaultRules() {
     static const std::vector<Rule> rules = [] {
@@ -190,6 +191,8 @@ const std::vector<Rule>& defaultRules() {
 // ---- Computed styles ----
 
 enum class Display { Inline, Block, None };
+// Where the lines of a paragraph sit (justified text is set flush left).
+enum class TextAlign { Left, Center, Right };
 enum class WhiteSpace { Normal, NoWrap, Pre, PreWrap };
 
 struct LineHeight {
@@ -205,6 +208,8 @@ struct TextStyle {
     bool italic = false;
     LineHeight lineHeight;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
+    TextAlign textAlign = TextAlign::Left;
+    Rgba color;
     std::optional<std::string> link;  // the enclosing <a href>, as written
 };
 
@@ -377,6 +382,7 @@ struct Node {
     std::optional<float> lineHeight;
     std::vector<std::optional<float>> runLineHeights;
     bool wrap = true;
+    TextAlign textAlign = TextAlign::Left;
 
     // Replaced: an image or frame, or a rule of a fixed height.
     ImageBox image;
@@ -487,6 +493,16 @@ class Builder {
                     style.whiteSpace = WhiteSpace::Pre;
                 else if (value == "pre-wrap" || value == "pre-line" || value == "break-spaces")
                     style.whiteSpace = WhiteSpace::PreWrap;
+            } else if (name == "text-align") {
+                if (value == "center" || value == "-webkit-center")
+                    style.textAlign = TextAlign::Center;
+                else if (value == "right" || value == "-webkit-right" || value == "end")
+                    style.textAlign = TextAlign::Right;
+                else if (value == "left" || value == "justify" || value == "start" ||
+                         value == "-webkit-left")
+                    style.textAlign = TextAlign::Left;
+            } else if (name == "color") {
+                if (auto color = parseCssColor(d.value)) style.color = *color;
             } else if (name == "margin") {
                 if (auto edges = edgesValue(value, em, rootFontSize_)) box.margin = *edges;
             } else if (name.starts_with("margin-")) {
@@ -657,7 +673,8 @@ class Builder {
             TextRun& last = runs.back();
             if (!last.isImage() && last.fontSize == style.fontSize && last.bold == style.bold &&
                 last.italic == style.italic && last.fontFamily == style.fontFamily &&
-                last.link == style.link && paragraph_->runLineHeights.back() == lineHeightOf(style))
+                last.color == style.color && last.link == style.link &&
+                paragraph_->runLineHeights.back() == lineHeightOf(style))
                 return last;
         }
         newRun_ = false;
@@ -666,6 +683,7 @@ class Builder {
         run.fontSize = style.fontSize;
         run.bold = style.bold;
         run.italic = style.italic;
+        run.color = style.color;
         run.link = style.link;
         runs.push_back(std::move(run));
         paragraph_->runLineHeights.resize(runs.size() - 1);
@@ -754,6 +772,7 @@ class Builder {
             p.runLineHeights.resize(p.runs.size());
             p.wrap = blockStyle_.whiteSpace == WhiteSpace::Normal ||
                      blockStyle_.whiteSpace == WhiteSpace::PreWrap;
+            p.textAlign = blockStyle_.textAlign;
             block_->children.push_back(std::move(paragraph_));
         }
         startParagraph();
@@ -886,6 +905,7 @@ class Layouter {
         impl_.lines.clear();
         impl_.fragments.clear();
         y_ = layoutInlineRuns(node.runs, params, {}, impl_.lines, impl_.fragments);
+        align(node.textAlign, params.width);
         recordPieces(node);
 
         for (const auto& [anchor, firstRun] : node.anchors) {
@@ -900,6 +920,20 @@ class Layouter {
                 top = impl_.lines.empty() ? static_cast<float>(y_)
                                           : impl_.lines.back().frame.origin.y;
             setTop(anchor, *top);
+        }
+    }
+
+    // Moves each line just laid out (and its fragments) within the width as the paragraph's
+    // alignment says; a line as wide as the width stays.
+    void align(TextAlign alignment, float width) {
+        if (alignment == TextAlign::Left) return;
+        for (LaidOutLine& line : impl_.lines) {
+            const float room = width - line.frame.width();
+            if (!(room > 0)) continue;
+            const float shift = alignment == TextAlign::Center ? room / 2 : room;
+            line.frame.origin.x += shift;
+            for (size_t f = 0; f < line.fragmentCount; ++f)
+                impl_.fragments[line.firstFragment + f].frame.origin.x += shift;
         }
     }
 

@@ -28,8 +28,9 @@ struct HtmlLayoutOptions {
 //   "*", ".class", "#id" and their combinations ("img.wide#top"), in selector lists; a rule
 //   with any other selector (descendants, pseudo-classes, attributes) is ignored, as are
 //   @-rules. Specificity, then order, decides. Properties: display, font-size, font-family
-//   (the first family), font-weight, font-style, line-height, white-space, margin, padding
-//   (and their sides), max-width, and width and height of images and embedded frames.
+//   (the first family), font-weight, font-style, line-height, white-space, text-align (left,
+//   center, right; justify is set flush left), color, margin, padding (and their sides),
+//   max-width, and width and height of images and embedded frames. <center> centres its lines.
 // - Blocks (display block, list-item, table parts, inline-block, flex) stack from the top
 //   inside their parent's padding, each as wide as its parent's content less its margins and
 //   no wider than its max-width; tables stack their cells too, and floats and positioning are

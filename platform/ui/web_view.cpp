@@ -19,6 +19,9 @@ namespace platform::ui {
 
 namespace {
 
+// Extra width a text fragment is drawn in (see drawRect).
+constexpr float kTextRoom = 1;
+
 // --- Relative addresses (RFC 3986, section 5) ---
 
 struct UrlParts {
@@ -512,7 +515,12 @@ void WebView::drawRect(const Rect&) {
                             (piece.italic ? "Italic" : "");
                 context->setFillColor(Color::fromBytes(piece.color.red, piece.color.green,
                                                        piece.color.blue, piece.color.alpha));
-                context->drawText(piece.text, frame,
+                // A fragment is one line, its width stored in single precision: drawn in
+                // exactly that width, the text measured again could come out a hair wider and
+                // wrap its last word onto a line the rectangle hides.
+                const Rect room(frame.origin,
+                                graphics::Size{frame.width() + kTextRoom, frame.height()});
+                context->drawText(piece.text, room,
                                   graphics::Font::fontWithName(name, piece.fontSize),
                                   graphics::LineBreakMode::Clip);
                 break;

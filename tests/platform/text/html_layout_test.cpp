@@ -173,6 +173,62 @@ TEST(HtmlLayoutTest, DefaultStylesLikeABrowser) {
     EXPECT_FLOAT_EQ(heightOf("<body>a</body>", 1000, larger), 8 + 23 + 8);
 }
 
+// Helvetica 10 (characters of 5 points) at a width of 100, body without margins.
+std::vector<HtmlLayout::Piece> piecesOf(const std::string& body, float width = 100) {
+    HtmlLayout layout(
+        "<html><head><style>body{margin:0;font-family:Helvetica;font-size:10px}"
+        "p{margin:0}</style></head><body>" +
+        body + "</body></html>");
+    layout.layout(width);
+    return layout.pieces();
+}
+
+TEST(HtmlLayoutTest, LinesSitWhereTextAlignSays) {
+    struct Case {
+        const char* what;
+        std::string body;
+        float left;
+    } cases[] = {
+        {"left by default", "<div>abcd</div>", 0},
+        {"the center element", "<center>abcd</center>", 40},  // (100 - 20) / 2
+        {"centred", "<div style=\"text-align:center\">abcd</div>", 40},
+        {"right", "<div style=\"text-align:right\">abcd</div>", 80},
+        {"justified text is set flush left", "<div style=\"text-align:justify\">abcd</div>", 0},
+        {"inherited by inner blocks", "<div style=\"text-align:right\"><p>abcd</p></div>", 80},
+        {"undone inside", "<center><p style=\"text-align:left\">abcd</p></center>", 0},
+        {"an inline image", "<center><img width=\"30\" height=\"10\" src=\"x\"></center>", 35},
+        {"a line as wide as the width", "<center>" + std::string(20, 'a') + "</center>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pieces = piecesOf(c.body);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_FLOAT_EQ(pieces[0].frame.minX(), c.left);
+    }
+}
+
+TEST(HtmlLayoutTest, EachLineOfAParagraphIsAlignedOnItsOwn) {
+    // "aaaa" (20) and "bbbbbbbbbb" (50) on two lines of 60; the space where it wraps hangs.
+    const auto pieces = piecesOf("<center>aaaa bbbbbbbbbb</center>", 60);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_FLOAT_EQ(pieces[0].frame.minX(), 20);
+    EXPECT_FLOAT_EQ(pieces[1].frame.minX(), 5);
+    EXPECT_GT(pieces[1].frame.minY(), pieces[0].frame.minY());
+}
+
+TEST(HtmlLayoutTest, TextTakesItsColour) {
+    const auto pieces = piecesOf(
+        "<div style=\"color:gray\">a <b>b</b> <span "
+        "style=\"color:#ff0000\">c</span></div><p>d</p>");
+    std::map<std::string, Rgba> colours;
+    for (const auto& piece : pieces) colours[piece.text] = piece.color;
+    const Rgba gray{128, 128, 128, 255}, red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(colours["a "], gray);
+    EXPECT_EQ(colours["b"], gray) << "inherited";
+    EXPECT_EQ(colours["c"], red);
+    EXPECT_EQ(colours["d"], black);
+}
+
 TEST(HtmlLayoutTest, ContentHeightGrowsWithTheFontSize) {
     float previous = 0;
     for (int size = 12; size <= 22; size += 2) {

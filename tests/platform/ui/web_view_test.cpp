@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_context.h"
 #include "platform/net/url_cache.h"
 #include "platform/net/url_loader.h"
 #include "platform/text/html_layout.h"
+#include "platform/text/text_metrics.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
@@ -388,6 +390,30 @@ TEST_F(WebViewTest, TheOffsetScriptAnswersTheElementTopOrNothing) {
 
     heightOf("<p>no separator</p>");
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(script), "");
+}
+
+TEST_F(WebViewTest, EveryTextFragmentIsDrawnWhole) {
+    // A fragment is drawn in a rectangle where all its text fits on the first line, though
+    // its measured width went through single precision (15-point Georgia: 7.8 a character).
+    heightOf(
+        "<html><head><style>body{font-family:Georgia;font-size:15px;padding:5px}</style></head>"
+        "<body><p>Добро пожаловать на текстовую трансляцию декабрьской презентации Apple. "
+        "Начало в 21:00 по московскому времени.</p><center style=\"font-size:13px\">21:51"
+        "</center></body></html>");
+    auto context = std::make_shared<graphics::GraphicsContext>(Size{320, 100});
+    graphics::GraphicsContext::pushContext(context);
+    webView->drawRect(webView->bounds());
+    graphics::GraphicsContext::popContext();
+    int texts = 0;
+    for (const auto& op : context->operations()) {
+        if (op.kind != graphics::DrawOp::Kind::DrawText) continue;
+        ++texts;
+        const auto layout = text::layoutText(op.text, text::FontMetrics::forFont(op.font),
+                                             op.rect.size, op.lineBreakMode);
+        ASSERT_FALSE(layout.lines.empty());
+        EXPECT_EQ(layout.lines[0].end, op.text.size()) << op.text;
+    }
+    EXPECT_GE(texts, 4);
 }
 
 TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {
