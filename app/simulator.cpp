@@ -1,5 +1,6 @@
 #include "app/simulator.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -47,6 +48,9 @@ constexpr float kPullDistance = 80;
 constexpr float kSwipeDistance = 100;
 constexpr int kDragMoves = 4;
 constexpr std::size_t kDeviceTokenBytes = 32;
+// While the demo site's broadcast runs, it adds a message this often, on the simulator's clock
+// (real time, or the script's waits).
+constexpr std::chrono::seconds kLivePace{20};
 
 std::string recordLine(const ui::ApplicationRecord& record) {
     using Kind = ui::ApplicationRecord::Kind;
@@ -126,6 +130,8 @@ std::optional<int> Simulator::launch() {
         } else if (options_.device == DeviceKind::Phone) {
             try {
                 site_ = std::make_unique<demo::DemoSite>();
+                site_->setClock([] { return platform::Clock::now(); });
+                site_->setLivePace(kLivePace);
                 site_->start(0);
             } catch (const std::exception& e) {
                 err_ << "kalvani: the demo site cannot start: " << e.what() << "\n";

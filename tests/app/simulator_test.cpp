@@ -1,6 +1,7 @@
 #include "app/simulator.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -120,6 +121,23 @@ TEST_F(SimulatorTest, CommandsDriveTheScreens) {
     EXPECT_EQ(screens(), 3);  // nothing after quit
     EXPECT_EQ(platform::services::NetworkStatus::current(),
               platform::services::NetworkKind::Offline);
+}
+
+TEST_F(SimulatorTest, TheLiveScriptSeesTheNextMessageComeIn) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    std::ifstream file(std::string(KALVANI_SOURCE_DIR) + "/tests/app/scripts/live_broadcast.txt");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(simulator_->runScript(file, "live_broadcast.txt"), 0) << err_.str();
+    const std::string text = out_.str();
+    const auto begun = text.find("Добро пожаловать на текстовую трансляцию");
+    const auto last = text.rfind("phone · portrait · Live!");
+    ASSERT_NE(begun, std::string::npos) << text;
+    ASSERT_NE(text.find("Apple Watch Series 12", last), std::string::npos) << text;
+    EXPECT_EQ(text.find("Apple Watch Series 12"), text.find("Apple Watch Series 12", last))
+        << "the message arrives with the second refresh:\n"
+        << text;
+    EXPECT_NE(text.find("21:51", last), std::string::npos) << text;
 }
 
 TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {

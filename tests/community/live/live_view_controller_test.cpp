@@ -261,6 +261,12 @@ TEST_F(LiveViewControllerTest, AThreadLinkOpensTheArticleAndOtherLinksAskFirst) 
     tapOn("в нашей статье");
     EXPECT_EQ(liveTab()->viewControllers().size(), 2u) << "the article on the Live tab";
     EXPECT_FALSE(live()->manager()) << "the screen left: its feed ended";
+
+    liveTab()->popViewControllerAnimated(true);  // back: a fresh check
+    waitIdle();
+    EXPECT_TRUE(live()->webView()->isHidden());
+    EXPECT_EQ(live()->beginButton()->alpha(), 1);
+    EXPECT_NE(screenText().find("Смотреть трансляцию"), std::string::npos) << screenText();
 }
 
 TEST_F(LiveViewControllerTest, ThePageMayNotOpenAFileOfTheDevice) {
