@@ -20,6 +20,7 @@
 #include "connection_drop.h"
 #include "fixtures.h"
 #include "forum_markup.h"
+#include "hostile_bodies.h"
 
 #ifndef DEMO_SITE_DATA_DIR
 #define DEMO_SITE_DATA_DIR "demo-site/data"
@@ -54,6 +55,13 @@ constexpr int kCommentsPerPage = 20;
 constexpr int kMaxPerPage = 100;
 constexpr int kPreviewSize = 70;
 
+// The hostile switches' defaults.
+constexpr uint64_t kInflatedSize = uint64_t{1} << 30;  // 1 GiB
+constexpr uint64_t kHugeBodySize = 50'000'000;
+constexpr int kDeepNesting = 3000;
+// Bytes a stalled answer sends before it stops.
+constexpr size_t kStallPrefix = 16;
+
 const char kErrorPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>500 Internal Server "
     "Error</title></head>"
@@ -77,6 +85,18 @@ struct Reply {
     std::string contentType = kJson;
     std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// Whether an If-Range value names the version the reply carries (its ETag or Last-Modified).
+// A reply without validators is no file version: the range stands.
+bool sameVersion(const Reply& reply, const std::string& ifRange) {
+    bool versioned = false;
+    for (const auto& [name, value] : reply.headers) {
+        if (name != "ETag" && name != "Last-Modified") continue;
+        versioned = true;
+        if (value == ifRange) return true;
+    }
+    return !versioned;
+}
 
 Reply jsonReply(const Json& value) {
     // Texts that arrived in a request may hold broken UTF-8; they go out with replacement
@@ -157,6 +177,35 @@ std::string lowerExtension(const fs::path& p) {
     return ext;
 }
 
+// A strong entity tag of the bytes (FNV-1a and the length), quoted.
+std::string entityTag(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    char text[48];
+    std::snprintf(text, sizeof text, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash),
+                  bytes.size());
+    return text;
+}
+
+// An HTTP date ("Sun, 14 Dec 2025 09:48:00 GMT").
+std::string httpDate(std::time_t time) {
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+std::time_t fileTime(const fs::path& file) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec) return 1;
+    const auto system = std::chrono::file_clock::to_sys(written);
+    return std::max<std::time_t>(
+        1, std::chrono::system_clock::to_time_t(
+               std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
+}
+
 std::string contentTypeFor(const fs::path& p) {
     static const std::map<std::string, std::string> types = {
         {".png", "image/png"},
@@ -188,6 +237,42 @@ std::string wrongTypesBody(const std::string& path, const std::string& cmd) {
     if (path.starts_with("/live/"))
         return R"({"post":{"content":["<p>текст</p>"],"attachments":{"url":true}}})";
     return R"({"posts":"none","data":7,"message":[],"success":"maybe"})";
+}
+
+// The opening and closing of an answer's JSON around its list of records.
+std::pair<std::string, std::string> recordsFrame(const std::string& path, const std::string& cmd) {
+    if (path == kForumPath && cmd == "get_thread") return {R"({"data":{"posts":[)", "]}}"};
+    return {R"({"posts":[)", "]}"};
+}
+
+// Records that are null, or whose every member is null.
+std::string nullRecordsBody(const std::string& path, const std::string& cmd) {
+    const auto [head, tail] = recordsFrame(path, cmd);
+    return head +
+           R"(null,{"thread_id":null,"post_id":null,"forum_id":null,"title":null,"text":null,)"
+           R"("dateline":null,"username":null,"show_on_index":null,"preview_image":null},null)" +
+           tail;
+}
+
+// One record of a huge answer: a news post with a long text.
+std::string hugeRecord() {
+    return R"({"thread_id":"9000000001","forum_id":"2","show_on_index":"1","post_id":"1",)"
+           R"("title":"Огромный ответ","dateline":"1765700000","username":"flood","text":"<p>)" +
+           std::string(900, 'x') + R"(</p>"})";
+}
+
+// Every post's "text" of a JSON answer wrapped deep in nested elements.
+std::string deepenTexts(const std::string& body) {
+    Json answer = Json::parse(body, nullptr, false);
+    if (!answer.is_object()) return body;
+    Json* posts = answer.contains("data") && answer["data"].is_object() ? &answer["data"]["posts"]
+                                                                        : &answer["posts"];
+    if (!posts->is_array()) return body;
+    for (Json& post : *posts) {
+        if (post.is_object() && post.contains("text") && post["text"].is_string())
+            post["text"] = deeplyNested(post["text"].get<std::string>(), kDeepNesting);
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Closes the request's connection without an answer. Should the socket not be found, the answer
@@ -276,6 +361,11 @@ struct DemoSite::Impl {
     std::map<std::pair<std::string, std::string>, Fault> faults;  // (path, cmd)
     std::vector<RequestRecord> records;
     std::map<std::string, std::string> sessions;  // session token -> user name
+    struct FileVersion {
+        std::string bytes;
+        std::time_t modified = 0;
+    };
+    std::map<std::string, FileVersion> fileContents;  // path -> bytes served instead of the file
     std::mt19937_64 random{std::random_device{}()};
     std::function<double()> clock;
     // The Live broadcast's pace: messages added so far, and the pace's start and count.
@@ -319,6 +409,7 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
     record.body = req.body;
     record.cookie = req.get_header_value("Cookie");
     record.range = req.get_header_value("Range");
+    record.ifRange = req.get_header_value("If-Range");
     for (const auto& [key, value] : req.params) record.params.emplace_back(key, value);
     const std::string cmd = param(req, "cmd");
 
@@ -362,11 +453,71 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
             truncate = true;
             reply = answer(req);
             break;
+        case FaultKind::InflatingBody: {
+            const auto [head, tail] = recordsFrame(req.path, cmd);
+            const auto gzip =
+                inflatingGzip(head + R"({"thread_id":"318541","post_id":"1","text":")",
+                              "\"}" + tail, fault->size ? fault->size : kInflatedSize);
+            res.status = 200;
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(gzip->size(), kJson,
+                                     [gzip](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(gzip->data() + offset,
+                                                           std::min(length, gzip->size() - offset));
+                                     });
+            return;
+        }
+        case FaultKind::HugeBody: {
+            const auto [head, tail] = recordsFrame(req.path, cmd);
+            auto body = std::make_shared<RepeatedBody>(head, hugeRecord(), tail,
+                                                       fault->size ? fault->size : kHugeBodySize);
+            res.status = 200;
+            res.set_content_provider(static_cast<size_t>(body->size()), kJson,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         const std::string chunk =
+                                             body->bytesAt(offset, std::min<size_t>(length, 65536));
+                                         return sink.write(chunk.data(), chunk.size());
+                                     });
+            return;
+        }
+        case FaultKind::NullRecords:
+            reply = {200, nullRecordsBody(req.path, cmd), kJson, {}};
+            break;
+        case FaultKind::HugeImage:
+            reply = {200, hugePng(), "image/png", {}};
+            break;
+        case FaultKind::Stall: {
+            // The start of the normal answer, then silence until the site stops.
+            Reply normal = answer(req);
+            auto body = std::make_shared<std::string>(std::move(normal.body));
+            const size_t prefix = std::min(kStallPrefix, body->size() / 2);
+            res.status = normal.status;
+            res.set_content_provider(
+                body->size(), normal.contentType,
+                [this, body, prefix](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < prefix) return sink.write(body->data() + offset, prefix - offset);
+                    std::unique_lock lock(mutex);
+                    wake.wait(lock, [&] { return stopping; });
+                    return false;
+                });
+            return;
+        }
+        case FaultKind::DeepDocument:
+            reply = answer(req);
+            reply.body = deepenTexts(reply.body);
+            break;
         case FaultKind::None:
             reply = answer(req);
             break;
     }
 
+    // A Range request whose If-Range names another version than the one served gets the whole
+    // file. httplib applies the parsed ranges of the request itself, so they are dropped here.
+    if (req.has_header("Range") && req.has_header("If-Range") &&
+        !sameVersion(reply, req.get_header_value("If-Range"))) {
+        const_cast<httplib::Request&>(req).ranges.clear();
+        res.status = 200;
+    }
     // A whole answer to a request with a Range header keeps httplib's own status, so that the
     // range it applies goes out as "206 Partial Content" rather than as a whole 200 answer.
     if (!(reply.status == 200 && req.has_header("Range"))) res.status = reply.status;
@@ -657,14 +808,30 @@ Reply DemoSite::Impl::staticFile(const httplib::Request& req) {
     const fs::path relPath(rel);
     for (const auto& part : relPath)
         if (part == ".." || part == "." || part.empty()) return notFound();
-    const fs::path file = data.filesDir() / relPath;  // filesDir never changes after loading
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return notFound();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return notFound();
-    std::ostringstream body;
-    body << in.rdbuf();
-    return {200, body.str(), contentTypeFor(file), {}};
+    Reply reply{200, {}, contentTypeFor(relPath), {}};
+    std::time_t modified = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = fileContents.find(req.path); it != fileContents.end()) {
+            reply.body = it->second.bytes;
+            modified = it->second.modified;
+        }
+    }
+    if (modified == 0) {
+        const fs::path file = data.filesDir() / relPath;  // filesDir never changes after loading
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) return notFound();
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return notFound();
+        std::ostringstream body;
+        body << in.rdbuf();
+        reply.body = body.str();
+        modified = fileTime(file);
+    }
+    const std::string etag = entityTag(reply.body);
+    const std::string lastModified = httpDate(modified);
+    reply.headers = {{"ETag", etag}, {"Last-Modified", lastModified}};
+    return reply;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -787,6 +954,20 @@ void DemoSite::clearFault(const std::string& path) {
 void DemoSite::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+void DemoSite::setFileContent(const std::string& path, std::string bytes) {
+    std::lock_guard lock(impl_->mutex);
+    auto& version = impl_->fileContents[path];
+    // A new version is newer than any earlier one, also within the same second.
+    const std::time_t now = std::time(nullptr);
+    version.modified = std::max(now, version.modified + 1);
+    version.bytes = std::move(bytes);
+}
+
+void DemoSite::clearFileContents() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fileContents.clear();
 }
 
 std::vector<RequestRecord> DemoSite::requests() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -754,6 +755,149 @@ TEST_F(DemoSiteTest, DelayedRequestWaitsAndStopCutsItShort) {
         << "the answer waits";
     site.stop();
     EXPECT_FALSE(pending.get()) << "a request waiting in a delay is dropped when the site stops";
+}
+
+// The number of bytes a gzip stream inflates to, with the first and last few of them.
+struct Inflated {
+    uint64_t size = 0;
+    std::string head, tail;
+    bool ok = false;
+};
+
+Inflated inflate(const std::string& gzip) {
+    Inflated out;
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+    stream.avail_in = static_cast<uInt>(gzip.size());
+    std::string buffer(1 << 20, '\0');
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const size_t made = buffer.size() - stream.avail_out;
+        if (out.head.size() < 64) out.head += buffer.substr(0, 64 - out.head.size());
+        out.tail = (out.tail + buffer.substr(0, made));
+        if (out.tail.size() > 64) out.tail = out.tail.substr(out.tail.size() - 64);
+        out.size += made;
+    }
+    out.ok = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return out;
+}
+
+TEST_F(DemoSiteTest, HostileSwitchesSendTheirAnswers) {
+    const std::string news = std::string(kNews) + "?forumid=2&perpage=25&pagenumber=0&";
+    const std::string comments =
+        std::string(kForum) + "?cmd=get_thread&threadid=318541&perpage=20&pagenumber=1&";
+
+    // A small gzip stream that inflates to the whole size, as JSON of the answer's shape.
+    client->set_decompress(false);
+    site.setFault(kNews, demo::Fault(demo::FaultKind::InflatingBody).withSize(16u << 20));
+    auto bomb = client->Get(news.c_str(), {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(bomb->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(bomb->body.size(), (16u << 20) / 500);
+    const Inflated inflated = inflate(bomb->body);
+    EXPECT_TRUE(inflated.ok);
+    EXPECT_GT(inflated.size, 16u << 20);
+    EXPECT_LT(inflated.size, (16u << 20) + 200);
+    EXPECT_EQ(inflated.head.rfind(R"({"posts":[{"thread_id":"318541")", 0), 0u) << inflated.head;
+    EXPECT_TRUE(inflated.tail.ends_with(R"( "}]})")) << inflated.tail;
+    client->set_decompress(true);
+
+    // A huge answer of exactly the size asked for, made of the same record over and over.
+    site.setFault(kNews, demo::Fault(demo::FaultKind::HugeBody).withSize(3'000'000));
+    Outcome huge = fetch(*client, news);
+    EXPECT_TRUE(huge.complete);
+    EXPECT_EQ(huge.body.size(), 3'000'000u);
+    json hugeValue = json::parse(huge.body, nullptr, false);
+    ASSERT_TRUE(hugeValue.is_object());
+    EXPECT_GT(hugeValue["posts"].size(), 2500u);
+    EXPECT_EQ(hugeValue["posts"][7]["thread_id"], "9000000001");
+
+    // Records that are null or hold only nulls, in the list where the answer keeps its records.
+    site.setFault(kForum, demo::Fault(demo::FaultKind::NullRecords));
+    json nulls = json::parse(fetch(*client, comments).body, nullptr, false);
+    ASSERT_TRUE(nulls["data"]["posts"].is_array());
+    for (const json& record : nulls["data"]["posts"]) {
+        if (record.is_null()) continue;
+        for (const auto& [key, value] : record.items()) EXPECT_TRUE(value.is_null()) << key;
+    }
+
+    // Every text of the normal answer nested thousands of elements deep.
+    site.setFault(kForum, demo::Fault(demo::FaultKind::DeepDocument));
+    json deep = json::parse(fetch(*client, comments).body, nullptr, false);
+    const std::string text = deep["data"]["posts"][0]["text"].get<std::string>();
+    EXPECT_EQ(text.rfind("<div><div><div>", 0), 0u);
+    size_t opened = 0;
+    for (size_t at = text.find("<div>"); at != std::string::npos; at = text.find("<div>", at + 1))
+        ++opened;
+    EXPECT_GE(opened, 3000u);
+
+    // A real PNG whose header declares 10000 x 10000 pixels, in a few hundred kilobytes.
+    site.setFault("/previews/140/iphone.jpg", demo::Fault(demo::FaultKind::HugeImage));
+    Outcome png = fetch(*client, "/previews/140/iphone.jpg");
+    ASSERT_TRUE(png.complete);
+    EXPECT_LT(png.body.size(), 500'000u);
+    ASSERT_GT(png.body.size(), 24u);
+    EXPECT_EQ(png.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.body.substr(16, 8), std::string("\0\0\x27\x10\0\0\x27\x10", 8));
+}
+
+TEST_F(DemoSiteTest, StalledAnswerSendsItsFirstBytesThenWaitsForTheStop) {
+    site.setFault("/polls/8841.js", demo::Fault(demo::FaultKind::Stall));
+    httplib::Client stalled(site.baseUrl());
+    auto pending = std::async(std::launch::async, [&] { return fetch(stalled, "/polls/8841.js"); });
+    for (int i = 0; i < 1000 && site.requestCount("/polls/8841.js") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(site.requestCount("/polls/8841.js"), 1u);
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    site.stop();
+    const Outcome outcome = pending.get();
+    EXPECT_TRUE(outcome.headersArrived);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.body.size(), 16u);
+    EXPECT_GT(outcome.announcedLength, 16u);
+}
+
+TEST_F(DemoSiteTest, FilesCarryValidatorsAndIfRangeChoosesBetweenPartAndWhole) {
+    const char* path = "/polls/8841.js";
+    auto first = client->Get(path);
+    ASSERT_TRUE(first);
+    const std::string etag = first->get_header_value("ETag");
+    const std::string lastModified = first->get_header_value("Last-Modified");
+    ASSERT_FALSE(etag.empty());
+    ASSERT_FALSE(lastModified.empty());
+
+    // The same version: the range.
+    for (const std::string& validator : {etag, lastModified}) {
+        auto part = client->Get(path, {{"Range", "bytes=10-"}, {"If-Range", validator}});
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->status, 206) << validator;
+        EXPECT_EQ(part->body, first->body.substr(10)) << validator;
+    }
+    EXPECT_EQ(site.requests(path).back().ifRange, lastModified);
+
+    // A new version: the whole new file, with new validators.
+    site.setFileContent(path, "var poll = 2;");
+    for (const std::string& validator : {etag, lastModified}) {
+        auto whole = client->Get(path, {{"Range", "bytes=10-"}, {"If-Range", validator}});
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200) << validator;
+        EXPECT_EQ(whole->body, "var poll = 2;") << validator;
+        EXPECT_NE(whole->get_header_value("ETag"), etag);
+    }
+    auto plainRange = client->Get(path, {{"Range", "bytes=4-"}});
+    ASSERT_TRUE(plainRange);
+    EXPECT_EQ(plainRange->status, 206);
+    EXPECT_EQ(plainRange->body, "poll = 2;");
+
+    site.clearFileContents();
+    auto back = client->Get(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->body, first->body);
 }
 
 TEST_F(DemoSiteTest, StopsTwiceAndStartsAgain) {

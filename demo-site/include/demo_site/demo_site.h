@@ -21,6 +21,13 @@ enum class FaultKind {
     TruncatedBody,   // the normal answer, its Content-Length intact, cut off halfway
     NonJsonBody,     // HTTP 200 with an HTML maintenance page instead of the answer
     WrongJsonTypes,  // HTTP 200 with JSON of the right shape whose members have the wrong types
+    // Hostile answers (see the README for their shapes):
+    InflatingBody,  // HTTP 200, a gzip answer of about size/1000 bytes that inflates to `size`
+    HugeBody,       // HTTP 200, an answer of `size` bytes: the answer's records over and over
+    NullRecords,    // HTTP 200, JSON of the answer's shape whose records are null or all-null
+    HugeImage,      // HTTP 200, a real PNG of 10000 x 10000 pixels in about 350 KB
+    Stall,          // the answer's headers and first bytes, then nothing until the site stops
+    DeepDocument,   // the normal answer with every post's text nested 3000 elements deep
 };
 
 // A fault switch, for example Fault(FaultKind::ServerError).onlyCmd("login").onlyTimes(1), or
@@ -35,6 +42,9 @@ struct Fault {
     std::string cmd;
     // How many matching requests the switch hits before it clears itself; none = until cleared.
     std::optional<int> times;
+    // The inflated size of InflatingBody (default 1 GiB) and the size of HugeBody (default
+    // 50 MB), in bytes; 0 for the default.
+    std::uint64_t size = 0;
 
     Fault() = default;
     explicit Fault(FaultKind k) : kind(k) {}
@@ -50,16 +60,21 @@ struct Fault {
         times = n;
         return *this;
     }
+    Fault& withSize(std::uint64_t bytes) {
+        size = bytes;
+        return *this;
+    }
 };
 
 // One request as the site received it.
 struct RequestRecord {
-    std::string method;  // "GET", "POST", ...
-    std::string path;    // decoded path, without the query
-    std::string query;   // the raw query string after the first "?", as sent ("" when none)
-    std::string body;    // the raw request body (the URL-encoded form of a POST)
-    std::string cookie;  // the Cookie header ("" when none)
-    std::string range;   // the Range header ("" when none)
+    std::string method;   // "GET", "POST", ...
+    std::string path;     // decoded path, without the query
+    std::string query;    // the raw query string after the first "?", as sent ("" when none)
+    std::string body;     // the raw request body (the URL-encoded form of a POST)
+    std::string cookie;   // the Cookie header ("" when none)
+    std::string range;    // the Range header ("" when none)
+    std::string ifRange;  // the If-Range header ("" when none)
     std::vector<std::pair<std::string, std::string>> params;  // decoded query and form parameters
 
     // First value of a decoded parameter.
@@ -100,6 +115,12 @@ class DemoSite {
     void setFault(const std::string& path, Fault fault);
     void clearFault(const std::string& path);  // every switch of that path
     void clearFaults();
+
+    // Serves these bytes at `path` instead of the data folder's file (a new version of a file).
+    // Files are sent with an ETag of their content and a Last-Modified date, and a Range request
+    // whose If-Range names another version gets the whole file with status 200.
+    void setFileContent(const std::string& path, std::string bytes);
+    void clearFileContents();
 
     // Requests received so far, in arrival order (recorded before any delay or fault).
     std::vector<RequestRecord> requests() const;
