@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,39 @@ namespace platform::net {
 // Every wrapper below calls it; calling it again is free.
 void ensureCurlInitialized();
 
+// Ends a transfer that moves no byte, in either direction, for a given time: a peer that stops
+// answering in the middle of a transfer, or never answers after the request went out. libcurl's
+// own low-speed check averages the speed over several seconds and so ends such a transfer
+// several seconds late; this one measures the time since the last byte. One guard watches one
+// transfer and lives as long as its easy handle.
+class StallGuard {
+  public:
+    StallGuard() = default;
+    StallGuard(const StallGuard&) = delete;
+    StallGuard& operator=(const StallGuard&) = delete;
+
+    // Watches `easy` (through its progress callback), ending it after `limit` without a byte.
+    // The time starts now. False when libcurl refuses the callback.
+    bool watch(CURL* easy, std::chrono::milliseconds limit);
+    // Whether the guard ended the transfer (which then fails with CURLE_ABORTED_BY_CALLBACK).
+    bool stalled() const { return stalled_; }
+
+  private:
+    static int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded,
+                          curl_off_t uploadTotal, curl_off_t uploaded);
+
+    std::chrono::milliseconds limit_{0};
+    curl_off_t lastBytes_ = -1;
+    std::chrono::steady_clock::time_point lastChange_{};
+    bool stalled_ = false;
+};
+
 // Puts the HTTP client's transfer defaults (docs/http-client.md: time-outs, redirects, protocols,
 // compression, no signals, shared name lookups, the cookie engine switched on with no cookies)
-// on an easy handle, so that every transfer of the process behaves alike. Defined beside the
-// defaults in http_client.cpp. False when libcurl refuses one of them.
-bool applyTransferDefaults(CURL* easy);
+// on an easy handle, so that every transfer of the process behaves alike; `stall` watches the
+// transfer for the default stall time. Defined beside the defaults in http_client.cpp. False when
+// libcurl refuses one of them.
+bool applyTransferDefaults(CURL* easy, StallGuard& stall);
 
 // While the machine is offline (NetworkLink), makes the transfer fail to connect at once.
 // Called by applyTransferDefaults; defined in network_link.cpp. False when libcurl refuses.

@@ -24,11 +24,10 @@ namespace {
 // ---- Transfer defaults: the one place where they are chosen (docs/http-client.md) ----------
 // Give up on a peer that does not accept the connection (name lookup included) within this time.
 constexpr long kConnectTimeoutSeconds = 15;
-// Abort a transfer that moves fewer than kLowSpeedLimitBytes bytes per second for
-// kLowSpeedTimeSeconds in a row (a peer that stopped answering). No overall time limit, so a
-// large download on a slow but living connection still completes.
-constexpr long kLowSpeedLimitBytes = 1;
-constexpr long kLowSpeedTimeSeconds = 30;
+// Abort a transfer that moves no byte for this long (a peer that stopped answering, or never
+// answers after connecting). No overall time limit by default, so a large download on a slow
+// but living connection still completes.
+constexpr std::chrono::seconds kStallTime{30};
 // Follow redirects, at most this many in a row.
 constexpr long kMaxRedirects = 5;
 // Only plain and secure HTTP, for the first request and for every redirect.
@@ -47,18 +46,26 @@ struct Request {
     const std::string& url;
     const std::string* formBody = nullptr;
     double idleTimeoutSeconds = 0;  // 0: the defaults
+    double timeLimitSeconds = 0;    // 0: none
 };
 
 // Where the body goes: into a string or into an open file.
 struct Sink {
     std::string* body = nullptr;
     std::FILE* file = nullptr;
-    bool failed = false;  // the body could not be stored
+    std::uint64_t maxBytes = 0;  // 0: no limit
+    std::uint64_t received = 0;
+    bool failed = false;  // the body could not be stored, or grew past maxBytes
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const size_t length = size * count;
+    sink->received += length;
+    if (sink->maxBytes != 0 && sink->received > sink->maxBytes) {
+        sink->failed = true;
+        return 0;  // aborts the transfer
+    }
     if (sink->file != nullptr) {
         if (std::fwrite(data, 1, length, sink->file) != length) {
             sink->failed = true;
@@ -120,19 +127,25 @@ std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
 
 // Applies the request to a fresh easy handle, over the transfer defaults. False when libcurl
 // refuses one.
-bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& headers) {
-    bool ok = applyTransferDefaults(easy);
+bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& headers,
+               StallGuard& stall) {
+    bool ok = applyTransferDefaults(easy, stall);
     const auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, request.url.c_str());
     if (request.idleTimeoutSeconds > 0) {
-        // Not connected within the time, or nothing received for that long (libcurl counts the
-        // stall in whole seconds).
-        const double seconds = request.idleTimeoutSeconds;
-        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(seconds * 1000)));
-        set(CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(seconds))));
+        // Not connected within the time, or no byte moved for that long.
+        const auto limit = std::chrono::milliseconds(
+            static_cast<std::int64_t>(std::ceil(request.idleTimeoutSeconds * 1000)));
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
+        ok = ok && stall.watch(easy, limit);
     }
+    if (request.timeLimitSeconds > 0)
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(request.timeLimitSeconds * 1000)));
+    // An announced length over the limit ends the transfer before its body; a body that grows
+    // past it (one without a length, or a compressed one) ends in writeBody.
+    if (sink.maxBytes != 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     set(CURLOPT_WRITEFUNCTION, &writeBody);
     set(CURLOPT_WRITEDATA, &sink);
     if (request.formBody != nullptr) {
@@ -154,7 +167,33 @@ struct FileCloser {
 
 }  // namespace
 
-bool applyTransferDefaults(CURL* easy) {
+bool StallGuard::watch(CURL* easy, std::chrono::milliseconds limit) {
+    limit_ = limit;
+    lastBytes_ = -1;
+    lastChange_ = std::chrono::steady_clock::now();
+    stalled_ = false;
+    return curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &StallGuard::onProgress) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+}
+
+// libcurl calls this often while bytes move and about once a second while none do.
+int StallGuard::onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
+                           curl_off_t uploaded) {
+    auto* self = static_cast<StallGuard*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t bytes = downloaded + uploaded;
+    if (bytes != self->lastBytes_) {
+        self->lastBytes_ = bytes;
+        self->lastChange_ = now;
+        return 0;
+    }
+    if (now - self->lastChange_ < self->limit_) return 0;
+    self->stalled_ = true;
+    return 1;  // ends the transfer
+}
+
+bool applyTransferDefaults(CURL* easy, StallGuard& stall) {
     bool ok = easy != nullptr;
     const auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
@@ -165,8 +204,7 @@ bool applyTransferDefaults(CURL* easy) {
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
-    set(CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    ok = ok && stall.watch(easy, kStallTime);
     set(CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
     // A cancelled transfer does not wait for a name lookup still running in its helper thread.
     set(CURLOPT_QUICK_EXIT, 1L);
@@ -190,13 +228,14 @@ class HttpClient::Transfer {
     static Outcome perform(HttpClient& client, const Request& request, Sink& sink) {
         std::lock_guard call(client.callMutex_);
         Outcome outcome;
+        StallGuard stall;  // outlives the handle that calls it
         CurlEasy easy;
         if (!client.multi_) client.multi_ = std::make_unique<CurlMulti>();
         CurlMulti& multi = *client.multi_;
         CurlSlist headers;
         // A form body of more than 1 KiB would otherwise wait for a "100 Continue" first.
         if (!easy || !multi || !headers.append("Expect:")) return outcome;
-        if (!configure(easy.get(), request, sink, headers)) return outcome;
+        if (!configure(easy.get(), request, sink, headers, stall)) return outcome;
 
         auto& jar = CookieJar::shared();
         for (const auto& line : jar.snapshot()) {
@@ -294,8 +333,9 @@ HttpClient::~HttpClient() {
 
 std::optional<HttpResponse> HttpClient::getResponse(const std::string& url) {
     HttpResponse response;
-    Sink sink{&response.body, nullptr};
-    const auto outcome = Transfer::perform(*this, Request{url, nullptr, idleTimeout_}, sink);
+    Sink sink{&response.body, nullptr, memoryLimit()};
+    const auto outcome =
+        Transfer::perform(*this, Request{url, nullptr, idleTimeout_, timeLimit_}, sink);
     if (!outcome.completed) return std::nullopt;
     response.status = outcome.status;
     response.finalUrl = outcome.finalUrl;
@@ -313,8 +353,9 @@ std::optional<HttpResponse> HttpClient::postFormResponse(const std::string& url,
                                                          const FormFields& fields) {
     const std::string formBody = platform::formUrlEncode(fields);
     HttpResponse response;
-    Sink sink{&response.body, nullptr};
-    const auto outcome = Transfer::perform(*this, Request{url, &formBody, idleTimeout_}, sink);
+    Sink sink{&response.body, nullptr, memoryLimit()};
+    const auto outcome =
+        Transfer::perform(*this, Request{url, &formBody, idleTimeout_, timeLimit_}, sink);
     if (!outcome.completed) return std::nullopt;
     response.status = outcome.status;
     response.finalUrl = outcome.finalUrl;
@@ -342,8 +383,9 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
         return false;
     }
 
-    Sink sink{nullptr, file.get()};
-    const auto outcome = Transfer::perform(*this, Request{url, nullptr, idleTimeout_}, sink);
+    Sink sink{nullptr, file.get(), maxBodySize_.load()};
+    const auto outcome =
+        Transfer::perform(*this, Request{url, nullptr, idleTimeout_, timeLimit_}, sink);
     bool keep =
         outcome.completed && (accept == DownloadAccept::AnyStatus || isSuccess(outcome.status));
     // The bytes reach the disk before the name does, so a crash never leaves a short file
@@ -354,6 +396,20 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
     if (keep && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     ::unlink(temporary.c_str());
     return false;
+}
+
+void HttpClient::setMaxBodySize(std::uint64_t bytes) {
+    maxBodySize_ = bytes;
+}
+
+void HttpClient::setTimeLimit(double seconds) {
+    constexpr double kLongest = 365.0 * 24 * 3600;
+    timeLimit_ = seconds > 0 ? std::min(seconds, kLongest) : 0;
+}
+
+std::uint64_t HttpClient::memoryLimit() const {
+    const std::uint64_t limit = maxBodySize_.load();
+    return limit != 0 ? limit : kDefaultMaxBodyBytes;
 }
 
 void HttpClient::setIdleTimeout(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,11 @@ enum class DownloadAccept {
 // compression) are described in docs/http-client.md. Nothing is logged.
 class HttpClient {
   public:
+    // The longest decoded body that get() and postForm() hold in memory unless
+    // setMaxBodySize() says otherwise: no answer of this system comes near it, and a hostile one
+    // cannot take more.
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 32u << 20;
+
     HttpClient();
     // Cancels a transfer still in flight.
     ~HttpClient();
@@ -48,7 +54,7 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     // GET. The answer whatever its HTTP status; nullopt when no complete answer came (no
-    // connection, time-out, dropped connection, bad address, cancel).
+    // connection, time-out, dropped connection, bad address, cancel, a body over the limit).
     std::optional<HttpResponse> getResponse(const std::string& url);
     // GET, the body only.
     std::optional<std::string> get(const std::string& url);
@@ -79,6 +85,17 @@ class HttpClient {
     // already running keeps the limits it started with.
     void setIdleTimeout(double seconds);
 
+    // Gives up on a transfer of a later call whose body, decoded (a compressed answer counts as
+    // it inflates), grows past `bytes`: the call fails as without an answer, and no more than
+    // that is ever held. An announced Content-Length over the limit fails at once. Applies to
+    // download() too; 0 restores the default (kDefaultMaxBodyBytes in memory, none for
+    // downloads into files).
+    void setMaxBodySize(std::uint64_t bytes);
+
+    // Gives up on a transfer of a later call that has not completed this long after it began
+    // (name lookup and connecting included). 0 (or less) removes the limit, the default.
+    void setTimeLimit(double seconds);
+
     // Stops the transfer in flight, if there is one: the waiting call returns at once without
     // an answer. Safe from any thread and at any moment; with no transfer in flight it does
     // nothing (a later call runs normally).
@@ -91,10 +108,15 @@ class HttpClient {
   private:
     class Transfer;  // one running transfer (http_client.cpp)
 
+    // The limit on a body held in memory.
+    std::uint64_t memoryLimit() const;
+
     std::mutex callMutex_;      // one call at a time
     std::mutex inFlightMutex_;  // guards inFlight_ against cancel()
     Transfer* inFlight_ = nullptr;
-    std::atomic<double> idleTimeout_{0};  // seconds; 0: the defaults
+    std::atomic<double> idleTimeout_{0};         // seconds; 0: the defaults
+    std::atomic<std::uint64_t> maxBodySize_{0};  // bytes; 0: the defaults
+    std::atomic<double> timeLimit_{0};           // seconds; 0: none
     std::atomic<bool> syncsDownloads_{true};
     // Drives the transfers of this client's calls and keeps their connections between calls.
     // Made on the first call; used under callMutex_ only.

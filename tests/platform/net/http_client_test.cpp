@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "demo_site/demo_site.h"
 #include "platform/foundation/url_escape.h"
 #include "tests/support/test_files.h"
 
@@ -459,6 +460,95 @@ TEST_F(HttpClientTest, CancelReachesACallStillConnectingToAPeerThatNeverAnswers)
     auto call = std::async(std::launch::async, [&] { return client.get(peer.url()); });
     ASSERT_TRUE(cancelUntilDone(client, call));
     EXPECT_EQ(call.get(), std::nullopt);
+}
+
+// ---- Limits ---------------------------------------------------------------------------------
+
+class HttpClientLimitTest : public HttpClientTest {
+  protected:
+    HttpClientLimitTest() { site_.start(); }
+    std::string siteUrl(const std::string& path) const { return site_.baseUrl() + path; }
+
+    demo::DemoSite site_;
+};
+
+TEST_F(HttpClientLimitTest, BodiesPastTheLimitFailWhateverTheirEncodingAndLength) {
+    constexpr std::uint64_t kLimit = 200'000;
+    // A plain answer that sends its length, one that does not, and a small gzip answer that
+    // inflates far past the limit.
+    server_->Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 300'000) {
+                sink.done();
+                return true;
+            }
+            const std::string chunk(10'000, 'x');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    const std::string news = "/forum/app/get_news.php";
+    struct Case {
+        const char* what;
+        std::string url;
+        demo::Fault fault;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"an answer within the limit", siteUrl(news + "?forumid=2&"), demo::Fault(), true},
+        {"a longer answer with its length", siteUrl(news + "?forumid=2&"),
+         demo::Fault(demo::FaultKind::HugeBody).withSize(kLimit + 1), false},
+        {"a longer answer without a length", server_.url("/chunked"), demo::Fault(), false},
+        {"a gzip answer that inflates past it", siteUrl(news + "?forumid=2&"),
+         demo::Fault(demo::FaultKind::InflatingBody).withSize(256u << 20), false},
+    };
+    HttpClient client;
+    client.setMaxBodySize(kLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.setFault(news, c.fault);
+        EXPECT_EQ(client.get(c.url).has_value(), c.answered);
+        EXPECT_EQ(client.download(c.url, (folder_ / "file").string()), c.answered);
+        EXPECT_EQ(fs::exists(folder_ / "file"), c.answered);
+        fs::remove(folder_ / "file");
+    }
+
+    // Without a limit of its own a client holds no more than the default in memory, but
+    // downloads a file of any size.
+    HttpClient defaults;
+    site_.setFault(news, demo::Fault(demo::FaultKind::InflatingBody)
+                             .withSize(HttpClient::kDefaultMaxBodyBytes + (1u << 20)));
+    EXPECT_EQ(defaults.get(siteUrl(news + "?forumid=2&")), std::nullopt);
+    EXPECT_TRUE(defaults.download(siteUrl(news + "?forumid=2&"), (folder_ / "file").string()));
+    EXPECT_GT(fs::file_size(folder_ / "file"), HttpClient::kDefaultMaxBodyBytes);
+}
+
+TEST_F(HttpClientLimitTest, AStalledTransferEndsWhenNothingMovedForTheIdleTime) {
+    site_.setFault("/polls/8841.js", demo::Fault(demo::FaultKind::Stall));
+    HttpClient client;
+    client.setIdleTimeout(1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.get(siteUrl("/polls/8841.js")), std::nullopt);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 1s);
+    // libcurl's own low-speed check averages over several seconds and ended such a transfer
+    // five to seven seconds late.
+    EXPECT_LT(elapsed, 2500ms);
+}
+
+TEST_F(HttpClientLimitTest, ATimeLimitEndsATransferThatKeepsTrickling) {
+    server_->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(50ms);
+            return sink.write("x", 1);
+        });
+    });
+    HttpClient client;
+    client.setTimeLimit(1.5);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.get(server_.url("/trickle")), std::nullopt);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 1500ms);
+    EXPECT_LT(elapsed, 3s);
 }
 
 // ---- Download -------------------------------------------------------------------------------
