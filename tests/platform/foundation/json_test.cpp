@@ -65,6 +65,33 @@ TEST(JsonTest, NotJsonIsNothing) {
     }
 }
 
+// Each value, member and level costs tens of bytes however short its text: the bound keeps a
+// document of many tiny values from taking many times its size.
+TEST(JsonTest, TheValueBoundCountsValuesMembersAndLevels) {
+    const struct {
+        std::string bytes;
+        size_t fewestValues;  // the smallest bound that reads it
+    } cases[] = {
+        {"7", 1},
+        {"[]", 1},
+        {"[1,2,3]", 4},
+        {R"({"a":1,"b":[true,null]})", 7},  // the object, two members, 1, the list, its two
+        {"[[[[]]]]", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_TRUE(parseJson(c.bytes, c.fewestValues));
+        EXPECT_FALSE(parseJson(c.bytes, c.fewestValues - 1));
+        EXPECT_EQ(parseJson(c.bytes, c.fewestValues), parseJson(c.bytes));
+    }
+    std::string many = "[";
+    for (int i = 0; i < 100000; ++i) many += "{},";
+    many += "{}]";
+    EXPECT_FALSE(parseJson(many, 65536));
+    EXPECT_TRUE(parseJson(many, 200002));
+    EXPECT_FALSE(parseJson("[1,2", 100));  // not JSON stays nothing
+}
+
 TEST(JsonTest, DeepNestingDoesNotCrash) {
     const std::string open(20000, '[');
     EXPECT_FALSE(parseJson(open));
