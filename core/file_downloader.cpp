@@ -1,5 +1,6 @@
 #include "core/file_downloader.h"
 
+#include "core/answer_limits.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/net/http_client.h"
 
@@ -30,6 +31,7 @@ std::optional<FileDownloadError> FileDownloader::downloadFile(const std::string&
         // gone and the target is as it was, so there is nothing to clean up here.
         std::optional<platform::net::HttpClient> ownClient;
         platform::net::HttpClient& client = client_ ? *client_ : ownClient.emplace();
+        client.setMaxBodySize(AnswerLimits::imageBytes());
         if (!client.download(url, path_, platform::net::DownloadAccept::AnyStatus))
             error_ =
                 FileDownloadError{FileDownloadErrorCode::TransferFailed, "Download failed: " + url};

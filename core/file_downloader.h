@@ -25,7 +25,7 @@ struct FileDownloadError {
 // the target, which replaces the target only when the whole answer came; on failure nothing is
 // left behind and whatever was at the target stays. Two downloads of one file at once therefore
 // never mix their bytes. The HTTP status is not examined: an error page that the server sends
-// becomes the file.
+// becomes the file. An answer larger than AnswerLimits::imageBytes() fails the download.
 //
 // downloadFile() blocks for the whole transfer: never call it on the main thread. One object
 // serves one download at a time.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/answer_limits.h"
 #include "core/post_image_extractor.h"
 #include "core/util/utils.h"
 #include "platform/foundation/bundle.h"
@@ -31,9 +32,14 @@ bool isPlainFileName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// The script's text, or nothing when no successful answer in UTF-8 came.
-std::optional<std::string> fetchScript(const std::string& url) {
+// The script's text, or nothing when no successful answer in UTF-8 came before the deadline.
+std::optional<std::string> fetchScript(const std::string& url,
+                                       PostPollExtractor::Deadline deadline) {
+    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) return std::nullopt;
     platform::net::HttpClient client;
+    client.setTimeLimit(left.count());
+    client.setMaxBodySize(AnswerLimits::pollScriptBytes());
     auto response = client.getResponse(url);
     if (!response || response->status < 200 || response->status > 299) return std::nullopt;
     if (!platform::isValidUtf8(response->body)) return std::nullopt;
@@ -49,16 +55,18 @@ std::string PostPollExtractor::narrowedScript(std::string script) {
     return script;
 }
 
-std::optional<std::string> PostPollExtractor::htmlWithFixedPoll(const std::string& html,
-                                                                std::int64_t threadId) const {
+std::optional<std::string> PostPollExtractor::htmlWithFixedPoll(
+    const std::string& html, std::int64_t threadId, std::optional<Deadline> deadline) const {
     auto document = platform::text::HtmlDocument::parse(html);
     if (!document) return std::nullopt;
-    return htmlWithFixedPoll(html, *document, threadId, nullptr);
+    return htmlWithFixedPoll(html, *document, threadId, nullptr, deadline);
 }
 
 std::string PostPollExtractor::htmlWithFixedPoll(
     const std::string& html, const platform::text::HtmlDocument& document, std::int64_t threadId,
-    std::vector<std::pair<std::string, std::string>>* replaced) const {
+    std::vector<std::pair<std::string, std::string>>* replaced,
+    std::optional<Deadline> deadline) const {
+    if (!deadline) deadline = AnswerLimits::pollScriptsDeadline();
     const std::string baseUrl =
         platform::Bundle::main().infoValue(kPollScriptBaseUrlKey).value_or(std::string());
     std::string result = html;
@@ -77,7 +85,7 @@ std::string PostPollExtractor::htmlWithFixedPoll(
         if (!platform::FileManager::fileExists(*folder))
             (void)platform::FileManager::createDirectories(*folder);
 
-        if (auto text = fetchScript(*source))
+        if (auto text = fetchScript(*source, *deadline))
             (void)platform::FileManager::writeFileAtomically(*folder + "/" + name,
                                                              narrowedScript(std::move(*text)));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,16 +24,22 @@ namespace kalvani {
 // and no NUL) is fetched and written; a script with any other name stays untouched in the HTML.
 //
 // Holds no state. htmlWithFixedPoll() fetches over the network synchronously: never call it on
-// the main thread.
+// the main thread. Its fetches end by a deadline, so that a poll host that stalls cannot hold the
+// caller up for long: the update cycle gives all posts of one job one deadline. A script larger
+// than AnswerLimits::pollScriptBytes() is not kept.
 class PostPollExtractor {
   public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
     PostPollExtractor() = default;
 
     // The HTML with the treated script sources replaced by their bare file names; nothing when
     // the HTML cannot be parsed (an empty text). A failed fetch writes nothing (an earlier copy
-    // stays) but still points the HTML at the bare name.
-    std::optional<std::string> htmlWithFixedPoll(const std::string& html,
-                                                 std::int64_t threadId) const;
+    // stays) but still points the HTML at the bare name. Fetches still running at `deadline`
+    // fail, and none starts after it; without one, the call's fetches together get
+    // AnswerLimits::pollScriptsSeconds().
+    std::optional<std::string> htmlWithFixedPoll(const std::string& html, std::int64_t threadId,
+                                                 std::optional<Deadline> deadline = {}) const;
 
     // The same for a text already parsed into `document` (so that a caller that also needs
     // the text's images parses it once). `replaced` receives each script source that was
@@ -40,7 +47,8 @@ class PostPollExtractor {
     std::string htmlWithFixedPoll(const std::string& html,
                                   const platform::text::HtmlDocument& document,
                                   std::int64_t threadId,
-                                  std::vector<std::pair<std::string, std::string>>* replaced) const;
+                                  std::vector<std::pair<std::string, std::string>>* replaced,
+                                  std::optional<Deadline> deadline = {}) const;
 
     // The script text with the fixed widths narrowed, each replacement everywhere, in order.
     static std::string narrowedScript(std::string script);

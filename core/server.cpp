@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "core/answer_limits.h"
 #include "core/pelm_cache.h"
 #include "core/post_server_entity.h"
 #include "core/user_info.h"
 #include "core/util/utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/device.h"
+#include "platform/foundation/number_text.h"
 #include "platform/foundation/url_escape.h"
 #include "platform/foundation/utf16.h"
 #include "platform/net/http_client.h"
@@ -59,6 +61,21 @@ std::optional<std::string> utf8Text(std::optional<std::string> bytes) {
     return bytes;
 }
 
+// An answer from outside, decoded within the value bound.
+std::optional<platform::Json> decodeAnswer(const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    return platform::parseJson(*bytes, AnswerLimits::kMaxJsonValues);
+}
+
+// A JSON member that reads as a positive number: a positive integer, or a text that starts with
+// one.
+bool isPositiveNumber(const platform::Json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>() > 0;
+    if (value.is_number_integer()) return value.get<int64_t>() > 0;
+    if (value.is_string()) return platform::longLongValue(value.get_ref<const std::string&>()) > 0;
+    return false;
+}
+
 }  // namespace
 
 ServerError ServerError::make(long code, const std::string& message) {
@@ -95,26 +112,30 @@ std::string Server::requestUrl(const std::string& baseUrl, const Parameters& par
     return url;
 }
 
-std::shared_ptr<platform::net::HttpClient> Server::beginRequest() {
+std::shared_ptr<platform::net::HttpClient> Server::beginRequest(std::uint64_t maxBytes) {
     auto client = std::make_shared<platform::net::HttpClient>();
+    client->setMaxBodySize(maxBytes);
     std::lock_guard lock(requestMutex_);
     request_ = client;
     cancelled_ = false;
     return client;
 }
 
-std::optional<std::string> Server::get(const std::string& url) {
-    return perform([&](platform::net::HttpClient& client) { return client.get(url); });
+std::optional<std::string> Server::get(const std::string& url, std::uint64_t maxBytes) {
+    return perform([&](platform::net::HttpClient& client) { return client.get(url); }, maxBytes);
 }
 
-std::optional<std::string> Server::postForm(const std::string& url, const Parameters& parameters) {
+std::optional<std::string> Server::postForm(const std::string& url, const Parameters& parameters,
+                                            std::uint64_t maxBytes) {
     return perform(
-        [&](platform::net::HttpClient& client) { return client.postForm(url, parameters); });
+        [&](platform::net::HttpClient& client) { return client.postForm(url, parameters); },
+        maxBytes);
 }
 
 std::optional<std::string> Server::perform(
-    const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request) {
-    auto client = beginRequest();
+    const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request,
+    std::uint64_t maxBytes) {
+    auto client = beginRequest(maxBytes);
     auto body = request(*client);
     std::lock_guard lock(requestMutex_);
     // A cancel that came while the request was starting still counts.
@@ -137,38 +158,57 @@ void Server::cancel() {
 
 std::optional<platform::Json> Server::executeRequest(const Parameters& parameters,
                                                      const std::string& baseUrl, bool fromCache,
-                                                     bool saveCache) {
+                                                     bool saveCache, std::uint64_t maxBytes,
+                                                     const AnswerCheck& readable) {
     const std::string url = requestUrl(baseUrl, parameters);
-    std::optional<std::string> bytes;
-    if (fromCache) bytes = PelmCache::currentCache()->dataForKey(url);
-    if (!bytes) {
-        bytes = get(url);
-        if (saveCache) {
-            if (bytes) {
-                PelmCache::currentCache()->setData(*bytes, url, kCommentPageLifetime);
-            } else {
-                bytes = PelmCache::currentCache()->dataForKey(url);
-            }
-        }
+    const auto decode = [&readable](const std::optional<std::string>& bytes) {
+        auto answer = decodeAnswer(bytes);
+        if (answer && readable && !readable(*answer)) answer.reset();
+        return answer;
+    };
+    if (fromCache) {
+        if (auto stored = decode(PelmCache::currentCache()->dataForKey(url))) return stored;
     }
-    if (!bytes) return std::nullopt;
-    return platform::parseJson(*bytes);
+    const auto bytes = get(url, maxBytes);
+    auto answer = decode(bytes);
+    if (saveCache) {
+        // Only a readable answer replaces the stored copy; without one the stored copy stands in.
+        if (!answer) return decode(PelmCache::currentCache()->dataForKey(url));
+        PelmCache::currentCache()->setData(*bytes, url, kCommentPageLifetime);
+    }
+    return answer;
 }
 
 std::optional<platform::Json> Server::executeRequest(const Parameters& parameters) {
     return executeRequest(parameters, siteBaseUrl() + kNewsPath, /*fromCache=*/false,
-                          /*saveCache=*/false);
+                          /*saveCache=*/false, AnswerLimits::newsAnswerBytes());
 }
 
 std::optional<platform::Json> Server::executeForumRequest(const Parameters& parameters,
-                                                          bool fromCache, bool saveCache) {
-    return executeRequest(parameters, siteBaseUrl() + kForumPath, fromCache, saveCache);
+                                                          bool fromCache, bool saveCache,
+                                                          std::uint64_t maxBytes,
+                                                          const AnswerCheck& readable) {
+    return executeRequest(parameters, siteBaseUrl() + kForumPath, fromCache, saveCache, maxBytes,
+                          readable);
 }
 
 std::optional<platform::Json> Server::executePostRequest(const Parameters& parameters) {
-    auto bytes = postForm(siteBaseUrl() + kForumPath, parameters);
-    if (!bytes) return std::nullopt;
-    return platform::parseJson(*bytes);
+    return decodeAnswer(
+        postForm(siteBaseUrl() + kForumPath, parameters, AnswerLimits::forumAnswerBytes()));
+}
+
+bool Server::readableCommentPage(const platform::Json& answer) {
+    if (!answer.is_object()) return false;
+    const platform::Json* container = member(&answer, "data");
+    if (!container) container = &answer;
+    const platform::Json* posts = member(container, "posts");
+    if (!posts || !posts->is_array()) return false;
+    if (posts->empty()) return true;  // a page without comments is an answer
+    for (const auto& record : *posts) {
+        const platform::Json* id = member(&record, "post_id");
+        if (id && isPositiveNumber(*id)) return true;
+    }
+    return false;
 }
 
 Server::Posts Server::loadPosts(uint64_t forum, int perPage, int page, bool top, bool fullText,
@@ -193,7 +233,9 @@ Server::Posts Server::loadComments(uint64_t threadId, int perPage, int page, boo
                                        {"threadid", std::to_string(threadId)},
                                        {"perpage", std::to_string(perPage)},
                                        {"pagenumber", std::to_string(page)}},
-                                      fromCache, true);
+                                      fromCache, /*saveCache=*/true,
+                                      AnswerLimits::commentAnswerBytes(),
+                                      &Server::readableCommentPage);
     auto posts = reader_.readEntities<PostServerEntity>("posts", answer ? &*answer : nullptr);
     for (auto& post : posts) post->generateCommentString();
     return posts;
@@ -201,8 +243,8 @@ Server::Posts Server::loadComments(uint64_t threadId, int perPage, int page, boo
 
 std::optional<ServerError> Server::loginWithInfo(const UserInfo& info) {
     auto answer = executeForumRequest(
-        {{"cmd", "login"}, {"username", info.login()}, {"password", info.password()}}, false,
-        false);
+        {{"cmd", "login"}, {"username", info.login()}, {"password", info.password()}},
+        /*fromCache=*/false, /*saveCache=*/false, AnswerLimits::forumAnswerBytes());
     if (!answer) return ServerError::make(ServerError::kNoAnswer, kNoConnection);
     if (const platform::Json* authenticated = member(member(&*answer, "data"), "authenticated");
         authenticated && isTrue(*authenticated)) {
@@ -238,17 +280,19 @@ void Server::sendPushEnabled(bool enabled, bool silentNightModeEnabled, const st
                             "&silent_night_mode_enabled=" + flag(silentNightModeEnabled) +
                             "&key=" + key.value_or("") + "&time_zone=" + timeZone;
     platform::net::HttpClient client;
+    client.setMaxBodySize(AnswerLimits::forumAnswerBytes());
     (void)utf8Text(client.get(url));
 }
 
 std::optional<std::string> Server::loadLiveMessage() {
     platform::net::HttpClient client;
+    client.setMaxBodySize(AnswerLimits::liveAnswerBytes());
     return utf8Text(client.get(siteBaseUrl() + kLivePath));
 }
 
 std::optional<std::string> Server::readLiveTranslationUrl() {
     auto answer = executeRequest({}, liveBlogBaseUrl() + "/?json=1", /*fromCache=*/false,
-                                 /*saveCache=*/false);
+                                 /*saveCache=*/false, AnswerLimits::liveAnswerBytes());
     if (!answer || !answer->is_object()) return std::nullopt;
     const platform::Json* posts = member(&*answer, "posts");
     if (!posts || !posts->is_array() || posts->empty()) return std::nullopt;
@@ -256,7 +300,8 @@ std::optional<std::string> Server::readLiveTranslationUrl() {
 }
 
 std::optional<std::string> Server::readLiveTranslationText(const std::string& postUrl) {
-    auto answer = executeRequest({}, postUrl + "?json=1", /*fromCache=*/false, /*saveCache=*/false);
+    auto answer = executeRequest({}, postUrl + "?json=1", /*fromCache=*/false,
+                                 /*saveCache=*/false, AnswerLimits::liveAnswerBytes());
     if (!answer || !answer->is_object()) return std::nullopt;
     const platform::Json* post = member(&*answer, "post");
     auto content = textMember(post, "content");

@@ -40,10 +40,17 @@ struct ServerError {
 // The synchronous client of the site's application interface and of the live blog. Each call
 // blocks for its whole transfer, so it never runs on the main thread; one Server serves one
 // job. cancel() may come from another thread and stops the request in flight.
+//
+// Every answer is limited by its decoded size, per kind of call (AnswerLimits), and by the
+// number of its JSON values; an answer past a limit counts as no answer. A comment page is
+// stored in the response cache only when it is readable (readableCommentPage()), and an
+// unreadable one gives way to the stored copy, so garbage never replaces a good page.
 class Server {
   public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
     using Posts = std::vector<std::shared_ptr<PostServerEntity>>;
+    // Whether a decoded answer is what the call expects.
+    using AnswerCheck = std::function<bool(const platform::Json&)>;
 
     Server();
     ~Server();  // cancels a request still in flight
@@ -69,14 +76,23 @@ class Server {
     void cancel();
 
     // The GET builder: base URL + "?" + "name=value&" for each parameter (values escaped), read
-    // from and stored in the response cache as the flags say, decoded as JSON.
+    // from and stored in the response cache as the flags say, decoded as JSON. An answer over
+    // `maxBytes` (0: the client's default) is none. With `readable`, only an answer that passes
+    // it counts: a stored copy that does not is passed over, and a network answer that does not
+    // is neither stored nor returned (with saveCache the stored copy is returned instead).
     std::optional<platform::Json> executeRequest(const Parameters& parameters,
                                                  const std::string& url, bool fromCache,
-                                                 bool saveCache);
+                                                 bool saveCache, std::uint64_t maxBytes = 0,
+                                                 const AnswerCheck& readable = {});
     std::optional<platform::Json> executeRequest(const Parameters& parameters);
     std::optional<platform::Json> executeForumRequest(const Parameters& parameters, bool fromCache,
-                                                      bool saveCache);
+                                                      bool saveCache, std::uint64_t maxBytes = 0,
+                                                      const AnswerCheck& readable = {});
     std::optional<platform::Json> executePostRequest(const Parameters& parameters);
+
+    // A comment page as the cache may keep it: an object (or its member "data") with a list
+    // "posts" that is empty or holds at least one record whose post_id is a positive number.
+    static bool readableCommentPage(const platform::Json& answer);
 
     // The URL text the builder makes (also the response cache's key).
     static std::string requestUrl(const std::string& baseUrl, const Parameters& parameters);
@@ -85,12 +101,15 @@ class Server {
     static std::string liveBlogBaseUrl();
 
   private:
-    // Runs one transfer with the request in flight recorded for cancel().
-    std::optional<std::string> get(const std::string& url);
-    std::optional<std::string> postForm(const std::string& url, const Parameters& parameters);
+    // Runs one transfer with the request in flight recorded for cancel(); an answer over
+    // `maxBytes` (0: the client's default) is none.
+    std::optional<std::string> get(const std::string& url, std::uint64_t maxBytes);
+    std::optional<std::string> postForm(const std::string& url, const Parameters& parameters,
+                                        std::uint64_t maxBytes);
     std::optional<std::string> perform(
-        const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request);
-    std::shared_ptr<platform::net::HttpClient> beginRequest();
+        const std::function<std::optional<std::string>(platform::net::HttpClient&)>& request,
+        std::uint64_t maxBytes);
+    std::shared_ptr<platform::net::HttpClient> beginRequest(std::uint64_t maxBytes);
 
     ResultReader reader_;
     std::mutex requestMutex_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/answer_limits.h"
 #include "core/app.h"
 #include "core/article_fields.h"
 #include "core/favorite_manager.h"
@@ -169,13 +170,15 @@ void Synchronizer::refreshFavorites() {
 // ---- the jobs -------------------------------------------------------------------------------
 
 void Synchronizer::updateCore() {
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource());
+    // A poll host that stalls holds the whole update up no longer than the limit.
+    const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource(), pollDeadline);
     if (!platform::Device::isTabletIdiom()) {
         // The phone's top list shows at once, before the other sources arrive.
         platform::MainExecutor::shared().post([] { updateFinishedNotification(); });
     }
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::newsSource());
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::cydiaSource());
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::newsSource(), pollDeadline);
+    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::cydiaSource(), pollDeadline);
     refreshFavorites();
 
     updating_.store(false);
@@ -186,11 +189,12 @@ void Synchronizer::updateCore() {
 }
 
 void Synchronizer::loadMoreCore(const ThreadSource& source) {
+    const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     if (source.forum() != 0) {
-        loadThreadsWithRefresh(/*refresh=*/false, source);
+        loadThreadsWithRefresh(/*refresh=*/false, source, pollDeadline);
     } else {
-        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::cydiaSource());
-        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::newsSource());
+        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::cydiaSource(), pollDeadline);
+        loadThreadsWithRefresh(/*refresh=*/false, ThreadSource::newsSource(), pollDeadline);
     }
 
     updating_.store(false);
@@ -208,7 +212,12 @@ void Synchronizer::setLoadedNewsPage(std::int64_t page, const ThreadSource& sour
     platform::UserDefaults::standard().setInteger(source.loadedPageKey(), page);
 }
 
-void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& source) {
+bool Synchronizer::isUsableRecord(const std::shared_ptr<PostServerEntity>& record) {
+    return record && platform::longLongValue(record->threadId()) > 0;
+}
+
+void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& source,
+                                          Deadline pollDeadline) {
     // The index moves before the request, so a failed page is skipped by the next load-more.
     std::int64_t page = 0;
     if (!refresh) {
@@ -230,13 +239,17 @@ void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& sour
                                  static_cast<int>(page), source.top(), fullText, previewSize);
     }
 
+    // Records without a usable thread id would all be stored under id 0 and would prune every
+    // stored post of the source: a page of only such records is as good as no answer.
+    std::erase_if(posts, [](const auto& record) { return !isUsableRecord(record); });
+
     if (refresh && !posts.empty()) {
         clearLocalModel(source, posts);
         platform::UserDefaults::standard().setDate(kLastUpdateKey, platform::Date::now());
     }
 
     LocalModel model;
-    for (const auto& record : posts) savePost(record, model, /*favorite=*/false);
+    for (const auto& record : posts) writePost(record, model, /*favorite=*/false, pollDeadline);
     model.saveContext();
 }
 
@@ -262,6 +275,11 @@ void Synchronizer::clearLocalModel(const ThreadSource& source,
 
 void Synchronizer::savePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
                             bool favorite) {
+    writePost(record, model, favorite, AnswerLimits::pollScriptsDeadline());
+}
+
+void Synchronizer::writePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
+                             bool favorite, Deadline pollDeadline) {
     if (!record) return;
     auto context = model.managedObjectContext();
     if (!context) return;
@@ -288,8 +306,8 @@ void Synchronizer::savePost(const std::shared_ptr<PostServerEntity>& record, Loc
             post->setText(std::nullopt);  // cannot be parsed: fetched again when opened
         } else {
             std::vector<std::pair<std::string, std::string>> replaced;
-            std::string fixed =
-                polls->htmlWithFixedPoll(html, *document, post->threadId(), &replaced);
+            std::string fixed = polls->htmlWithFixedPoll(html, *document, post->threadId(),
+                                                         &replaced, pollDeadline);
             const auto imageExtractor = extractor();
             if (!imageExtractor) {
                 post->setText(std::move(fixed));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,10 +72,16 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     void sendPushKey(const std::optional<std::string>& deviceToken);
 
     // Writes one server record into a Post of the model (found by thread id among ordinary or
-    // favourite posts as `favorite` says, else inserted), fetching its poll scripts and making
-    // its Image rows. Not saved. A null record writes nothing. On the model's thread.
+    // favourite posts as `favorite` says, else inserted), fetching its poll scripts (within the
+    // poll-script time limit) and making its Image rows. Not saved. A null record writes
+    // nothing. On the model's thread.
     void savePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
                   bool favorite);
+
+    // Whether a record can be stored: its thread id reads as a positive number. Records of
+    // null members or members of the wrong JSON type cannot; they are neither stored nor used
+    // to prune, and a page of only such records counts as a failed fetch.
+    static bool isUsableRecord(const std::shared_ptr<PostServerEntity>& record);
     // Makes the post's Image rows for the images of its text and points the text at their file
     // names. Downloads nothing. On the post's thread.
     void extractImagesFromText(const std::shared_ptr<Post>& post);
@@ -106,10 +113,15 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     static void updateStartedNotification();
     static void updateFinishedNotification();
 
-    // The jobs, on their own threads.
+    // When the poll-script fetches of a job must have ended.
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // The jobs, on their own threads. The poll scripts of one job share one deadline.
     void updateCore();
     void loadMoreCore(const ThreadSource& source);
-    void loadThreadsWithRefresh(bool refresh, const ThreadSource& source);
+    void loadThreadsWithRefresh(bool refresh, const ThreadSource& source, Deadline pollDeadline);
+    void writePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
+                   bool favorite, Deadline pollDeadline);
     void clearLocalModel(const ThreadSource& source,
                          const std::vector<std::shared_ptr<PostServerEntity>>& posts);
     static std::int64_t loadedNewsPage(const ThreadSource& source);

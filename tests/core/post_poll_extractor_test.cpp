@@ -1,5 +1,6 @@
 #include "core/post_poll_extractor.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ TEST_F(PostPollExtractorTest, FailedFetchWritesNothingButStillPointsAtTheBareNam
         {"dropped", kScript, demo::Fault(demo::FaultKind::DropConnection), "8841.js"},
         {"truncated", kScript, demo::Fault(demo::FaultKind::TruncatedBody), "8841.js"},
         {"server error page", kScript, demo::Fault(demo::FaultKind::ServerError), "8841.js"},
+        {"larger than its limit", kScript,
+         demo::Fault(demo::FaultKind::HugeBody).withSize((1u << 20) + 1), "8841.js"},
         {"missing script", "/polls/9999.js", std::nullopt, "9999.js"},
     };
     for (const Case& c : cases) {
@@ -141,6 +144,30 @@ TEST_F(PostPollExtractorTest, FailedFetchWritesNothingButStillPointsAtTheBareNam
         EXPECT_EQ(FileManager::readFile(threadFolder() + "/" + c.name), "earlier") << c.what;
         EXPECT_EQ(filesBelow(threadFolder()), std::vector<std::string>{c.name}) << c.what;
     }
+}
+
+// Two poll hosts that stop answering: the call ends by its deadline, not after one stall time per
+// script, and still points the HTML at the bare names.
+TEST_F(PostPollExtractorTest, StalledHostsHoldTheCallNoLongerThanItsDeadline) {
+    site_.setFault(kScript, demo::Fault(demo::FaultKind::Stall));
+    site_.setFault("/polls/7777.js", demo::Fault(demo::FaultKind::Stall));
+    const std::string html =
+        article(scriptElement(url(kScript)) + scriptElement(url("/polls/7777.js")));
+    const auto start = std::chrono::steady_clock::now();
+    const auto fixed =
+        extractor_.htmlWithFixedPoll(html, kThread, start + std::chrono::milliseconds(1500));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(*fixed, article(scriptElement("8841.js") + scriptElement("7777.js")));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(filesBelow(threadFolder()).empty());
+
+    // Without a deadline the call has the limit of the settings to itself.
+    platform::Bundle::main().setInfoValue("pollScriptsTimeLimit", "1");
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_TRUE(extractor_.htmlWithFixedPoll(html, kThread));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(2000));
 }
 
 TEST_F(PostPollExtractorTest, ScriptsThatAreNotPollsAreLeftAlone) {

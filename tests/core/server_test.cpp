@@ -106,15 +106,75 @@ TEST_F(ServerTest, CommentPagesUseTheCacheAsAsked) {
     EXPECT_TRUE(server.loadComments(317311, 20, 1, true).empty());
 }
 
-TEST_F(ServerTest, AnErrorPageWithABodyIsStoredLikeAnyAnswer) {
+// Garbage in place of a comment page (an error page, a cut or undecodable body, records without
+// a usable id, an answer past its size limit) is no answer: the stored page stays and stands in.
+TEST_F(ServerTest, OnlyReadableCommentPagesReplaceTheStoredCopy) {
     Server server;
-    site_.setFault(kForum, demo::Fault(demo::FaultKind::ServerError));
-    EXPECT_TRUE(server.loadComments(317311, 20, 2, false).empty());
-    site_.clearFaults();
+    const auto good = server.loadComments(318541, 20, 1, false);
+    ASSERT_FALSE(good.empty());
     const std::string url = Server::requestUrl(
         site_.baseUrl() + kForum,
-        {{"cmd", "get_thread"}, {"threadid", "317311"}, {"perpage", "20"}, {"pagenumber", "2"}});
-    EXPECT_TRUE(PelmCache::currentCache()->hasCacheForKey(url));
+        {{"cmd", "get_thread"}, {"threadid", "318541"}, {"perpage", "20"}, {"pagenumber", "1"}});
+    const auto stored = PelmCache::currentCache()->dataForKey(url);
+    ASSERT_TRUE(stored.has_value());
+
+    for (const auto kind : {demo::FaultKind::ServerError, demo::FaultKind::NonJsonBody,
+                            demo::FaultKind::TruncatedBody, demo::FaultKind::WrongJsonTypes,
+                            demo::FaultKind::NullRecords, demo::FaultKind::HugeBody,
+                            demo::FaultKind::InflatingBody}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        site_.setFault(kForum, demo::Fault(kind));
+        const auto posts = server.loadComments(318541, 20, 1, false);
+        ASSERT_EQ(posts.size(), good.size());
+        EXPECT_EQ(posts.front()->postId(), good.front()->postId());
+        EXPECT_EQ(PelmCache::currentCache()->dataForKey(url), stored);
+    }
+    // Nothing stored and garbage from the network: no page at all.
+    site_.setFault(kForum, demo::Fault(demo::FaultKind::NullRecords));
+    EXPECT_TRUE(server.loadComments(318541, 20, 2, false).empty());
+}
+
+TEST_F(ServerTest, ACommentPageIsReadableWhenItsListIsEmptyOrHasAUsableRecord) {
+    const struct {
+        const char* json;
+        bool readable;
+    } cases[] = {
+        {R"({"data":{"posts":[]}})", true},  // a page without comments is an answer
+        {R"({"posts":[{"post_id":"5","text":"a"}]})", true},
+        {R"({"data":{"posts":[null,{"post_id":12}]}})", true},
+        {R"({"data":{"posts":[{"post_id":"12abc"},7]}})", true},
+        {R"({"data":{"posts":[null,null]}})", false},
+        {R"({"data":{"posts":[{"post_id":null,"text":null}]}})", false},
+        {R"({"data":{"posts":[{"post_id":0},{"post_id":"-3"},{"post_id":[1]}]}})", false},
+        {R"({"data":{"posts":{"0":{"post_id":1}}}})", false},
+        {R"({"data":7,"posts":[{"post_id":1}]})", false},
+        {R"({"message":"Тема не найдена."})", false},
+        {R"([{"post_id":1}])", false},
+        {R"("posts")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto answer = platform::parseJson(c.json);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(Server::readableCommentPage(*answer), c.readable);
+    }
+}
+
+TEST_F(ServerTest, AnswersPastTheirSizeLimitAreNoAnswers) {
+    Server server;
+    for (const auto& fault :
+         {demo::Fault(demo::FaultKind::HugeBody), demo::Fault(demo::FaultKind::InflatingBody)}) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        site_.setFault(kNews, fault);
+        EXPECT_TRUE(server.loadPosts(2, 25, 0, true, true, 100).empty());
+        EXPECT_EQ(server.loadHeadPost(318544), nullptr);
+    }
+    site_.clearFaults();
+    // The limit is the bundle's setting: a tiny one refuses the ordinary page.
+    platform::Bundle::main().setInfoValue("maxNewsAnswerBytes", "1000");
+    EXPECT_TRUE(server.loadPosts(2, 25, 0, true, true, 100).empty());
+    platform::Bundle::main().setInfoValue("maxNewsAnswerBytes", "4194304");
+    EXPECT_FALSE(server.loadPosts(2, 25, 0, true, true, 100).empty());
 }
 
 TEST_F(ServerTest, LoginOutcomes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -536,6 +537,88 @@ TEST_F(SynchronizerTest, RefreshesThatReturnNothingKeepTheStoreAndTheDateButRese
     EXPECT_EQ(pageIndex(ThreadSource::cydiaSource()), 0);
     EXPECT_EQ(count(kStarted), 1u);
     EXPECT_EQ(count(kFinished), 2u);  // early and end: nothing was pruned
+}
+
+// Hostile answers after a good update: none of them may cost a stored post, the date of the
+// last update or a page's image rows.
+TEST_F(SynchronizerTest, GarbageAnswersLeaveTheStoredPostsAsTheyWere) {
+    setLoadImages(false);
+    runUpdate();
+    const auto top = storedIds(ThreadSource::topSource());
+    const auto news = storedIds(ThreadSource::newsSource());
+    const auto cydia = storedIds(ThreadSource::cydiaSource());
+    const size_t rows = imageRowCount();
+    const platform::Date updated = *sync().lastUpdate();
+
+    for (const auto kind : {demo::FaultKind::NullRecords, demo::FaultKind::WrongJsonTypes,
+                            demo::FaultKind::HugeBody, demo::FaultKind::InflatingBody}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        clock().advance(600);
+        site_.setFault(kNews, demo::Fault(kind));
+        runUpdate();
+        EXPECT_EQ(storedIds(ThreadSource::topSource()), top);
+        EXPECT_EQ(storedIds(ThreadSource::newsSource()), news);
+        EXPECT_EQ(storedIds(ThreadSource::cydiaSource()), cydia);
+        EXPECT_FALSE(exists(0)) << "no post is stored without a usable id";
+        EXPECT_EQ(imageRowCount(), rows);
+        EXPECT_EQ(sync().lastUpdate(), updated);
+    }
+}
+
+TEST_F(SynchronizerTest, OnlyRecordsWithAUsableThreadIdAreStoredOrPrune) {
+    auto record = [](std::optional<std::string> threadId) {
+        auto r = std::make_shared<PostServerEntity>();
+        r->setThreadId(std::move(threadId));
+        return r;
+    };
+    EXPECT_TRUE(Synchronizer::isUsableRecord(record("318541")));
+    EXPECT_TRUE(Synchronizer::isUsableRecord(record(" 42 and more")));
+    for (const auto& bad : {std::optional<std::string>(), std::optional<std::string>(""),
+                            std::optional<std::string>("0"), std::optional<std::string>("-5"),
+                            std::optional<std::string>("abc")}) {
+        EXPECT_FALSE(Synchronizer::isUsableRecord(record(bad))) << bad.value_or("<none>");
+    }
+    EXPECT_FALSE(Synchronizer::isUsableRecord(nullptr));
+}
+
+TEST_F(SynchronizerTest, AStalledPollHostHoldsTheUpdateUpNoLongerThanTheLimit) {
+    setLoadImages(false);
+    platform::Bundle::main().setInfoValue("pollScriptsTimeLimit", "1.5");
+    site_.setFault("/polls/8841.js", demo::Fault(demo::FaultKind::Stall));
+    const auto start = std::chrono::steady_clock::now();
+    runUpdate();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(10));  // a stalled fetch alone took 36 s
+    EXPECT_EQ(site_.requestCount("/polls/8841.js"), 1u);
+    // The text points at the script's bare name all the same; its copy simply is not there.
+    LocalModel model;
+    auto poll = model.postByThreadId(kPollThread);
+    ASSERT_NE(poll, nullptr);
+    EXPECT_NE(poll->text()->find("src=\"8841.js\""), std::string::npos);
+    EXPECT_EQ(storedIds(ThreadSource::topSource()).size(), kTopCount);
+}
+
+TEST_F(SynchronizerTest, DeeplyNestedTextsAreStoredWholeWithTheirImages) {
+    setLoadImages(false);
+    runUpdate();
+    const size_t rows = imageRowCount();
+    {
+        LocalModel model;
+        for (const auto& post : model.posts()) model.managedObjectContext()->deleteObject(post);
+        model.saveContext();
+    }
+    site_.setFault(kNews, demo::Fault(demo::FaultKind::DeepDocument));
+    runUpdate();
+    EXPECT_EQ(imageRowCount(), rows);
+    LocalModel model;
+    ASSERT_EQ(model.posts().size(), kTopCount + kNewsCount + kCydiaCount);
+    // Every image and the poll script, thousands of elements deep, were found in the texts.
+    for (const auto& post : model.posts()) {
+        ASSERT_TRUE(post->text().has_value());
+        EXPECT_EQ(post->text()->find(site_.baseUrl() + "/forum/images/"), std::string::npos);
+    }
+    EXPECT_NE(model.postByThreadId(kPollThread)->text()->find("src=\"8841.js\""),
+              std::string::npos);
 }
 
 // ---- writing records ------------------------------------------------------------------------
