@@ -120,12 +120,12 @@ bool hasParentSegment(std::string_view name) {
     return false;
 }
 
-// The file that `name` stands for inside `basePath`; nothing when the name is empty or could
+// The path inside the folder that `name` stands for; nothing when the name is empty or could
 // lead out of the folder: an absolute name, a ".." segment (as written or percent-encoded), a
 // percent-encoded "/", or a NUL byte. The name itself is used as written (not decoded), as the
 // article's file names are.
-std::optional<std::string> fileInFolder(const std::string& basePath, const std::string& name) {
-    if (basePath.empty() || name.empty() || name.front() == '/') return std::nullopt;
+std::optional<std::string> relativeFileName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return std::nullopt;
     if (name.find('\0') != std::string::npos) return std::nullopt;
     const std::string decoded = platform::unescapeUrl(name);
     if (decoded.find('\0') != std::string::npos) return std::nullopt;
@@ -144,11 +144,7 @@ std::optional<std::string> fileInFolder(const std::string& basePath, const std::
     }
     while (!relative.empty() && relative.back() == '/') relative.pop_back();
     if (relative.empty()) return std::nullopt;
-
-    std::string path = basePath;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.back() != '/') path.push_back('/');
-    return path + relative;
+    return relative;
 }
 
 }  // namespace
@@ -233,8 +229,10 @@ CachedURLResponse CustomURLCache::imageResponse(const std::string& address,
 
     const auto page = snapshot();
     std::string data;
-    if (const auto file = fileInFolder(page->basePath, name)) {
-        data = platform::FileManager::readFile(*file).value_or(std::string());
+    // Only a real file inside the folder is served: never one reached through a symbolic link.
+    if (const auto relative = relativeFileName(name); relative && !page->basePath.empty()) {
+        data = platform::FileManager::readFileInFolder(page->basePath, *relative)
+                   .value_or(std::string());
     }
     URLResponse response(url, mimeTypeFromExtension(pathExtension(name)),
                          static_cast<std::int64_t>(data.size()), std::nullopt);

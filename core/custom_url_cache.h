@@ -20,8 +20,9 @@ namespace kalvani {
 //     or fragment stays part of it). A missing file gives an empty answer.
 // Any other address gets no answer here, so it loads from the network.
 //
-// Only files inside the folder are served: a name that would lead out of it (a ".." segment,
-// also percent-encoded, an absolute name, an encoded "/") gets the answer of a missing file.
+// Only real files inside the folder are served: a name that would lead out of it (a ".."
+// segment, also percent-encoded, an absolute name, an encoded "/") and a file reached through a
+// symbolic link anywhere below the folder get the answer of a missing file.
 //
 // The page and the folder may be replaced from the main thread while the URL loading system
 // asks from its own threads. Both live in one immutable snapshot that is swapped whole; an

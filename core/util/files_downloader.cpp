@@ -174,7 +174,9 @@ void FilesDownloader::startPortion(std::uint64_t run,
     std::vector<RequestPtr> requests;
     for (const std::string& url : portion->files()) {
         const auto path = pathForUrl(url, portion);
-        if (path && platform::FileManager::fileExists(*path)) {
+        // Only a real file counts as downloaded: a symbolic link planted under a final name is
+        // replaced by the download.
+        if (path && platform::FileManager::isRegularFile(*path)) {
             downlodedSizeFromCurrentPortion_ += platform::FileManager::fileSize(*path).value_or(0);
             continue;
         }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -35,6 +37,8 @@ class UniqueFd {
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(fd_, -1); }
 
     // Closes now and reports whether the close succeeded (a failed close may mean lost data).
     bool close() {
@@ -101,6 +105,34 @@ bool copyThenRemove(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
+// The absolute path of an open descriptor, as the kernel resolved it.
+std::optional<std::string> pathOfDescriptor(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlink(link.c_str(), target, PATH_MAX);
+    if (length <= 0) return std::nullopt;
+    return std::string(target, static_cast<size_t>(length));
+}
+
+// The components of a relative name; nothing when one of them could leave the folder.
+std::optional<std::vector<std::string>> componentsOf(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        std::string part = relative.substr(start, end - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
 }  // namespace
 
 bool FileManager::fileExists(const std::string& path) {
@@ -151,6 +183,64 @@ std::optional<std::string> FileManager::readFile(const std::string& path) {
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string contents;
     if (info.st_size > 0) contents.reserve(static_cast<size_t>(info.st_size));
+    if (!readAll(fd.get(), contents)) return std::nullopt;
+    return contents;
+}
+
+bool FileManager::isRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int FileManager::openFileInFolder(const std::string& folder, const std::string& relative, int flags,
+                                  unsigned mode) {
+    const auto parts = componentsOf(relative);
+    if (folder.empty() || !parts) {
+        errno = EINVAL;
+        return -1;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) return -1;
+    const std::string root = resolved;
+
+    UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return -1;
+    for (size_t i = 0; i + 1 < parts->size(); ++i) {
+        UniqueFd next(::openat(dir.get(), (*parts)[i].c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) return -1;
+        dir = std::move(next);
+    }
+    // Non-blocking while opening, so that a named pipe cannot hang the caller.
+    UniqueFd file(::openat(dir.get(), parts->back().c_str(),
+                           flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode)));
+    if (!file.valid()) return -1;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return -1;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const auto location = pathOfDescriptor(file.get());
+    if (!location || !location->starts_with(root == "/" ? root : root + "/")) {
+        errno = EXDEV;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int current = ::fcntl(file.get(), F_GETFL);
+        if (current < 0 || ::fcntl(file.get(), F_SETFL, current & ~O_NONBLOCK) != 0) return -1;
+    }
+    return file.release();
+}
+
+std::optional<std::string> FileManager::readFileInFolder(const std::string& folder,
+                                                         const std::string& relative) {
+    UniqueFd fd(openFileInFolder(folder, relative, O_RDONLY));
+    if (!fd.valid()) return std::nullopt;
+    std::string contents;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        contents.reserve(static_cast<size_t>(info.st_size));
     if (!readAll(fd.get(), contents)) return std::nullopt;
     return contents;
 }

@@ -32,6 +32,24 @@ class FileManager {
     // The whole contents of a regular file; nothing when it is missing or cannot be read.
     static std::optional<std::string> readFile(const std::string& path);
 
+    // Whether the path names a regular file itself (a symbolic link, also one to a regular
+    // file, does not count).
+    static bool isRegularFile(const std::string& path);
+
+    // Opens the regular file that `relative` names inside `folder`, never through a symbolic
+    // link: the folder is resolved once, every component of `relative` is opened below it
+    // without following links (O_NOFOLLOW), and the opened file's own location must lie under
+    // the resolved folder. An empty, absolute or ".." component, or a NUL byte, names nothing;
+    // "." and repeated "/" count for nothing. `flags` are open(2)'s (O_CREAT makes a missing
+    // last component as a new regular file with `mode`; O_NOFOLLOW and O_CLOEXEC are always
+    // added). The open descriptor, which the caller closes, or -1 with errno set.
+    static int openFileInFolder(const std::string& folder, const std::string& relative, int flags,
+                                unsigned mode = 0644);
+    // The whole contents of that file, opened as openFileInFolder() does; nothing when it is
+    // missing, not a regular file, reached through a link or cannot be read.
+    static std::optional<std::string> readFileInFolder(const std::string& folder,
+                                                       const std::string& relative);
+
     // Replaces the file with exactly these bytes: writes a temporary file in the same folder,
     // flushes it to the disk and renames it over the target, so a reader sees either the old
     // or the new contents, never a part. The folder must exist. New files are readable and

@@ -37,6 +37,9 @@ constexpr int kPollIntervalMilliseconds = 1000;
 constexpr mode_t kPartialFileMode = 0644;
 // Appended to the destination path when no temporary path was given.
 constexpr std::string_view kPartialSuffix = ".part";
+// Appended to the temporary path for the file that keeps the validator (ETag or Last-Modified)
+// of the answer the partial file holds.
+constexpr std::string_view kValidatorSuffix = ".validator";
 
 std::atomic<std::int64_t>& cellularLimit() {
     static std::atomic<std::int64_t> limit{RequestQueue::kDefaultCellularReceiveLimit};
@@ -76,6 +79,44 @@ std::optional<std::int64_t> contentRangeStart(std::string_view line) {
     return first;
 }
 
+// The value of a header line named `name` (lower case, without the colon), trimmed; nothing
+// for another header.
+std::optional<std::string> headerValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || !startsWithNoCase(line, name) || line[name.size()] != ':')
+        return std::nullopt;
+    line.remove_prefix(name.size() + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
+                             line.back() == '\t'))
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
+// The folder and the name of a path ("a/b/c" gives "a/b" and "c").
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Opens the file at `path` inside its own folder, never through a symbolic link.
+int openInOwnFolder(const std::string& path, int flags) {
+    const auto [folder, name] = splitPath(path);
+    return FileManager::openFileInFolder(folder, name, flags, kPartialFileMode);
+}
+
+// The size of the regular file at `path`; nothing when there is none, or when something else is
+// there (a symbolic link, a folder), which a partial file can never be.
+std::optional<std::int64_t> partialFileSize(const std::string& path) {
+    const int descriptor = openInOwnFolder(path, O_RDONLY);
+    if (descriptor < 0) return std::nullopt;
+    struct stat info {};
+    const bool ok = ::fstat(descriptor, &info) == 0;
+    ::close(descriptor);
+    if (!ok) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
 // The cookies libcurl holds for a transfer; nothing when they cannot be read.
 std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
     curl_slist* list = nullptr;
@@ -87,7 +128,8 @@ RequestError cancelledError() {
     return {RequestErrorCode::Cancelled, "The request was cancelled"};
 }
 
-RequestError errorFor(CURLcode code) {
+RequestError errorFor(CURLcode code, bool stalled) {
+    if (stalled) return {RequestErrorCode::TimedOut, "The request timed out"};
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             return {RequestErrorCode::TimedOut, "The request timed out"};
@@ -292,7 +334,7 @@ class RequestQueue::Transfer {
         if (url.empty() || destination_.empty() || !easy_) return unusable;
 
         CURL* easy = easy_.get();
-        bool ok = applyTransferDefaults(easy);
+        bool ok = applyTransferDefaults(easy, stall_);
         const auto set = [&](CURLoption option, auto value) {
             ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
         };
@@ -303,11 +345,21 @@ class RequestQueue::Transfer {
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         set(CURLOPT_WRITEDATA, this);
+        // Whatever is at the partial file's name that is not a regular file of its own (a
+        // symbolic link, planted or left over) is removed: the body is only ever written into a
+        // real file inside the folder.
+        if (FileManager::fileExists(temporary_) && !FileManager::isRegularFile(temporary_))
+            ::unlink(temporary_.c_str());
         if (allowResume && !fresh) {
-            const auto size = FileManager::fileSize(temporary_);
-            if (size && *size > 0) {
-                resumeOffset_ = static_cast<std::int64_t>(*size);
+            // Only a partial file whose answer's validator was kept is continued, and only while
+            // the server still has that version (If-Range); otherwise it sends the whole file.
+            const auto size = partialFileSize(temporary_);
+            const auto validator = readValidator();
+            if (size && *size > 0 && validator) {
+                resumeOffset_ = *size;
                 set(CURLOPT_RANGE, (std::to_string(resumeOffset_) + "-").c_str());
+                ok = ok && headers_.append("If-Range: " + *validator);
+                set(CURLOPT_HTTPHEADER, headers_.get());
             }
         }
         std::int64_t limit = 0;
@@ -331,6 +383,11 @@ class RequestQueue::Transfer {
 
     CURL* handle() const { return easy_.get(); }
     const std::shared_ptr<DownloadRequest>& request() const { return request_; }
+    // Removes the partial file and the validator kept beside it.
+    void removePartialFile() const {
+        ::unlink(temporary_.c_str());
+        ::unlink(validatorPath().c_str());
+    }
     std::uint64_t generation() const { return generation_; }
     const std::string& temporaryPath() const { return temporary_; }
 
@@ -351,7 +408,7 @@ class RequestQueue::Transfer {
         const bool stored = closeFile();
         if (body_ == Body::StartOver) return Result::StartOver;
         if (code != CURLE_OK || fileError_) {
-            error = fileError_ ? *fileError_ : errorFor(code);
+            error = fileError_ ? *fileError_ : errorFor(code, stall_.stalled());
             return Result::Failed;
         }
         if (body_ == Body::Discard) {
@@ -363,6 +420,7 @@ class RequestQueue::Transfer {
             error = {RequestErrorCode::FileManagement, "The downloaded file cannot be stored"};
             return Result::Failed;
         }
+        ::unlink(validatorPath().c_str());
         return Result::Finished;
     }
 
@@ -381,8 +439,14 @@ class RequestQueue::Transfer {
         auto* self = static_cast<Transfer*>(user);
         const std::string_view line(data, size * count);
         // A new status line: the answer after a redirect, or after an interim answer.
-        if (startsWithNoCase(line, "HTTP/")) self->rangeStart_.reset();
+        if (startsWithNoCase(line, "HTTP/")) {
+            self->rangeStart_.reset();
+            self->entityTag_.reset();
+            self->lastModified_.reset();
+        }
         if (auto start = contentRangeStart(line)) self->rangeStart_ = start;
+        if (auto tag = headerValue(line, "etag")) self->entityTag_ = std::move(tag);
+        if (auto date = headerValue(line, "last-modified")) self->lastModified_ = std::move(date);
         return size * count;
     }
 
@@ -430,8 +494,10 @@ class RequestQueue::Transfer {
             // longer): fetch the whole file again.
             body_ = Body::StartOver;
         } else if (status >= 200 && status < 300 && status != 206) {
-            // A whole file, also when a range was asked for: start over with this answer.
+            // A whole file, also when a range was asked for (the server's version changed, or it
+            // ignores ranges): start over with this answer, and keep its validator for a resume.
             body_ = Body::Write;
+            writeValidator();
             openFile(true);
             count(answerLength, 0);
         } else {
@@ -439,10 +505,43 @@ class RequestQueue::Transfer {
         }
     }
 
+    std::string validatorPath() const { return temporary_ + std::string(kValidatorSuffix); }
+
+    // The validator kept for the partial file; nothing when there is none.
+    std::optional<std::string> readValidator() const {
+        const auto [folder, name] = splitPath(validatorPath());
+        auto text = FileManager::readFileInFolder(folder, name);
+        if (!text || text->empty() || text->find_first_of("\r\n") != std::string::npos)
+            return std::nullopt;
+        return text;
+    }
+
+    // Keeps the validator of the answer now starting in the partial file: its strong ETag, else
+    // its Last-Modified date. A weak ETag cannot validate a range. Without one the partial file
+    // is never continued.
+    void writeValidator() const {
+        std::optional<std::string> validator;
+        if (entityTag_ && !entityTag_->starts_with("W/")) {
+            validator = entityTag_;
+        } else if (lastModified_) {
+            validator = lastModified_;
+        }
+        ::unlink(validatorPath().c_str());
+        if (!validator || validator->empty()) return;
+        const int descriptor = openInOwnFolder(validatorPath(), O_WRONLY | O_CREAT | O_TRUNC);
+        if (descriptor < 0) return;
+        const bool written = ::write(descriptor, validator->data(), validator->size()) ==
+                                 static_cast<ssize_t>(validator->size()) &&
+                             ::fsync(descriptor) == 0;
+        ::close(descriptor);
+        if (!written) ::unlink(validatorPath().c_str());
+    }
+
     // Opens the partial file: emptied (`fresh`), or cut to the resumed length to append to it.
+    // Never through a symbolic link.
     void openFile(bool fresh) {
-        const int flags = fresh ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
-        const int descriptor = ::open(temporary_.c_str(), flags, kPartialFileMode);
+        const int flags = fresh ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY;
+        const int descriptor = openInOwnFolder(temporary_, flags);
         bool ok = descriptor >= 0;
         if (ok && !fresh) {
             ok = ::ftruncate(descriptor, resumeOffset_) == 0 &&
@@ -484,11 +583,15 @@ class RequestQueue::Transfer {
     const std::shared_ptr<DownloadRequest> request_;
     const std::uint64_t generation_;
     Impl& impl_;
+    StallGuard stall_;  // outlives the handle that calls it
     CurlEasy easy_;
+    CurlSlist headers_;
     std::string destination_;
     std::string temporary_;
     std::int64_t resumeOffset_ = 0;
     std::optional<std::int64_t> rangeStart_;
+    std::optional<std::string> entityTag_;
+    std::optional<std::string> lastModified_;
     Body body_ = Body::Undecided;
     long status_ = 0;
     bool lengthKnown_ = false;
@@ -664,7 +767,7 @@ class RequestQueue::Worker {
                     break;
                 case Transfer::Result::StartOver:
                     transfer->uncount();
-                    ::unlink(transfer->temporaryPath().c_str());
+                    transfer->removePartialFile();
                     transfer.reset();
                     begin(pending, true);
                     break;

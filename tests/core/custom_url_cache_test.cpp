@@ -168,6 +168,35 @@ TEST_F(CustomURLCacheTest, NamesLeadingOutOfTheFolderGetTheMissingFileAnswer) {
     EXPECT_EQ(ask(std::string(kAppBase) + "sub/x.txt")->data(), "INSIDE");
 }
 
+// Symbolic links inside the folder: to a file outside, to a folder outside, to a system file,
+// a link to a file inside, and a folder reached through a link. None is followed.
+TEST_F(CustomURLCacheTest, FilesReachedThroughSymbolicLinksAreNotServed) {
+    const fs::path outside = folder.parent_path().parent_path() / "outside";
+    writeFile(outside / "secret.txt", "SECRET");
+    writeFile(folder / "real.png", "REAL");
+    fs::create_symlink(outside / "secret.txt", folder / "file-link.txt");
+    fs::create_symlink(outside, folder / "folder-link");
+    fs::create_symlink("/etc/hostname", folder / "hostname.txt");
+    fs::create_symlink(folder / "real.png", folder / "inside-link.png");
+    fs::create_directories(folder / "sub");
+    fs::create_symlink(outside / "secret.txt", folder / "sub" / "deep-link.txt");
+    // The article's folder itself may be reached through a link: names below it still count.
+    fs::create_symlink(folder, folder.parent_path() / "alias");
+
+    for (const std::string name : {"file-link.txt", "folder-link/secret.txt", "hostname.txt",
+                                   "inside-link.png", "sub/deep-link.txt"}) {
+        SCOPED_TRACE(name);
+        const auto answer = ask(kAppBase + name);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->data(), "");
+        EXPECT_EQ(answer->response().expectedContentLength(), 0);
+    }
+    EXPECT_EQ(ask(std::string(kAppBase) + "real.png")->data(), "REAL");
+    cache->setBasePath((folder.parent_path() / "alias").string());
+    EXPECT_EQ(ask(std::string(kAppBase) + "real.png")->data(), "REAL");
+    EXPECT_EQ(ask(std::string(kAppBase) + "file-link.txt")->data(), "");
+}
+
 TEST_F(CustomURLCacheTest, WithoutFolderNoFileIsServed) {
     // An empty folder must not make names relative to the working directory.
     cache->setBasePath("");

@@ -38,8 +38,9 @@ namespace fs = std::filesystem;
 using kalvani::testing::pump;
 
 // A loopback server that answers "Range: bytes=N-" itself and records the Range header of every
-// request. A file may be held: its first whole-file answer sends the first `held` bytes, then
-// waits until openGate() before it sends the rest.
+// request. Its files never change: each is sent with the ETag "<name>", and a range is answered
+// whatever If-Range says. A file may be held: its first whole-file answer sends the first `held`
+// bytes, then waits until openGate() before it sends the rest.
 class RangeServer {
   public:
     RangeServer() {
@@ -101,6 +102,7 @@ class RangeServer {
             files_[name].held = 0;  // only the first answer is held
         }
         const auto& content = *file.content;
+        res.set_header("ETag", "\"" + name + "\"");
         if (range.rfind("bytes=", 0) == 0) {
             const size_t start = std::stoul(range.substr(6));
             res.status = 206;
@@ -316,6 +318,7 @@ TEST_F(FilesDownloaderTest, PartialFileIsContinuedWithARange) {
     const std::string content = makeContent(10'000, 'r');
     server.put("big.bin", content);
     writeFile(finalPath(server.url("big.bin")) + ".part", content.substr(0, 4000));
+    writeFile(finalPath(server.url("big.bin")) + ".part.validator", "\"big.bin\"");
     // A file of the batch that is complete adds its size to both counts.
     writeFile(finalPath(siteUrl(kStudio)), std::string(500, 'x'));
 
@@ -335,6 +338,12 @@ TEST_F(FilesDownloaderTest, PartialFileFromTheSiteIsContinuedWithARange) {
     const std::string content = siteFile(kStudio);
     ASSERT_GT(content.size(), 100u);
     writeFile(finalPath(siteUrl(kStudio)) + ".part", content.substr(0, 100));
+    // The version the partial file holds, as the site named it.
+    auto head = httplib::Client(site.baseUrl()).Get(kStudio.c_str());
+    ASSERT_TRUE(head);
+    const std::string etag = head->get_header_value("ETag");
+    writeFile(finalPath(siteUrl(kStudio)) + ".part.validator", etag);
+    site.resetRequests();
 
     downloader->enqueuePortion(portion("site", {siteUrl(kStudio)}));
     ASSERT_TRUE(pumpEvents(1));
@@ -342,9 +351,46 @@ TEST_F(FilesDownloaderTest, PartialFileFromTheSiteIsContinuedWithARange) {
     auto requests = site.requests(kStudio);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().range, "bytes=100-");
+    EXPECT_EQ(requests.front().ifRange, etag);
+    EXPECT_FALSE(fs::exists(finalPath(siteUrl(kStudio)) + ".part.validator"));
     const std::string written = readFile(finalPath(siteUrl(kStudio)));
     EXPECT_EQ(written.size(), content.size());
     EXPECT_TRUE(written == content);
+}
+
+// Links planted in the downloader's folder: the partial file's name pointing at a file outside,
+// the final name pointing at another. Nothing outside is written, and the batch ends with a real
+// file of the downloaded bytes under the final name.
+TEST_F(FilesDownloaderTest, LinksInTheFolderAreNeverWrittenThrough) {
+    RangeServer server;
+    const std::string content = makeContent(20'000, 'q');
+    server.put("linked.bin", content);
+    server.put("final.bin", content);
+    const fs::path outside =
+        fs::path(platform::AppContainer::documentsPath()).parent_path() / "outside";
+    fs::create_directories(outside);
+    writeFile(outside / "victim", "precious");
+    writeFile(outside / "victim2", "precious too");
+    const std::string linked = finalPath(server.url("linked.bin"));
+    fs::create_symlink(outside / "victim", linked + ".part");
+    fs::create_symlink(outside / "victim", linked + ".part.validator");
+    const std::string final = finalPath(server.url("final.bin"));
+    fs::create_symlink(outside / "victim2", final);
+
+    downloader->enqueuePortion(
+        portion("links", {server.url("linked.bin"), server.url("final.bin")}));
+    ASSERT_TRUE(pumpEvents(1));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"done links"});
+    EXPECT_EQ(readFile(outside / "victim"), "precious");
+    EXPECT_EQ(readFile(outside / "victim2"), "precious too");
+    for (const std::string& path : {linked, final}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_TRUE(readFile(path) == content);
+    }
+    // The partial file through the link was not continued: the whole file was asked for.
+    EXPECT_EQ(server.ranges("linked.bin"), std::vector<std::string>{""});
+    EXPECT_EQ(server.ranges("final.bin"), std::vector<std::string>{""});
 }
 
 TEST_F(FilesDownloaderTest, ResumeRestartsTheBatchTwoSecondsLaterFromItsPartialFile) {

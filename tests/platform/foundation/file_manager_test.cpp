@@ -1,10 +1,12 @@
 #include "platform/foundation/file_manager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,60 @@ TEST_F(FileManagerTest, ReadingGivesNothingForWhatIsNotARegularFile) {
     EXPECT_FALSE(FileManager::readFile(at("pipe")).has_value());  // and does not hang
     EXPECT_FALSE(FileManager::fileSize(at("folder")).has_value());
     EXPECT_FALSE(FileManager::fileSize(at("missing")).has_value());
+}
+
+TEST_F(FileManagerTest, FilesInAFolderAreOpenedOnlyWithoutLinksAndInsideIt) {
+    namespace fs = std::filesystem;
+    write("box/a.txt", "A");
+    write("box/sub/b.txt", "B");
+    write("outside/secret.txt", "SECRET");
+    write("outside/folder/x.txt", "X");
+    fs::create_symlink(at("outside/secret.txt"), at("box/file-link"));
+    fs::create_symlink(at("outside/folder"), at("box/folder-link"));
+    fs::create_symlink("/etc/hostname", at("box/hostname"));
+    fs::create_symlink(at("box/a.txt"), at("box/inside-link"));
+    ::mkfifo(at("box/pipe").c_str(), 0600);
+
+    const struct {
+        std::string name;
+        std::optional<std::string> content;
+    } cases[] = {
+        {"a.txt", "A"},
+        {"sub/b.txt", "B"},
+        {"./sub//b.txt", "B"},
+        {"file-link", std::nullopt},
+        {"folder-link/x.txt", std::nullopt},
+        {"hostname", std::nullopt},
+        {"inside-link", std::nullopt},
+        {"pipe", std::nullopt},
+        {"sub", std::nullopt},
+        {"../outside/secret.txt", std::nullopt},
+        {"sub/../a.txt", std::nullopt},
+        {at("box/a.txt"), std::nullopt},
+        {std::string("a.txt\0x", 7), std::nullopt},
+        {"", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileManager::readFileInFolder(at("box"), c.name), c.content);
+    }
+    // The folder itself may be named through a link.
+    fs::create_symlink(at("box"), at("alias"));
+    EXPECT_EQ(FileManager::readFileInFolder(at("alias"), "sub/b.txt"), "B");
+
+    // Creating never goes through a link either: the file outside stays as it was.
+    EXPECT_LT(FileManager::openFileInFolder(at("box"), "file-link", O_WRONLY | O_CREAT | O_TRUNC),
+              0);
+    EXPECT_EQ(FileManager::readFile(at("outside/secret.txt")), "SECRET");
+    const int made = FileManager::openFileInFolder(at("box"), "new.txt", O_WRONLY | O_CREAT);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(::write(made, "N", 1), 1);
+    ::close(made);
+    EXPECT_EQ(FileManager::readFile(at("box/new.txt")), "N");
+    EXPECT_TRUE(FileManager::isRegularFile(at("box/new.txt")));
+    EXPECT_FALSE(FileManager::isRegularFile(at("box/inside-link")));
+    EXPECT_FALSE(FileManager::isRegularFile(at("box/sub")));
 }
 
 TEST_F(FileManagerTest, FolderSizeCountsFilesBelowWithoutFollowingLinks) {

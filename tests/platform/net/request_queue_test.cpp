@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "demo_site/demo_site.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/net/http_client.h"
 #include "tests/support/main_pump.h"
@@ -220,6 +221,10 @@ class RequestQueueTest : public kalvani::testing::MainThreadFixture {
         return made;
     }
     fs::path partial(const std::string& name) const { return folder_ / (name + ".part"); }
+    // The validator of the answer a partial file holds, kept beside it.
+    fs::path validator(const std::string& name) const {
+        return folder_ / (name + ".part.validator");
+    }
 
     FileServer server_;
     fs::path folder_;
@@ -297,6 +302,7 @@ TEST_F(RequestQueueTest, PartialFilesAreContinuedOrStartedOver) {
         server_.put(name, content);
         server_.setRangeMode(c.mode);
         writeFile(partial(name), c.partial);
+        writeFile(validator(name), "\"v1\"");
 
         RequestQueue queue;
         Recorder recorder;
@@ -310,11 +316,77 @@ TEST_F(RequestQueueTest, PartialFilesAreContinuedOrStartedOver) {
         EXPECT_FALSE(download->error().has_value()) << download->error()->description;
         EXPECT_TRUE(readFile(folder_ / name) == content) << "the file differs";
         EXPECT_FALSE(fs::exists(partial(name)));
+        EXPECT_FALSE(fs::exists(validator(name)));
         EXPECT_EQ(queue.totalBytesToDownload(), content.size());
         EXPECT_EQ(queue.bytesDownloadedSoFar(), c.downloadedAfterStart);
         // A request that had to start over is still one request to its listeners.
         EXPECT_EQ(recorder.events,
                   (std::vector<std::string>{"start " + name, "finish " + name, "queue"}));
+    }
+}
+
+TEST_F(RequestQueueTest, APartialFileWithoutTheValidatorOfItsAnswerIsStartedOver) {
+    // Left by an older version, or its answer named no version: a range could mix two files.
+    const std::string content = makeContent(3000, 'n');
+    server_.put("n.bin", content);
+    writeFile(partial("n.bin"), content.substr(0, 1000));
+    RequestQueue queue;
+    Recorder recorder;
+    recorder.attach(queue);
+    queue.addRequest(request("n.bin", true));
+    queue.start();
+    ASSERT_TRUE(pump([&] { return recorder.queueFinished == 1; }));
+    EXPECT_EQ(server_.ranges("n.bin"), std::vector<std::string>{""});
+    EXPECT_EQ(readFile(folder_ / "n.bin"), content);
+}
+
+// A file that the server replaces while a partial download of it waits: the resume names the
+// version the partial file holds (If-Range), so the server sends the new file whole instead of
+// its tail, and the result is always one version.
+TEST_F(RequestQueueTest, AResumeAcrossAChangedFileGivesTheWholeNewFile) {
+    demo::DemoSite site;
+    site.start();
+    const std::string path = "/data/report.bin";
+    const std::string before = makeContent(300'000, 'a');
+    const std::string after = makeContent(300'000, 'Z');
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        site.setFileContent(path, before);
+        const fs::path target = folder_ / (changed ? "changed.bin" : "same.bin");
+        auto download = std::make_shared<DownloadRequest>(site.baseUrl() + path);
+        download->setDownloadDestinationPath(target.string());
+        download->setAllowResumeForFileDownloads(true);
+        const fs::path part = target.string() + ".part";
+
+        // The first attempt breaks off halfway and leaves a partial file of the first version.
+        site.setFault(path, demo::Fault(demo::FaultKind::TruncatedBody).onlyTimes(1));
+        {
+            RequestQueue queue;
+            Recorder recorder;
+            recorder.attach(queue);
+            queue.addRequest(download);
+            queue.start();
+            ASSERT_TRUE(pump([&] { return recorder.queueFinished == 1; }));
+            ASSERT_TRUE(download->error().has_value());
+        }
+        ASSERT_EQ(readFile(part), before.substr(0, before.size() / 2));
+
+        if (changed) site.setFileContent(path, after);
+        site.resetRequests();
+        RequestQueue queue;
+        Recorder recorder;
+        recorder.attach(queue);
+        queue.addRequest(download);
+        queue.start();
+        ASSERT_TRUE(pump([&] { return recorder.queueFinished == 1; }));
+        EXPECT_FALSE(download->error().has_value());
+        EXPECT_EQ(download->responseStatusCode(), changed ? 200 : 206);
+        EXPECT_TRUE(readFile(target) == (changed ? after : before)) << "the file is a mix";
+        const auto requests = site.requests(path);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].range, "bytes=" + std::to_string(before.size() / 2) + "-");
+        EXPECT_FALSE(requests[0].ifRange.empty());
+        EXPECT_FALSE(fs::exists(part));
     }
 }
 
