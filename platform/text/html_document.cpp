@@ -3,6 +3,7 @@
 #include "platform/text/utf8_codec.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -43,6 +44,41 @@ class SilentErrorsScope {
     void* genericContext_;
     xmlStructuredErrorFunc structuredFunc_;
     void* structuredContext_;
+};
+
+// libxml2 stops the whole parse at an element nested deeper than 256 levels, dropping the text
+// there and everything after it. The tree is therefore kept at most kMaxTreeDepth elements deep:
+// an element below that depth is still made, with its attributes (so an image there is found),
+// but as an empty element, and its content goes to the deepest element kept. No text is lost at
+// any depth, and every walk over the tree stays shallow.
+constexpr int kMaxTreeDepth = 200;
+
+// Elements opened below kMaxTreeDepth and not closed yet, for the parse running on this thread.
+thread_local int flattenedOpen = 0;
+
+void startElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+    auto* parser = static_cast<htmlParserCtxtPtr>(context);
+    xmlSAX2StartElement(context, name, attributes);
+    if (parser->nodeNr > kMaxTreeDepth) {
+        // Made and left at once; its end tag is then skipped.
+        xmlSAX2EndElement(context, name);
+        ++flattenedOpen;
+    }
+}
+
+void endElement(void* context, const xmlChar* name) {
+    // The parser reports every start with a matching end, innermost first, so the ends of
+    // flattened elements come before any end of an element kept.
+    if (flattenedOpen > 0) {
+        --flattenedOpen;
+        return;
+    }
+    xmlSAX2EndElement(context, name);
+}
+
+// Owns a parser context.
+struct ParserFree {
+    void operator()(htmlParserCtxtPtr parser) const { htmlFreeParserCtxt(parser); }
 };
 
 void initLibxmlOnce() {
@@ -245,8 +281,14 @@ std::optional<HtmlDocument> HtmlDocument::parse(std::string_view html) {
                              HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC |
                              HTML_PARSE_COMPACT;
     SilentErrorsScope silence;
-    xmlDocPtr doc =
-        htmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr, "UTF-8", kOptions);
+    std::unique_ptr<htmlParserCtxt, ParserFree> parser(htmlNewParserCtxt());
+    if (!parser || parser->sax == nullptr) return std::nullopt;
+    parser->sax->startElement = startElement;
+    parser->sax->endElement = endElement;
+    flattenedOpen = 0;
+    xmlDocPtr doc = htmlCtxtReadMemory(parser.get(), input.data(), static_cast<int>(input.size()),
+                                       nullptr, "UTF-8", kOptions);
+    flattenedOpen = 0;
     if (doc == nullptr) return std::nullopt;
     return HtmlDocument(doc);
 }

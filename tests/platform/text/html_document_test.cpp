@@ -5,10 +5,12 @@
 #include <libxml/xmlerror.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +140,49 @@ TEST(HtmlDocumentTest, LeavesTheThreadsErrorHandlersAsTheyWere) {
     EXPECT_EQ(customErrorCalls, 0);
     EXPECT_EQ(xmlStructuredError, nullptr);
     xmlSetGenericErrorFunc(nullptr, nullptr);
+}
+
+// The elements' depth below `node` (its children are at 1).
+int depthBelow(HtmlNode node) {
+    int deepest = 0;
+    std::vector<std::pair<HtmlNode, int>> stack{{node, 0}};
+    while (!stack.empty()) {
+        auto [current, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        for (HtmlNode child = current.firstChild(); child; child = child.nextSibling())
+            if (child.isElement()) stack.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+// libxml2 stops parsing at 256 nested elements; text and images at any depth, and everything
+// after them, are still in the document, whose tree stays shallow.
+TEST(HtmlDocumentTest, DeeplyNestedTextAndImagesAreKept) {
+    for (const int depth : {10, 199, 255, 256, 1000, 20000}) {
+        SCOPED_TRACE(depth);
+        std::string html = "<p>до</p>";
+        for (int i = 0; i < depth; ++i) html += i % 2 ? "<span>" : "<div>";
+        html += "внутри <img src=\"deep.png\"> <b>жирный</b>";
+        for (int i = depth - 1; i >= 0; --i) html += i % 2 ? "</span>" : "</div>";
+        html += "<p>после <img src=\"after.png\"></p>";
+
+        const auto document = HtmlDocument::parse(html);
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->body().textContent(), "довнутри  жирныйпосле ");
+        std::vector<std::string> sources;
+        for (const auto& image : document->bodyElementsByTagName("img"))
+            sources.push_back(image.attribute("src").value_or(""));
+        EXPECT_EQ(sources, (std::vector<std::string>{"deep.png", "after.png"}));
+        EXPECT_LE(depthBelow(document->root()), 202);
+    }
+    // Unclosed elements too.
+    std::string unclosed;
+    for (int i = 0; i < 5000; ++i) unclosed += "<div><i>";
+    unclosed += "конец";
+    const auto document = HtmlDocument::parse(unclosed);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->body().textContent(), "конец");
 }
 
 TEST(HtmlDocumentTest, KeepsCyrillicTextWhateverTheMetaElementSays) {

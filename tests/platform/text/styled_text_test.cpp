@@ -285,8 +285,20 @@ TEST(StyledTextTest, DeepNestingIsCutOffNotFollowedIntoTheStack) {
     std::string html;
     for (int i = 0; i < 50000; ++i) html += "<div style='padding:1px'><b>";
     html += "deep";
-    const StyledText text = StyledText::fromHtml(html);  // the parser stops at its depth limit
+    const StyledText text = StyledText::fromHtml(html);  // the tree stays some hundred deep
     for (const auto& paragraph : text.paragraphs()) EXPECT_LE(paragraph.blocks.size(), 256u);
+    EXPECT_EQ(text.plainText(), "deep");
+}
+
+TEST(StyledTextTest, ACommentKeepsAllItsTextAtAnyDepth) {
+    std::string html = "<div>Начало</div>";
+    for (int i = 0; i < 3000; ++i) html += "<div>";
+    html += "глубоко";
+    for (int i = 0; i < 3000; ++i) html += "</div>";
+    html += "<div>Конец</div>";
+    const std::string plain = StyledText::fromHtml(html).plainText();
+    for (const char* part : {"Начало", "глубоко", "Конец"})
+        EXPECT_NE(plain.find(part), std::string::npos) << part << " in " << plain;
 }
 
 }  // namespace
