@@ -1,7 +1,63 @@
 #include "platform/graphics/image_codec.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/foundation/bundle.h"
+
+namespace platform::graphics::codec {
+namespace {
+
+// The decoder's allocations go through these, so that one decode on a thread can be held to a
+// budget of live bytes: an allocation that would go past it fails, and the decoder then gives
+// up on the image. Outside a decode there is no budget. Each block carries its size in front.
+struct DecodeBudget {
+    std::size_t limit = 0;
+    std::size_t live = 0;
+};
+thread_local DecodeBudget* currentBudget = nullptr;
+
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* budgetedAllocate(void* old, std::size_t size) {
+    std::size_t oldSize = 0;
+    char* oldBlock = nullptr;
+    if (old != nullptr) {
+        oldBlock = static_cast<char*>(old) - kBlockHeader;
+        std::memcpy(&oldSize, oldBlock, sizeof oldSize);
+    }
+    if (size > SIZE_MAX - kBlockHeader) return nullptr;
+    if (DecodeBudget* budget = currentBudget) {
+        const std::size_t others = budget->live - oldSize;
+        if (size > budget->limit || others > budget->limit - size) return nullptr;
+    }
+    auto* block = static_cast<char*>(std::realloc(oldBlock, size + kBlockHeader));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    if (DecodeBudget* budget = currentBudget) budget->live = budget->live - oldSize + size;
+    return block + kBlockHeader;
+}
+
+void budgetedFree(void* pointer) {
+    if (pointer == nullptr) return;
+    char* block = static_cast<char*>(pointer) - kBlockHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    if (DecodeBudget* budget = currentBudget) budget->live -= std::min(size, budget->live);
+    std::free(block);
+}
+
+}  // namespace
+}  // namespace platform::graphics::codec
+
+#define STBI_MALLOC(size) ::platform::graphics::codec::budgetedAllocate(nullptr, size)
+#define STBI_REALLOC(pointer, size) ::platform::graphics::codec::budgetedAllocate(pointer, size)
+#define STBI_FREE(pointer) ::platform::graphics::codec::budgetedFree(pointer)
 
 // The stb implementations live in this file only, with internal linkage, so that no other
 // library's copy of stb can clash with them. Only the three formats the site serves are decoded.
@@ -36,6 +92,52 @@ namespace platform::graphics::codec {
 static_assert(STBI_MAX_DIMENSIONS == kMaxSide);
 
 namespace {
+
+// Live decoder memory allowed per declared pixel: the inflated rows and the decoded image of a
+// 16-bit PNG with alpha, and the conversion to 8-bit RGBA, with room to spare.
+constexpr std::size_t kDecodeBytesPerPixel = 24;
+constexpr std::size_t kDecodeSlackBytes = 1 << 20;
+
+// Holds the decoder's allocations on this thread to a budget while it lives.
+class BudgetScope {
+  public:
+    explicit BudgetScope(std::size_t limit) : budget_{limit, 0}, previous_(currentBudget) {
+        currentBudget = &budget_;
+    }
+    ~BudgetScope() { currentBudget = previous_; }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+  private:
+    DecodeBudget budget_;
+    DecodeBudget* previous_;
+};
+
+std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// The decoder's PNG reader grows its buffer for a chunk to the length the chunk claims before
+// reading it, so a small file claiming a huge chunk makes it reserve that much. This walks the
+// chunks up to IEND (or the end of the bytes) and refuses a file whose chunk claims more bytes
+// than follow it.
+bool pngChunksFit(std::string_view bytes) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.starts_with(kSignature)) return true;  // not a PNG
+    std::size_t pos = kSignature.size();
+    while (pos + 8 <= bytes.size()) {
+        const std::uint64_t length = bigEndian32(bytes, pos);
+        const std::string_view type = bytes.substr(pos + 4, 4);
+        // Length, type, data and CRC.
+        if (length + 12 > bytes.size() - pos) return false;
+        if (type == "IEND") break;
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return true;
+}
 
 // The decoder's JPEG reader builds each Huffman table into a 257-entry array before checking
 // that the table's 16 code counts add up to at most 256, so a crafted table writes past the
@@ -92,17 +194,32 @@ bool withinLimits(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPixels;
 }
 
+std::int64_t maxDecodePixels() {
+    const auto text = Bundle::main().infoValue("maxImagePixels");
+    if (!text || text->empty()) return kDefaultDecodePixels;
+    char* end = nullptr;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    if (end == text->c_str() || *end != '\0' || value <= 0) return kDefaultDecodePixels;
+    return std::min<long long>(value, kMaxPixels);
+}
+
 std::optional<Pixels> decode(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int length = static_cast<int>(bytes.size());
-    if (!jpegTablesAreSafe(bytes)) return std::nullopt;
+    if (!jpegTablesAreSafe(bytes) || !pngChunksFit(bytes)) return std::nullopt;
 
     // The header first: a huge image is refused before its pixels are allocated.
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return std::nullopt;
-    if (!withinLimits(width, height)) return std::nullopt;
+    {
+        BudgetScope headerOnly(kDecodeSlackBytes + bytes.size());
+        if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return std::nullopt;
+    }
+    const std::int64_t pixels64 = static_cast<std::int64_t>(width) * height;
+    if (!withinLimits(width, height) || pixels64 > maxDecodePixels()) return std::nullopt;
 
+    BudgetScope budget(static_cast<std::size_t>(pixels64) * kDecodeBytesPerPixel +
+                       kDecodeSlackBytes + bytes.size());
     stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!decoded) return std::nullopt;
     Pixels pixels;

@@ -11,11 +11,16 @@
 // platform/graphics; the rest of the system goes through Bitmap.
 namespace platform::graphics::codec {
 
-// Images above these limits are refused before any pixel memory is taken.
+// Bitmaps above these limits are never made.
 inline constexpr int kMaxSide = 16384;
 inline constexpr std::int64_t kMaxPixels = 100'000'000;
 
 bool withinLimits(std::int64_t width, std::int64_t height);
+
+// The most pixels a decoded image may have: the bundle's "maxImagePixels" when it is a positive
+// whole number, else kDefaultDecodePixels (4096 x 4096, plenty for a phone or tablet screen).
+inline constexpr std::int64_t kDefaultDecodePixels = 4096 * 4096;
+std::int64_t maxDecodePixels();
 
 struct Pixels {
     int width = 0;
@@ -24,7 +29,10 @@ struct Pixels {
 };
 
 // PNG, JPEG or GIF (its first frame) to RGBA. Nothing for bytes that are not such an image,
-// are damaged, or describe an image above the limits.
+// are damaged, or describe an image above the limits. The size the file declares is checked
+// before any pixel memory is taken, a PNG chunk that claims more bytes than the file holds is
+// refused before the decoder sees it, and the decoder's own allocations are held to what an
+// image of the declared size needs, so no file can make it reserve more.
 std::optional<Pixels> decode(std::string_view bytes);
 
 // The PNG file of the pixels; empty on failure.
