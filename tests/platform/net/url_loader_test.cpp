@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -275,12 +276,17 @@ TEST_F(URLLoaderTest, NoAnswerFromTheNetworkIsAnError) {
 
     // Silent: the connection is accepted but nothing ever comes back. The request's time-out
     // (1 s) ends the load long before the client's own stall limit (30 s) or the pump's bound.
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    server_->Get("/silent", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, 10s, [&] { return release; });
+    // The handler outlives this test body (the server stops in the fixture), so what it waits
+    // on is shared with it rather than kept on this stack.
+    struct Release {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+    };
+    const auto gate = std::make_shared<Release>();
+    server_->Get("/silent", [gate](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(gate->mutex);
+        gate->released.wait_for(lock, 10s, [&] { return gate->release; });
         res.set_content("late", "text/plain");
     });
     std::optional<URLLoadResult> silent;
@@ -289,10 +295,10 @@ TEST_F(URLLoaderTest, NoAnswerFromTheNetworkIsAnError) {
         [&](URLLoadResult result) { silent = std::move(result); });
     const bool ended = kalvani::testing::pump([&] { return silent.has_value(); }, 2.5);
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        std::lock_guard lock(gate->mutex);
+        gate->release = true;
     }
-    released.notify_all();
+    gate->released.notify_all();
     ASSERT_TRUE(ended);
     ASSERT_FALSE(silent->succeeded());
     EXPECT_EQ(silent->error->code, URLErrorCode::NetworkFailure);
