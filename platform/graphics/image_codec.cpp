@@ -149,8 +149,12 @@ bool jpegTablesAreSafe(std::string_view bytes) {
     auto at = [&](std::size_t i) -> unsigned {  // the decoder reads zeros past the end
         return i < size ? static_cast<unsigned char>(bytes[i]) : 0u;
     };
-    if (at(0) != 0xFF || at(1) != 0xD8) return true;  // not a JPEG
-    std::size_t pos = 2;
+    // The decoder takes any run of 0xFF fill bytes before a marker, the first one included.
+    if (at(0) != 0xFF) return true;  // not a JPEG
+    std::size_t pos = 0;
+    while (pos < size && at(pos) == 0xFF) ++pos;
+    if (at(pos) != 0xD8) return true;  // not a JPEG
+    ++pos;
     while (pos < size) {
         while (pos < size && at(pos) != 0xFF) ++pos;
         while (pos < size && at(pos) == 0xFF) ++pos;

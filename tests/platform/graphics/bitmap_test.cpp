@@ -170,6 +170,9 @@ TEST(BitmapTest, JpegWithAnOversizedHuffmanTableIsRefused) {
     ASSERT_NE(table, std::string::npos);
     for (int i = 0; i < 16; ++i) bytes[table + 5 + i] = '\xff';  // 4,080 codes in one table
     EXPECT_EQ(Bitmap::imageWithData(bytes), nullptr);
+    // The decoder takes fill bytes before the start marker too (a fuzzing find).
+    EXPECT_EQ(Bitmap::imageWithData("\xff\xff" + bytes), nullptr);
+    EXPECT_NE(Bitmap::imageWithData("\xff\xff" + jpeg(8, 8, pattern(8, 8))), nullptr);
 }
 
 TEST(BitmapTest, DamagedFilesNeverBreakTheDecoder) {
