@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/draw_op.h"
+#include "platform/graphics/graphics_context.h"
+
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
@@ -32,6 +35,27 @@ TEST_F(SwitchTest, TapTurnsItOverAndSendsValueChangedButCodeDoesNot) {
     driver.tap(*toggle);
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(values.size(), 2u);
+}
+
+// The track's colour and the knob's end tell the state in a picture.
+TEST_F(SwitchTest, DrawsItsStateAsTheTrackColourAndTheKnobsSide) {
+    Switch toggle;
+    for (const bool on : {true, false}) {
+        toggle.setOn(on);
+        graphics::GraphicsContext context(Switch::kSize);
+        toggle.renderInContext(context);
+        std::vector<Color> fills;
+        float knobX = -1;
+        for (const auto& op : context.operations()) {
+            if (op.kind == graphics::DrawOp::Kind::SetFillColor) fills.push_back(op.color);
+            if (op.kind == graphics::DrawOp::Kind::MoveToPoint && fills.size() == 2)
+                knobX = knobX < 0 ? op.point.x : knobX;
+        }
+        ASSERT_EQ(fills.size(), 2u) << on;
+        EXPECT_EQ(fills[0] == Switch::kOnColor, on);
+        EXPECT_EQ(fills[1], Color::white());
+        EXPECT_EQ(knobX > Switch::kSize.width / 2, on);
+    }
 }
 
 }  // namespace
