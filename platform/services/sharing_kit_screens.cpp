@@ -1,0 +1,242 @@
+#include "platform/services/sharing_kit_screens.h"
+
+#include "platform/foundation/device.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/sharing_kit.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_bar.h"
+#include "platform/ui/navigation_item.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/window.h"
+
+namespace platform::services {
+
+namespace {
+
+using graphics::Color;
+using graphics::Font;
+using graphics::Rect;
+using ui::Autoresizing;
+
+constexpr float kBarHeight = ui::kNavigationBarHeight;
+constexpr float kMargin = 20;
+constexpr float kFieldHeight = 31;
+constexpr float kGap = 10;
+constexpr float kPromptHeight = 40;
+constexpr float kAccountHeight = 20;
+constexpr float kAddressHeight = 36;
+constexpr int kPresenterDepth = 16;
+
+const Color kBackground = Color::fromBytes(226, 229, 234);
+const Color kBarColor = Color::fromBytes(74, 92, 122);
+
+// A tablet's screens take every orientation, a phone's all but upside down.
+bool turnsTo(ui::InterfaceOrientation orientation) {
+    return Device::isTabletIdiom() || orientation != ui::InterfaceOrientation::PortraitUpsideDown;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// A full-screen view with the kit's bar: the service's name, "Отмена" and the action.
+std::shared_ptr<ui::NavigationBar> makeScreen(ui::ViewController& controller,
+                                              const std::string& title,
+                                              std::shared_ptr<ui::BarButtonItem> cancel,
+                                              std::shared_ptr<ui::BarButtonItem> action) {
+    auto view = std::make_shared<ui::View>(ui::ViewController::defaultViewFrame());
+    view->setBackgroundColor(kBackground);
+    view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    auto bar = std::make_shared<ui::NavigationBar>(Rect(0, 0, view->bounds().width(), kBarHeight));
+    bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    bar->setBackgroundColor(kBarColor);
+    auto item = std::make_shared<ui::NavigationItem>(title);
+    item->setLeftBarButtonItem(std::move(cancel));
+    item->setRightBarButtonItem(std::move(action));
+    bar->pushNavigationItem(item, /*animated=*/false);
+    view->addSubview(bar);
+    controller.setView(view);
+    return bar;
+}
+
+std::shared_ptr<ui::Label> makeLabel(const Rect& frame, const std::string& text, float fontSize,
+                                     Color color, int lines) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setText(text);
+    label->setFont(Font::systemFont(fontSize));
+    label->setTextColor(color);
+    label->setNumberOfLines(lines);
+    label->setBackgroundColor(std::nullopt);
+    label->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    return label;
+}
+
+std::shared_ptr<ui::TextField> makeField(const Rect& frame, const std::string& placeholder) {
+    auto field = std::make_shared<ui::TextField>(frame);
+    field->setPlaceholder(placeholder);
+    field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    field->setBackgroundColor(Color::white());
+    field->setFont(Font::systemFont(15));
+    field->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    return field;
+}
+
+}  // namespace
+
+bool presentSharingScreen(const std::shared_ptr<ui::ViewController>& screen) {
+    auto presenter = SharingKit::rootViewController();
+    if (!presenter) {
+        if (auto window = ui::Application::shared().keyWindow())
+            presenter = ui::ViewController::frontController(*window);
+    }
+    for (int depth = 0; presenter && depth < kPresenterDepth; ++depth) {
+        auto presented = presenter->modalViewController();
+        if (!presented || presented == presenter) break;
+        presenter = presented;
+    }
+    if (!presenter) return false;
+    presenter->presentModalViewController(screen, /*animated=*/true);
+    return true;
+}
+
+// ---- authorisation ----------------------------------------------------------------------------
+
+SharingAuthorizationViewController::SharingAuthorizationViewController(
+    std::shared_ptr<Sharer> sharer, Completion completion)
+    : sharer_(std::move(sharer)), completion_(std::move(completion)) {
+    setTitle(sharer_->sharerTitle());
+}
+
+SharingAuthorizationViewController::~SharingAuthorizationViewController() = default;
+
+void SharingAuthorizationViewController::loadView() {
+    auto self = std::static_pointer_cast<SharingAuthorizationViewController>(shared_from_this());
+    const std::string service = sharer_->sharerTitle();
+    bar_ = makeScreen(
+        *this, service,
+        ui::BarButtonItem::withTitle(std::string("Отмена"), ui::BarButtonItemStyle::Bordered, self,
+                                     &SharingAuthorizationViewController::cancel),
+        ui::BarButtonItem::withTitle(std::string("Войти"), ui::BarButtonItemStyle::Done, self,
+                                     &SharingAuthorizationViewController::login));
+    const auto& root = view();
+    const float width = root->bounds().width() - 2 * kMargin;
+    float y = kBarHeight + kMargin;
+    root->addSubview(makeLabel(Rect(kMargin, y, width, kPromptHeight),
+                               "Войдите в " + service + ", чтобы делиться статьями.", 15,
+                               Color::darkGray(), 0));
+    y += kPromptHeight + kGap;
+    nameField_ = makeField(Rect(kMargin, y, width, kFieldHeight), "Имя пользователя");
+    nameField_->setReturnKeyType(ui::ReturnKeyType::Done);
+    nameField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
+    root->addSubview(nameField_);
+}
+
+bool SharingAuthorizationViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) {
+    return turnsTo(orientation);
+}
+
+void SharingAuthorizationViewController::login() {
+    view();
+    const std::string name = trimmed(nameField_->text());
+    if (name.empty()) return;
+    sharer_->setAccountName(name);
+    nameField_->resignFirstResponder();
+    // Closed at once, so that the share form can take its place.
+    dismissModalViewControllerAnimated(/*animated=*/false);
+    finish(/*success=*/true);
+}
+
+void SharingAuthorizationViewController::cancel() {
+    if (nameField_) nameField_->resignFirstResponder();
+    dismissModalViewControllerAnimated(/*animated=*/true);
+    finish(/*success=*/false);
+}
+
+bool SharingAuthorizationViewController::textFieldShouldReturn(ui::TextField&) {
+    login();
+    return false;
+}
+
+void SharingAuthorizationViewController::finish(bool success) {
+    Notification notification;
+    notification.name = SharingKit::kAuthorizationDidFinishNotification;
+    notification.userInfo["success"] = success;
+    NotificationCenter::defaultCenter().post(notification);
+    auto completion = std::move(completion_);
+    completion_ = nullptr;
+    if (success && completion) completion();
+}
+
+// ---- share form ---------------------------------------------------------------------------------
+
+SharingFormViewController::SharingFormViewController(std::shared_ptr<Sharer> sharer)
+    : sharer_(std::move(sharer)) {
+    setTitle(sharer_->sharerTitle());
+}
+
+SharingFormViewController::~SharingFormViewController() = default;
+
+void SharingFormViewController::loadView() {
+    auto self = std::static_pointer_cast<SharingFormViewController>(shared_from_this());
+    bar_ = makeScreen(
+        *this, sharer_->sharerTitle(),
+        ui::BarButtonItem::withTitle(std::string("Отмена"), ui::BarButtonItemStyle::Bordered, self,
+                                     &SharingFormViewController::cancel),
+        ui::BarButtonItem::withTitle(std::string("Отправить"), ui::BarButtonItemStyle::Done, self,
+                                     &SharingFormViewController::send));
+    const auto& root = view();
+    const float width = root->bounds().width() - 2 * kMargin;
+    float y = kBarHeight + kGap;
+    if (auto account = sharer_->accountName()) {
+        root->addSubview(makeLabel(Rect(kMargin, y, width, kAccountHeight), "Аккаунт: " + *account,
+                                   13, Color::darkGray(), 1));
+        y += kAccountHeight + kGap;
+    }
+    const ShareItem& item = sharer_->item();
+    titleField_ = makeField(Rect(kMargin, y, width, kFieldHeight), "Заголовок");
+    titleField_->setText(item.title);
+    root->addSubview(titleField_);
+    y += kFieldHeight + kGap;
+    if (item.shareType == ShareType::URL) {
+        root->addSubview(
+            makeLabel(Rect(kMargin, y, width, kAddressHeight), item.url, 13, Color::gray(), 2));
+        return;
+    }
+    textView_ = std::make_shared<ui::TextView>(
+        Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)));
+    textView_->setText(item.text);
+    textView_->setFont(Font::systemFont(14));
+    textView_->setBackgroundColor(Color::white());
+    textView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    root->addSubview(textView_);
+}
+
+bool SharingFormViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) {
+    return turnsTo(orientation);
+}
+
+void SharingFormViewController::send() {
+    view();
+    ShareItem item = sharer_->item();
+    item.title = titleField_->text();
+    if (textView_) item.text = textView_->text();
+    sharer_->setItem(std::move(item));
+    view()->endEditing(/*force=*/true);
+    auto sharer = sharer_;
+    dismissModalViewControllerAnimated(/*animated=*/true);
+    sharer->send();
+}
+
+void SharingFormViewController::cancel() {
+    if (isViewLoaded()) view()->endEditing(/*force=*/true);
+    dismissModalViewControllerAnimated(/*animated=*/true);
+}
+
+}  // namespace platform::services
