@@ -96,6 +96,7 @@ class Parser {
         if (name == "background") return bare(Command::Kind::Background);
         if (name == "activate") return bare(Command::Kind::Activate);
         if (name == "show") return bare(Command::Kind::Show);
+        if (name == "paste") return bare(Command::Kind::Paste);
         if (name == "help") return bare(Command::Kind::Help);
         if (name == "quit") return bare(Command::Kind::Quit);
         return fail("unknown command \"" + name + "\" (help lists the commands)");
@@ -296,6 +297,7 @@ std::string commandHelp() {
            "  network wifi|cellular|offline\n"
            "  screenshot FILE.png      a picture of the screen\n"
            "  show                     print the screen again\n"
+           "  paste                    print what the pasteboard holds\n"
            "  help                     this list\n"
            "  quit\n";
 }

@@ -25,6 +25,7 @@ struct Command {
         Activate,
         Network,     // network wifi|cellular|offline
         Screenshot,  // screenshot FILE.png
+        Paste,       // paste: print the general pasteboard
         Show,
         Help,
         Quit,

@@ -17,6 +17,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/random.h"
 #include "platform/services/network_status.h"
+#include "platform/services/pasteboard.h"
 #include "platform/simulator/idle.h"
 #include "platform/simulator/screen_painter.h"
 #include "platform/ui/application.h"
@@ -230,6 +231,12 @@ Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
             return Outcome::Quit;
         case Kind::Show:
             break;
+        case Kind::Paste: {
+            const auto text = platform::services::Pasteboard::general().string();
+            out_ << "pasteboard: " << (text ? "\"" + *text + "\"" : std::string("(empty)")) << "\n";
+            out_.flush();
+            return Outcome::Done;
+        }
         case Kind::Tap:
             if (command.hasPoint) {
                 auto win = window();

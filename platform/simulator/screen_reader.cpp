@@ -48,6 +48,10 @@ namespace {
 constexpr float kSmallestImage = 6;
 // Views more transparent than this do not show (as in hit-testing).
 constexpr float kInvisibleAlpha = 0.01f;
+// An element taller than two rows that holds other elements is read as an area of its own.
+constexpr float kLargestOneLineElement = 88;
+// A view this opaque (and with a background this opaque) hides what lies under it.
+constexpr float kOpaqueAlpha = 0.99f;
 
 std::string number(float value) {
     char buffer[32];
@@ -362,6 +366,18 @@ class Reader {
         const OwnText own = onScreen ? ownText(*view) : OwnText{};
         if (onScreen && takesTouches(*view) && reaches(*view, frame)) {
             const int n = addElement(view, frame);
+            if (!own.coversChildren && frame.height() > kLargestOneLineElement &&
+                holdsElements(*view)) {
+                // An area of its own (a scrolling area, a popup that takes taps): its line, then
+                // what it holds on lines of their own.
+                std::string head = own.text;
+                if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view))
+                    head = scrollPosition(*scroll);
+                if (head.empty()) head = "(" + view->className() + ")";
+                emit("[" + std::to_string(n) + "] " + head, false, lines, parts);
+                visitChildren(*view, lines, parts);
+                return;
+            }
             Parts inside;
             inside.add(own.text, own.image);
             if (!own.coversChildren) visitChildren(*view, lines, &inside);
@@ -378,7 +394,39 @@ class Reader {
     }
 
     void visitChildren(const View& view, std::vector<std::string>& lines, Parts* parts) {
-        for (const auto& child : inReadingOrder(view)) visit(child, lines, parts);
+        for (const auto& child : inReadingOrder(view))
+            if (!coveredBySibling(view, *child)) visit(child, lines, parts);
+    }
+
+    // Whether a view below `view` takes touches.
+    static bool holdsElements(const View& view) {
+        for (const auto& child : view.subviews()) {
+            if (!child || !shows(*child)) continue;
+            if (takesTouches(*child) || holdsElements(*child)) return true;
+        }
+        return false;
+    }
+
+    // Whether a sibling in front of `child` hides it: an opaque view (its background and alpha
+    // full) whose frame holds the child's whole frame, as a popup laid over a screen does.
+    static bool coveredBySibling(const View& parent, const View& child) {
+        const auto& siblings = parent.subviews();
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [&](const ViewPtr& sibling) { return sibling.get() == &child; });
+        if (it == siblings.end()) return false;
+        const Rect frame = child.frame();
+        for (++it; it != siblings.end(); ++it) {
+            const View& front = **it;
+            const auto& background = front.backgroundColor();
+            if (!shows(front) || front.alpha() < kOpaqueAlpha || !background ||
+                background->a < kOpaqueAlpha)
+                continue;
+            const Rect cover = front.frame();
+            if (cover.minX() <= frame.minX() && cover.minY() <= frame.minY() &&
+                cover.maxX() >= frame.maxX() && cover.maxY() >= frame.maxY())
+                return true;
+        }
+        return false;
     }
 
     static std::string scrollPosition(const ui::ScrollView& scroll) {

@@ -35,6 +35,7 @@ TEST(CommandsTest, ReadsEveryCommand) {
         {"network offline", Kind::Network},
         {"screenshot out/top.png", Kind::Screenshot},
         {"show  # again", Kind::Show},
+        {"paste", Kind::Paste},
         {"help", Kind::Help},
         {"quit", Kind::Quit},
     };
@@ -87,6 +88,7 @@ TEST(CommandsTest, BadLinesSayWhatIsWrong) {
         {"network 5g", "network is wifi, cellular or offline, not \"5g\""},
         {"screenshot shot.jpg", "the picture's file name must end in .png, not \"shot.jpg\""},
         {"back 2", "back takes nothing after it"},
+        {"paste 1", "paste takes nothing after it"},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCommand(c.line).error, c.error) << c.line;
 }

@@ -17,6 +17,7 @@
 #include "platform/foundation/process_reset.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/network_status.h"
+#include "platform/services/pasteboard.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 
@@ -188,6 +189,15 @@ TEST_F(SimulatorTest, OddSequencesNeverBreakIt) {
         (folder_ / "no" / "folder" / "x.png").string() + "\n\t\n#\nhelp\n";
     EXPECT_EQ(script(lines), 1);  // some lines are bad, each said so
     EXPECT_NE(out_.str().find("phone · portrait"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, PastePrintsWhatThePasteboardHolds) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(script("paste\n"), 0);
+    platform::services::Pasteboard::general().setString("http://site/t=1");
+    simulator_->execute("paste");
+    EXPECT_EQ(out_.str(), "pasteboard: (empty)\npasteboard: \"http://site/t=1\"\n");
 }
 
 TEST_F(SimulatorTest, TheTabletSaysItIsNotReady) {

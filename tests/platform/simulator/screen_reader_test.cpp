@@ -134,6 +134,59 @@ TEST_F(ScreenReaderTest, ScreenRolesAndAccessibilityLabelsShapeTheText) {
     EXPECT_EQ(read.text.find("not read"), std::string::npos);
 }
 
+// An opaque view laid over the whole of a sibling hides it; a see-through one does not.
+TEST_F(ScreenReaderTest, AnOpaqueOverlayHidesTheViewsItCovers) {
+    auto list = showList();
+    const auto& root = list->view();
+    auto overlay = std::make_shared<ui::View>(root->bounds());
+    overlay->setBackgroundColor(graphics::Color::black().withAlpha(0.5f));
+    auto text = std::make_shared<ui::Label>(Rect(0, 100, 320, 20));
+    text->setText("Поверх списка");
+    overlay->addSubview(text);
+    root->addSubview(overlay);
+    advance(1);
+    const auto seeThrough = readScreen(*window_, "phone");
+    EXPECT_NE(seeThrough.text.find("Row 1\n"), std::string::npos) << seeThrough.text;
+
+    overlay->setBackgroundColor(graphics::Color::white());
+    const auto covered = readScreen(*window_, "phone");
+    EXPECT_EQ(covered.text.find("Row 1"), std::string::npos) << covered.text;
+    EXPECT_NE(covered.text.find("── content\n   Поверх списка\n"), std::string::npos)
+        << covered.text;
+    EXPECT_TRUE(covered.elements.empty());
+
+    // Smaller than the table, it hides nothing of it.
+    overlay->setFrame(Rect(0, 0, 320, 100));
+    EXPECT_NE(readScreen(*window_, "phone").text.find("Row 1\n"), std::string::npos);
+}
+
+// A scrolling area reads its contents line by line; a small element keeps them on its line.
+TEST_F(ScreenReaderTest, ALargeElementHoldingElementsReadsAsAnArea) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 320, 300));
+    scroll->setContentSize({320, 600});
+    for (int i = 0; i < 2; ++i) {
+        auto button = std::make_shared<ui::Button>(Rect(10, 10 + 50.0f * i, 300, 40));
+        button->setTitle(i == 0 ? "Первая" : "Вторая", ui::ControlState::Normal);
+        scroll->addSubview(button);
+    }
+    screen->view()->addSubview(scroll);
+    auto row = std::make_shared<ui::View>(Rect(0, 320, 320, 44));
+    row->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+    auto inRow = std::make_shared<ui::Button>(Rect(250, 5, 60, 30));
+    inRow->setTitle("Ещё", ui::ControlState::Normal);
+    row->addSubview(inRow);
+    screen->view()->addSubview(row);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── content\n   [1] scroll offset 0 of 600\n   [2] Первая\n"
+                             "   [3] Вторая\n   [4] [5] Ещё\n"),
+              std::string::npos)
+        << read.text;
+}
+
 TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
     auto screen = std::make_shared<ui::ViewController>();
     window_->setRootViewController(screen);
