@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kalvani {
+
+// Registers the interface file "ArticleSharingView".
+void registerSharingInterfaceFiles();
+
+}  // namespace kalvani

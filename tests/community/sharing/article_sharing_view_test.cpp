@@ -1,0 +1,154 @@
+#include "community/sharing/article_sharing_view.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/news.h"
+#include "core/util/ui_utils.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/analytics_tracker.h"
+#include "platform/services/pasteboard.h"
+#include "platform/services/sharing_kit.h"
+#include "platform/ui/status_overlay.h"
+#include "tests/support/screens/screen_fixture.h"
+
+namespace kalvani {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ArticleSharingViewTest : public testing::ScreenFixture {
+  protected:
+    void didStartApp() override {
+        tracker = std::make_shared<platform::services::RecordingAnalyticsTracker>();
+        platform::services::AnalyticsTracker::install(tracker);
+    }
+
+    std::shared_ptr<ArticleSharingView> openPopup() {
+        auto news = News::create();
+        news->setThreadId(318541);
+        news->setTitle(std::string("Новость"));
+        auto popup =
+            std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
+        popup->show();
+        waitIdle();
+        return popup;
+    }
+
+    // The row read left to right (each button's service and state, "more" for show-more), then
+    // the transparent buttons, which take no place.
+    static Strings row(ArticleSharingView& popup) {
+        auto buttons = popup.buttonsContainerView()->subviews();
+        std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+            const bool aHidden = a->alpha() < 0.01f, bHidden = b->alpha() < 0.01f;
+            if (aHidden != bHidden) return bHidden;
+            return a->frame().minX() < b->frame().minX();
+        });
+        Strings names;
+        for (const auto& view : buttons) {
+            auto button = std::dynamic_pointer_cast<ArticleSharingButton>(view);
+            std::string name =
+                button->showMore() ? std::string("more") : *button->button()->accessibilityLabel();
+            if (button->alpha() < 0.01f) name += " (hidden)";
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    std::shared_ptr<platform::services::RecordingAnalyticsTracker> tracker;
+};
+
+TEST_F(ArticleSharingViewTest, APhoneShowsTheMainServicesAndSlidesTheOthersIn) {
+    launch();
+    auto popup = openPopup();
+    EXPECT_EQ(tracker->pageviews().back(), "Sharing");
+    EXPECT_EQ(row(*popup),
+              (Strings{"Safari (on)", "Почта (on)", "Копировать ссылку (on)", "more"}));
+    EXPECT_EQ(popup->bodyView()->frame(),
+              platform::graphics::Rect(0, ArticleSharingView::kPhonePortraitOriginY, 320, 60));
+    const std::string text = screenText();
+    EXPECT_NE(text.find("Safari (on)"), std::string::npos) << text;
+
+    popup->articleSharingButtonShowMoreDidTap();
+    EXPECT_TRUE(popup->allButtonsShown());
+    EXPECT_EQ(row(*popup),
+              (Strings{"Safari (on)", "Почта (on)", "Копировать ссылку (on)", "ВКонтакте (off)",
+                       "Facebook (off)", "Twitter (off)", "Evernote (off)", "more (hidden)"}));
+    // Seven buttons take 306 points and end 8 points before the row's right end.
+    const auto& container = *popup->buttonsContainerView();
+    float left = 1e9f, right = 0;
+    for (const auto& view : container.subviews()) {
+        if (view == popup->showMoreButton()) continue;
+        left = std::min(left, utils::left(*view));
+        right = std::max(right, utils::right(*view));
+        EXPECT_EQ(utils::top(*view), ArticleSharingView::kButtonTop);
+    }
+    EXPECT_EQ(right, utils::width(container) - 8);
+    EXPECT_EQ(right - left, 306);
+}
+
+TEST_F(ArticleSharingViewTest, EveryServiceConnectedLeavesNoShowMore) {
+    for (auto make : {ArticleSharer::sharerForType(0), ArticleSharer::sharerForType(1),
+                      ArticleSharer::sharerForType(2), ArticleSharer::sharerForType(3)})
+        make()->setAccountName("ivan");
+    launch();
+    auto popup = openPopup();
+    EXPECT_FALSE(popup->showMoreButton());
+    EXPECT_EQ(row(*popup).size(), 7u);
+}
+
+TEST_F(ArticleSharingViewTest, ATabletShowsAllSevenInTheTableOrder) {
+    restartAs(platform::DeviceFacts::tablet());
+    launch();
+    auto popup = openPopup();
+    EXPECT_EQ(row(*popup),
+              (Strings{"Safari (on)", "Почта (on)", "Копировать ссылку (on)", "ВКонтакте (off)",
+                       "Facebook (off)", "Twitter (off)", "Evernote (off)"}));
+    EXPECT_FALSE(popup->showMoreButton());
+    EXPECT_EQ(utils::top(*popup->bodyView()), ArticleSharingView::kTabletPortraitOriginY);
+}
+
+TEST_F(ArticleSharingViewTest, AnAuthorisationWhileOpenSwitchesPicturesInPlace) {
+    launch();
+    auto popup = openPopup();
+    popup->articleSharingButtonShowMoreDidTap();
+    platform::services::TwitterSharer().setAccountName("ivan");
+    platform::NotificationCenter::defaultCenter().post(
+        platform::services::SharingKit::kAuthorizationDidFinishNotification);
+    EXPECT_EQ(row(*popup),
+              (Strings{"Safari (on)", "Почта (on)", "Копировать ссылку (on)", "ВКонтакте (off)",
+                       "Facebook (off)", "Twitter (on)", "Evernote (off)", "more (hidden)"}));
+}
+
+TEST_F(ArticleSharingViewTest, AServiceTapClosesThePopupAndShares) {
+    launch();
+    platform::ui::StatusOverlay::currentOverlay()->showCompleted("Сохранено!");
+    auto popup = openPopup();
+    EXPECT_FALSE(platform::ui::StatusOverlay::currentOverlay()->isShowing());  // hidden on show
+
+    auto copy = std::dynamic_pointer_cast<ArticleSharingButton>(
+        popup->buttonsContainerView()->subviews()[2]);
+    ASSERT_EQ(copy->type(), SharingServiceCopyLink);
+    touch().tap(*copy->button());
+    wait(BasePopupView::kSlideDuration);
+    EXPECT_FALSE(popup->superview());
+    EXPECT_EQ(platform::services::Pasteboard::general().string(),
+              site_.baseUrl() + "/forum/showthread.php?t=318541");
+}
+
+TEST_F(ArticleSharingViewTest, RotatingWhileOpenMovesThePanel) {
+    launch();
+    auto popup = openPopup();
+    ASSERT_TRUE(
+        platform::ui::rotateInterface(window(), platform::ui::InterfaceOrientation::LandscapeLeft));
+    waitIdle();
+    EXPECT_EQ(utils::top(*popup->bodyView()), ArticleSharingView::kPhoneLandscapeOriginY);
+    EXPECT_EQ(utils::height(*popup->bodyView()), ArticleSharingView::kBodyHeight);
+}
+
+}  // namespace
+}  // namespace kalvani
