@@ -10,6 +10,7 @@
 #include "core/user_info.h"
 #include "core/util/ui_utils.h"
 #include "platform/services/analytics_tracker.h"
+#include "platform/services/credential_store.h"
 #include "platform/ui/application.h"
 #include "tests/support/screens/screen_fixture.h"
 
@@ -152,6 +153,33 @@ TEST_F(LoginViewTest, AnAcceptedLoginIsStoredAndClosesThePopupWithoutAMessage) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->login(), "demo");
     EXPECT_EQ(stored->password(), "demo123");
+}
+
+// The site accepts the login but the device cannot keep it: saying "logged in" would leave the
+// user without a login at the next comment, so the popup stays and says so.
+TEST_F(LoginViewTest, AnAcceptedLoginTheDeviceCannotKeepIsShownAsAFailure) {
+    auto store = std::make_shared<platform::services::InMemoryCredentialStore>();
+    launch();
+    platform::services::CredentialStore::install(store);
+    ASSERT_TRUE(UserInfo::userWithLogin("old", "old-secret")->save());
+    store->setRefusesWrites(true);
+    auto popup = open();
+    login(*popup, "demo", "demo123");
+    waitIdle();
+    EXPECT_EQ(popup->errorLabel->text(), LoginView::kNotStoredMessage);
+    EXPECT_EQ(popup->errorLabel->alpha(), 1);
+    EXPECT_TRUE(popup->superview());
+    EXPECT_EQ(delegate->closed, 0);
+    EXPECT_TRUE(popup->loginButton->isEnabled());
+    ASSERT_TRUE(UserInfo::loadUserInfo());
+    EXPECT_EQ(UserInfo::loadUserInfo()->login(), "old");
+
+    store->setRefusesWrites(false);
+    login(*popup, "demo", "demo123");
+    waitIdle();
+    EXPECT_EQ(delegate->closed, 1);
+    ASSERT_TRUE(UserInfo::loadUserInfo());
+    EXPECT_EQ(UserInfo::loadUserInfo()->login(), "demo");
 }
 
 TEST_F(LoginViewTest, ClosingWhileALoginRunsStillStoresItAndTellsALivingDelegateAgain) {

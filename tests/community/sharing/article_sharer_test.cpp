@@ -104,7 +104,8 @@ TEST_F(ArticleSharerTest, ConnectedServicesMoveUpAmongTheMainServices) {
 
 TEST_F(ArticleSharerTest, TheSharedAddressAndTitles) {
     const auto news = newsItem(4294967296, "Новость дня", "<p>x</p>");
-    EXPECT_EQ(ArticleSharer::urlForNews(*news), threadUrl(4294967296));
+    EXPECT_EQ(ArticleSharer::urlForNews(*news),
+              site_.baseUrl() + "/forum/showthread.php?t=4294967296");  // no 32-bit cut
     EXPECT_EQ(ArticleSharer::twitterTitle(*news), "Новость дня (via @Kalvani_ru)");
 }
 
