@@ -20,6 +20,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
+#include "platform/ui/paging_scroll_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/status_overlay.h"
 #include "platform/ui/switch.h"
@@ -92,6 +93,13 @@ std::string shownText(const ui::Label& label) {
         if (line.truncated) shown += "…";
     }
     return shown;
+}
+
+// A table row with the standard check mark.
+bool checked(const View& view) {
+    auto* cell = dynamic_cast<const ui::TableViewCell*>(&view);
+    return cell && !cell->accessoryView() &&
+           cell->accessoryType() == ui::TableViewCellAccessoryType::Checkmark;
 }
 
 bool shows(const View& view) {
@@ -362,8 +370,13 @@ class Reader {
             readTabBar(bar, lines, parts);
             return;
         }
+        if (auto paging = std::dynamic_pointer_cast<ui::PagingScrollView>(view)) {
+            readPagingView(paging, lines, parts);
+            return;
+        }
 
         const OwnText own = onScreen ? ownText(*view) : OwnText{};
+        const auto value = onScreen ? view->accessibilityValue() : std::nullopt;
         if (onScreen && takesTouches(*view) && reaches(*view, frame)) {
             const int n = addElement(view, frame);
             if (!own.coversChildren && frame.height() > kLargestOneLineElement &&
@@ -379,8 +392,10 @@ class Reader {
                 return;
             }
             Parts inside;
+            if (value) inside.add(*value, false);
             inside.add(own.text, own.image);
             if (!own.coversChildren) visitChildren(*view, lines, &inside);
+            if (checked(*view)) inside.add("✓", false);
             if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view))
                 inside.texts.insert(inside.texts.begin(), scrollPosition(*scroll));
             std::string text =
@@ -389,8 +404,32 @@ class Reader {
             emit(std::move(text), false, lines, parts);
             return;
         }
+        if (value) emit(*value, false, lines, parts);
         emit(own.text, own.image, lines, parts);
         if (!own.coversChildren) visitChildren(*view, lines, parts);
+    }
+
+    // A paged view: a line for the pages ("pages, 2 of 5"), numbered as the element that the
+    // pages swipe on, then what the page in view shows, line by line.
+    void readPagingView(const std::shared_ptr<ui::PagingScrollView>& paging,
+                        std::vector<std::string>& lines, Parts* parts) {
+        const Rect frame = visibleFrameInWindow(*paging);
+        if (frame.isEmpty()) return;
+        const auto& scroll = paging->scrollView();
+        const int count = paging->numberOfPages();
+        std::string head = count <= 0 ? "pages, none"
+                                      : "pages, " + std::to_string(paging->centerPageIndex() + 1) +
+                                            " of " + std::to_string(count);
+        if (takesTouches(*scroll) && reaches(*scroll, frame))
+            head = "[" + std::to_string(addElement(scroll, frame)) + "] " + head;
+        emit(std::move(head), false, lines, parts);
+        for (const auto& child : inReadingOrder(*paging)) {
+            if (child == scroll) {
+                if (shows(*scroll)) visitChildren(*scroll, lines, parts);
+            } else {
+                visit(child, lines, parts);
+            }
+        }
     }
 
     void visitChildren(const View& view, std::vector<std::string>& lines, Parts* parts) {
@@ -620,6 +659,8 @@ class Reader {
             kind = "alert";
         } else if (std::dynamic_pointer_cast<ui::StatusOverlay>(view)) {
             kind = "status";
+        } else if (view->className() == "UIPopoverView") {
+            kind = "popover";
         } else if (auto owner = view->viewController()) {
             kind = "screen";
         } else {

@@ -46,7 +46,9 @@ struct ScreenSnapshot {
 // in reading order, so the same screen state gives the same numbers: controls, table rows,
 // scroll views, views with gesture recognizers, text views, tab-bar items, and a web page's
 // links and tappable images. An element counts only when a touch at its middle reaches it.
-// A view's accessibilityLabel is read in place of its own texts and its subviews'.
+// A view's accessibilityLabel is read in place of its own texts and its subviews'; its
+// accessibilityValue before them. A paging view reads as "pages, C of N" and then its page in
+// view, line by line.
 //
 // Main thread only.
 ScreenSnapshot readScreen(ui::Window& window, const std::string& deviceName);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/foundation/exception.h"
+#include "platform/graphics/graphics_context.h"
+#include "platform/graphics/layer.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -15,8 +17,10 @@ namespace {
 constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
 std::vector<std::weak_ptr<PopoverController>>& registry() {
-    static std::vector<std::weak_ptr<PopoverController>> popovers;
-    return popovers;
+    // Never destroyed: a popover still shown when the process ends goes with the application's
+    // objects, after the other statics are gone, and still unregisters.
+    static auto* popovers = new std::vector<std::weak_ptr<PopoverController>>();
+    return *popovers;
 }
 
 void unregister(const PopoverController* popover) {
@@ -35,11 +39,65 @@ float clampTo(float value, float low, float high) {
 
 }  // namespace
 
-// The panel that holds the content's view.
+// The panel's frame and the arrow pointing at the anchor, as the platform draws them.
+const Color kPanelFrame = Color::fromWhite(0.16f);
+constexpr float kPanelBorder = 1;
+constexpr float kArrowDepth = 12;
+constexpr float kArrowHalfWidth = 13;
+
+// The panel that holds the content's view. It draws a dark frame over its edge and, outside
+// its bounds, the arrow that points at the anchor.
 class PopoverController::PanelView : public View {
   public:
-    using View::View;
+    explicit PanelView(const Rect& frame) : View(frame) {
+        layer()->setBorderWidth(kPanelBorder);
+        layer()->setBorderColor(kPanelFrame);
+        setBackgroundColor(kPanelFrame);
+    }
+
+    // The arrow's direction and where its tip points, in window coordinates.
+    void setArrow(unsigned direction, Point tip) {
+        direction_ = direction;
+        tip_ = tip;
+        setNeedsDisplay();
+    }
+
+    void drawRect(const Rect&) override {
+        auto context = graphics::GraphicsContext::current();
+        if (!context || direction_ == PopoverArrowDirection::Unknown) return;
+        const Rect own = bounds();
+        const Point tip = convertPointFromView(tip_, nullptr);
+        const auto along = [](float value, float low, float high) {
+            return clampTo(value, low + kArrowHalfWidth, high - kArrowHalfWidth);
+        };
+        context->setFillColor(kPanelFrame);
+        context->beginPath();
+        if (direction_ == PopoverArrowDirection::Down || direction_ == PopoverArrowDirection::Up) {
+            const float x = along(tip.x, own.minX(), own.maxX());
+            const float base = direction_ == PopoverArrowDirection::Down ? own.maxY() : own.minY();
+            const float point =
+                direction_ == PopoverArrowDirection::Down ? base + kArrowDepth : base - kArrowDepth;
+            context->moveToPoint(x - kArrowHalfWidth, base);
+            context->addLineToPoint(x, point);
+            context->addLineToPoint(x + kArrowHalfWidth, base);
+        } else {
+            const float y = along(tip.y, own.minY(), own.maxY());
+            const float base = direction_ == PopoverArrowDirection::Right ? own.maxX() : own.minX();
+            const float point = direction_ == PopoverArrowDirection::Right ? base + kArrowDepth
+                                                                           : base - kArrowDepth;
+            context->moveToPoint(base, y - kArrowHalfWidth);
+            context->addLineToPoint(point, y);
+            context->addLineToPoint(base, y + kArrowHalfWidth);
+        }
+        context->closePath();
+        context->fillPath();
+    }
+
     std::string className() const override { return "UIPopoverView"; }
+
+  private:
+    unsigned direction_ = PopoverArrowDirection::Unknown;
+    Point tip_;
 };
 
 // The transparent layer over the rest of the window: a tap on it is a tap outside the popover.
@@ -161,6 +219,12 @@ void PopoverController::layoutPanel() {
     frame.origin.x = std::round(clampTo(frame.origin.x, area.minX(), area.maxX() - size.width));
     frame.origin.y = std::round(clampTo(frame.origin.y, area.minY(), area.maxY() - size.height));
     panel_->setFrame(frame);
+    // The arrow points at the middle of the anchor's facing edge.
+    Point tip{a.midX(), a.minY()};
+    if (arrowDirection_ == PopoverArrowDirection::Up) tip = {a.midX(), a.maxY()};
+    if (arrowDirection_ == PopoverArrowDirection::Right) tip = {a.minX(), a.midY()};
+    if (arrowDirection_ == PopoverArrowDirection::Left) tip = {a.maxX(), a.midY()};
+    static_cast<PanelView&>(*panel_).setArrow(arrowDirection_, tip);
 }
 
 void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& view,

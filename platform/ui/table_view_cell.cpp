@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/graphics_context.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
@@ -11,6 +12,10 @@ namespace platform::ui {
 namespace {
 
 constexpr float kStandardAccessoryWidth = 20;
+// The marks of the standard accessories.
+const Color kCheckmarkColor = Color::fromBytes(50, 79, 133);
+const Color kChevronColor = Color::fromWhite(0.55f);
+constexpr float kAccessoryLineWidth = 2.5f;
 constexpr float kDetailButtonWidth = 33;
 constexpr float kAccessoryViewMargin = 10;
 constexpr float kLabelMargin = 10;
@@ -123,6 +128,32 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     if (type == accessoryType_) return;
     accessoryType_ = type;
     setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TableViewCell::drawRect(const Rect& rect) {
+    View::drawRect(rect);
+    if (accessoryView_) return;
+    const bool check = accessoryType_ == TableViewCellAccessoryType::Checkmark;
+    const bool chevron = accessoryType_ == TableViewCellAccessoryType::DisclosureIndicator;
+    auto context = graphics::GraphicsContext::current();
+    if (!context || (!check && !chevron)) return;
+    // The standard accessory's place at the right edge, its mark in the middle.
+    const float x = bounds().maxX() - kStandardAccessoryWidth;
+    const float y = bounds().midY();
+    context->setStrokeColor(check ? kCheckmarkColor : kChevronColor);
+    context->setLineWidth(kAccessoryLineWidth);
+    context->beginPath();
+    if (check) {
+        context->moveToPoint(x, y);
+        context->addLineToPoint(x + 4, y + 5);
+        context->addLineToPoint(x + 12, y - 6);
+    } else {
+        context->moveToPoint(x + 3, y - 5);
+        context->addLineToPoint(x + 8, y);
+        context->addLineToPoint(x + 3, y + 5);
+    }
+    context->strokePath();
 }
 
 void TableViewCell::setAccessoryView(ViewPtr view) {

@@ -93,6 +93,8 @@ class TableViewCell : public View {
 
     void layoutSubviews() override;
     void didMoveToSuperview() override;
+    // Draws the mark of a standard check mark or disclosure accessory at the right edge.
+    void drawRect(const Rect& rect) override;
 
     std::string className() const override { return "UITableViewCell"; }
     // Adds the text label's text (when there is one) and the reuse identifier.

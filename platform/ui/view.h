@@ -287,6 +287,9 @@ class View : public std::enable_shared_from_this<View> {
     void setAccessibilityLabel(std::optional<std::string> label) {
         accessibilityLabel_ = std::move(label);
     }
+    // A short value read before the view's own texts and its subviews' (what kind of element
+    // it is: a cell's shape, say); nothing by default. Not read when a label replaces them.
+    virtual std::optional<std::string> accessibilityValue() const { return std::nullopt; }
     // The part of the screen the view stands for; a project's own bar that replaces the
     // system's answers NavigationBar or TabBar.
     virtual ScreenRole screenRole() const { return ScreenRole::Unspecified; }

@@ -46,8 +46,13 @@ class RowsSource : public ui::TableViewDataSource {
         if (!cell)
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
         cell->textLabel()->setText("Row " + std::to_string(path.row + 1));
+        cell->setAccessoryType(path.row == checkedRow ? ui::TableViewCellAccessoryType::Checkmark
+                                                      : ui::TableViewCellAccessoryType::None);
         return cell;
     }
+
+    // The row with a check mark (none by default).
+    int checkedRow = -1;
 
   private:
     int rows_;

@@ -5,6 +5,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/paging_scroll_view.h"
+#include "platform/ui/popover_controller.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/web_view.h"
@@ -207,6 +209,76 @@ TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
     ASSERT_NE(read.element(1), nullptr);
     ASSERT_TRUE(read.element(1)->activate);
     EXPECT_TRUE(read.element(1)->activate());  // the link's tap starts a load
+}
+
+// A page of labels, each in a tappable cell that says what kind of cell it is.
+class Cell : public ui::View {
+  public:
+    using View::View;
+    std::optional<std::string> accessibilityValue() const override { return std::string("1×1"); }
+};
+
+class LabelPage : public ui::View, public ui::PagingScrollViewPage {
+  public:
+    using View::View;
+    std::string reuseIdentifier() const override { return "LabelPage"; }
+};
+
+class LabelPages : public ui::PagingScrollViewDataSource {
+  public:
+    int numberOfPagesInPagingScrollView(ui::PagingScrollView&) override { return 3; }
+    ui::ViewPtr pagingScrollViewPageViewForIndex(ui::PagingScrollView&, int index) override {
+        auto page = std::make_shared<LabelPage>();
+        for (int i = 0; i < 2; ++i) {
+            auto cell = std::make_shared<Cell>(Rect(0, 100.0f * i, 320, 100));
+            cell->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+            auto label = std::make_shared<ui::Label>(Rect(10, 10, 300, 20));
+            label->setText("Страница " + std::to_string(index + 1) + ", статья " +
+                           std::to_string(i + 1));
+            cell->addSubview(label);
+            page->addSubview(cell);
+        }
+        return page;
+    }
+};
+
+TEST_F(ScreenReaderTest, APagedViewReadsItsPositionThenThePageInViewLineByLine) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    auto pages = std::make_shared<LabelPages>();
+    auto paging = std::make_shared<ui::PagingScrollView>(Rect(0, 0, 320, 460));
+    paging->setDataSource(pages);
+    screen->view()->addSubview(paging);
+    paging->reloadData();
+    paging->moveToPageAtIndex(1, false);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── content\n   [1] pages, 2 of 3\n   [2] 1×1 · Страница 2, статья 1\n"
+                             "   [3] 1×1 · Страница 2, статья 2\n"),
+              std::string::npos)
+        << read.text;
+    EXPECT_EQ(read.text.find("Страница 1"), std::string::npos);
+    ASSERT_NE(read.element(1), nullptr);
+    EXPECT_EQ(read.element(1)->view.lock(), paging->scrollView());
+}
+
+TEST_F(ScreenReaderTest, APopoverIsReadOverTheScreenWithItsCheckedRow) {
+    auto list = showList();
+    auto content = std::make_shared<ListScreen>();
+    content->source->checkedRow = 1;
+    content->setContentSizeForViewInPopover({320, 200});
+    auto popover = std::make_shared<ui::PopoverController>(content);
+    popover->presentPopoverFromRect(Rect(10, 400, 100, 40), list->view(),
+                                    ui::PopoverArrowDirection::Down, false);
+    content->table->reloadData();
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── over it\n   popover: [1] table, rows 1–5 of 20\n     [2] Row 1\n"
+                             "     [3] Row 2 · ✓\n"),
+              std::string::npos)
+        << read.text;
 }
 
 TEST(OrientationNameTest, NamesTheStatusBarNumbers) {

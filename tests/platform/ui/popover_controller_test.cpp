@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/graphics_context.h"
+#include "platform/graphics/layer.h"
+
 #include "platform/foundation/exception.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/touch_driver.h"
@@ -78,6 +81,25 @@ TEST_F(PopoverControllerTest, PresentedAboveTheRectWithTheContentsSize) {
     EXPECT_EQ(log->take(), (Strings{"S.willAppear(1)"}));
     advance(kModalTransitionDuration);
     EXPECT_EQ(log->take(), (Strings{"S.didAppear(1)"}));
+}
+
+TEST_F(PopoverControllerTest, ThePanelDrawsItsFrameAndTheArrowAtTheAnchor) {
+    popover->presentPopoverFromRect(button->frame(), root->view(), PopoverArrowDirection::Down,
+                                    false);
+    const auto& panel = popover->popoverView();
+    EXPECT_EQ(panel->layer()->borderWidth(), 1);
+    auto context = std::make_shared<graphics::GraphicsContext>(Size{768, 1024});
+    {
+        graphics::GraphicsContext::Scope scope(context);
+        panel->drawRect(panel->bounds());
+    }
+    // Below the panel (which ends at 970), pointing down at the button's middle (x 650 in the
+    // window, 202 in the panel).
+    const auto& ops = context->operations();
+    ASSERT_GE(ops.size(), 5u);
+    EXPECT_EQ(ops[2], graphics::DrawOp::moveToPoint(189, 374));
+    EXPECT_EQ(ops[3], graphics::DrawOp::addLineToPoint(202, 386));
+    EXPECT_EQ(ops[4], graphics::DrawOp::addLineToPoint(215, 374));
 }
 
 TEST_F(PopoverControllerTest, ArrowGoesWhereThePanelFits) {

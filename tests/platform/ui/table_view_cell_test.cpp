@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/graphics_context.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "tests/support/main_pump.h"
@@ -54,6 +55,28 @@ TEST_F(TableViewCellTest, AccessoryNarrowsTheContentViewWhichKeepsItsLeftEdge) {
     cell->layoutIfNeeded();
     EXPECT_EQ(cell->accessoryView()->frame(), Rect(231, 8.5f, 79, 27));
     EXPECT_EQ(cell->contentView()->frame().size.width, 320 - 89);
+}
+
+TEST_F(TableViewCellTest, StandardAccessoriesDrawTheirMarkAtTheRightEdge) {
+    auto cell = std::make_shared<TableViewCell>();
+    const auto drawn = [&] {
+        auto context = std::make_shared<graphics::GraphicsContext>(Size{320, 44});
+        graphics::GraphicsContext::Scope scope(context);
+        cell->drawRect(cell->bounds());
+        return context->operations();
+    };
+    EXPECT_TRUE(drawn().empty());
+    cell->setAccessoryType(TableViewCellAccessoryType::Checkmark);
+    EXPECT_TRUE(cell->needsDisplay());
+    auto check = drawn();
+    ASSERT_EQ(check.size(), 7u);
+    EXPECT_EQ(check[3], graphics::DrawOp::moveToPoint(300, 22));
+    EXPECT_EQ(check.back(), graphics::DrawOp::strokePath());
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    EXPECT_EQ(drawn().size(), 7u);
+    // An accessory view stands in the place of the mark.
+    cell->setAccessoryView(std::make_shared<View>(Rect(0, 0, 20, 20)));
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(TableViewCellTest, HighlightShowsOnTheLabelsUnlessSelectionIsOff) {
