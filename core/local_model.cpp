@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/app.h"
+#include "core/news_section.h"
 #include "platform/data/managed_object_context.h"
 #include "platform/data/managed_object_model.h"
 #include "platform/data/persistent_store_coordinator.h"
@@ -238,11 +239,11 @@ std::optional<platform::Date> LocalModel::firstNotTopNewsDate() {
 
 std::optional<std::string> LocalModel::prefixBySection(int section) const {
     switch (section) {
-        case 2:
+        case NewsSectionIos:
             return "iOS";
-        case 3:
+        case NewsSectionMac:
             return "Mac";
-        case 4:
+        case NewsSectionCydia:
             return "Cydia";
         default:
             return std::nullopt;

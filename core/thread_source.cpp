@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/news_section.h"
 #include "core/post.h"
 
 namespace kalvani {
@@ -32,13 +33,13 @@ ThreadSource ThreadSource::allNewsSource() {
 
 std::optional<ThreadSource> ThreadSource::sourceBySection(int section) {
     switch (section) {
-        case 1:
+        case NewsSectionTop:
             return topSource();
-        case 4:
+        case NewsSectionCydia:
             return cydiaSource();
-        case 0:
-        case 2:
-        case 3:
+        case NewsSectionAll:
+        case NewsSectionIos:
+        case NewsSectionMac:
             return allNewsSource();
         default:
             return std::nullopt;
