@@ -2,12 +2,14 @@
 
 #include "reader/chrome/chrome_interface.h"
 #include "reader/tab_shell/tab_shell_interface.h"
+#include "reader/tablet/tablet_interface.h"
 
 namespace kalvani {
 
 void registerReaderInterfaceFiles() {
     registerChromeInterfaceFiles();
     registerTabShellInterfaceFiles();
+    registerTabletInterfaceFiles();
 }
 
 }  // namespace kalvani

@@ -28,6 +28,7 @@
 #include "reader/reader_interfaces.h"
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
+#include "reader/tablet/main_view_controller.h"
 
 namespace kalvani {
 
@@ -113,10 +114,7 @@ std::shared_ptr<CustomTabBarController> AppDelegate::createController() {
 }
 
 std::shared_ptr<platform::ui::NavigationController> AppDelegate::createControllerForIpad() {
-    // The tablet's main screen comes with the tablet shell; until then a plain screen.
-    auto main = std::make_shared<CustomViewController>();
-    main->setTitle(std::string("Kalvani"));
-    return CustomNavigationController::loadWithRootViewController(main);
+    return CustomNavigationController::loadWithRootViewController(MainViewController::fromNib());
 }
 
 void AppDelegate::configureSharing() {
@@ -208,7 +206,7 @@ void AppDelegate::showIpadLogin() {
     platform::MainExecutor::shared().performAfter(kIpadLoginDelay, [weak] {
         auto current = weak.lock();
         if (!current || current->viewControllers().empty()) return;
-        // The tablet's main screen opens the login popover (it comes with the tablet shell).
+        // The tablet's main screen opens the login popover.
         if (auto main = std::dynamic_pointer_cast<ShowsLogin>(current->viewControllers().front()))
             main->showLogin();
     });

@@ -9,10 +9,29 @@ namespace kalvani {
 
 namespace {
 
+// The settings screen's height in a popover, and the width of the stand-in's.
+constexpr float kSettingsPopoverHeight = 510;
+constexpr float kStandInPopoverWidth = 320;
+
 // A plain screen with a title, standing in for one the community layer has not handed in.
 platform::ui::ViewControllerPtr standIn(const char* title) {
     auto controller = std::make_shared<CustomViewController>();
     controller->setTitle(std::string(title));
+    return controller;
+}
+
+// The Live screen's stand-in: a plain screen whose refresh does nothing.
+class StandInLiveScreen : public CustomViewController, public LiveScreen {
+  public:
+    StandInLiveScreen() { setTitle(std::string("Live")); }
+    platform::ui::ViewControllerPtr viewController() override { return shared_from_this(); }
+    void refresh() override {}
+};
+
+// The settings screen's stand-in, as tall in a popover as the settings screen.
+platform::ui::ViewControllerPtr standInSettings() {
+    auto controller = standIn("Настройки");
+    controller->setContentSizeForViewInPopover({kStandInPopoverWidth, kSettingsPopoverHeight});
     return controller;
 }
 
@@ -44,8 +63,8 @@ class StandInSharingPopup : public SharingPopup {
 
 CommunityScreens& installed() {
     static CommunityScreens screens{
-        [] { return standIn("Live"); },
-        [](bool, std::weak_ptr<SettingsViewControllerDelegate>) { return standIn("Настройки"); },
+        [] { return std::make_shared<StandInLiveScreen>(); },
+        [](bool, std::weak_ptr<SettingsViewControllerDelegate>) { return standInSettings(); },
         [] {},
         [](std::weak_ptr<CommentsViewControllerDelegate>) {
             return std::make_shared<StandInCommentsPanel>();

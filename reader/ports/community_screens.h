@@ -77,9 +77,11 @@ class SharingPopup {
 // in community/, called by the program and the screen tests). Until then each maker gives a
 // plain stand-in screen, so that the reading layer runs on its own.
 struct CommunityScreens {
-    // The Live screen, root of the phone's fourth tab; it is a LiveScreen.
+    // The Live screen, root of the phone's fourth tab and laid over the tablet's news; it is a
+    // LiveScreen.
     std::function<platform::ui::ViewControllerPtr()> makeLiveViewController;
-    // The settings screen; with showOnlyLogin only its login part (the forum login).
+    // The settings screen; with showOnlyLogin only its login part (the forum login). In a
+    // popover (the tablet) it asks for 510 points of height (contentSizeForViewInPopover).
     std::function<platform::ui::ViewControllerPtr(
         bool showOnlyLogin, std::weak_ptr<SettingsViewControllerDelegate> delegate)>
         makeSettingsViewController;
