@@ -22,10 +22,6 @@ class KalvaniHost : public ApplicationHost {
   public:
     Launch prepare(const DeviceSetup& setup) override {
         Launch launch;
-        if (setup.device == DeviceKind::Tablet) {
-            launch.refusal = "the tablet screens are not built yet; only --device phone runs";
-            return launch;
-        }
         if (auto error = prepareProcess(setup); !error.empty()) {
             launch.refusal = error;
             return launch;

@@ -125,23 +125,21 @@ std::optional<int> Simulator::launch() {
     setup.device = options_.device;
     setup.home = options_.home ? *options_.home : defaultHome(options_);
     setup.cloudFolder = options_.cloud ? *options_.cloud : defaultCloud();
-    if (options_.device == DeviceKind::Phone || options_.device == DeviceKind::Tablet) {
-        if (options_.site) {
-            setup.site = SiteAddresses::forSite(*options_.site);
-        } else if (options_.device == DeviceKind::Phone) {
-            try {
-                site_ = std::make_unique<demo::DemoSite>();
-                site_->setClock([] { return platform::Clock::now(); });
-                site_->setLivePace(kLivePace);
-                site_->start(0);
-            } catch (const std::exception& e) {
-                err_ << "kalvani: the demo site cannot start: " << e.what() << "\n";
-                return 2;
-            }
-            setup.site = SiteAddresses::forSite(site_->baseUrl());
-            setup.site.liveBlogBaseUrl = site_->liveBlogBaseUrl();
-            setup.site.storePageUrl = site_->storePageUrl();
+    if (options_.site) {
+        setup.site = SiteAddresses::forSite(*options_.site);
+    } else {
+        try {
+            site_ = std::make_unique<demo::DemoSite>();
+            site_->setClock([] { return platform::Clock::now(); });
+            site_->setLivePace(kLivePace);
+            site_->start(0);
+        } catch (const std::exception& e) {
+            err_ << "kalvani: the demo site cannot start: " << e.what() << "\n";
+            return 2;
         }
+        setup.site = SiteAddresses::forSite(site_->baseUrl());
+        setup.site.liveBlogBaseUrl = site_->liveBlogBaseUrl();
+        setup.site.storePageUrl = site_->storePageUrl();
     }
     if (options_.pngDir) {
         std::error_code error;

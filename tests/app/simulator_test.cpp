@@ -200,10 +200,13 @@ TEST_F(SimulatorTest, PastePrintsWhatThePasteboardHolds) {
     EXPECT_EQ(out_.str(), "pasteboard: (empty)\npasteboard: \"http://site/t=1\"\n");
 }
 
-TEST_F(SimulatorTest, TheTabletSaysItIsNotReady) {
-    EXPECT_EQ(start(DeviceKind::Tablet), 2);
-    EXPECT_EQ(err_.str(),
-              "kalvani: the tablet screens are not built yet; only --device phone runs\n");
+TEST_F(SimulatorTest, TheTabletStartsIntoItsMagazine) {
+    ASSERT_EQ(start(DeviceKind::Tablet), std::nullopt) << err_.str();
+    const std::string text = out_.str();
+    EXPECT_NE(text.find("tablet · portrait · "), std::string::npos) << text;
+    EXPECT_NE(text.find("] pages, 1 of "), std::string::npos) << text;
+    EXPECT_NE(text.find("] Разделы"), std::string::npos) << text;
+    EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace
