@@ -52,6 +52,7 @@ constexpr std::size_t kDeviceTokenBytes = 32;
 // While the demo site's broadcast runs, it adds a message this often, on the simulator's clock
 // (real time, or the script's waits).
 constexpr std::chrono::seconds kLivePace{20};
+constexpr std::uint64_t kScriptRandomSeed = 2012;
 
 std::string recordLine(const ui::ApplicationRecord& record) {
     using Kind = ui::ApplicationRecord::Kind;
@@ -119,6 +120,8 @@ std::optional<int> Simulator::launch() {
     if (mode_ == Mode::Scripted) {
         const double start = std::floor(platform::Clock::installed()->currentTime());
         platform::Clock::install(std::make_shared<platform::ManualClock>(start));
+        // The same script draws the same random numbers (the tablet's page sizes and layouts).
+        platform::seedRandom(kScriptRandomSeed);
     }
 
     DeviceSetup setup;

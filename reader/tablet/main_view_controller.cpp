@@ -209,7 +209,8 @@ void MainViewController::showLogin() {
 
 ViewControllerPtr MainViewController::showPopover(const ViewControllerPtr& controller,
                                                   platform::ui::View& sender) {
-    if (!controller) return controller;
+    // A sender off screen has nowhere for the popover to point at.
+    if (!controller || !sender.superview() || !sender.window()) return controller;
     if (auto list = std::dynamic_pointer_cast<SectionsViewController>(controller))
         list->setDelegate(self());
     auto popover = std::make_shared<platform::ui::PopoverController>(controller);

@@ -141,6 +141,35 @@ TEST_F(SimulatorTest, TheLiveScriptSeesTheNextMessageComeIn) {
     EXPECT_NE(text.find("21:51", last), std::string::npos) << text;
 }
 
+// Runs a script of tests/app/scripts; answers its status.
+int runScriptFile(Simulator& simulator, const std::string& name) {
+    std::ifstream file(std::string(KALVANI_SOURCE_DIR) + "/tests/app/scripts/" + name);
+    if (!file) return -1;
+    return simulator.runScript(file, name);
+}
+
+TEST_F(SimulatorTest, ATabletReadsAnArticleFromItsMagazineAndTurnsIt) {
+    ASSERT_EQ(start(DeviceKind::Tablet), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "tablet_article.txt"), 0) << err_.str();
+    const std::string text = out_.str();
+    const std::string title = "Magic Keyboard для iPad получила Touch ID";
+    // The second page of the magazine, its item tapped: the article, in three orientations.
+    const auto second = text.find("[1] pages, 2 of ");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_NE(text.find("[3] 1×2 · " + title, second), std::string::npos) << text;
+    const auto reading = text.find("tablet · portrait · " + title, second);
+    ASSERT_NE(reading, std::string::npos) << text;
+    const auto turned = text.find("tablet · landscape-left · " + title, reading);
+    ASSERT_NE(turned, std::string::npos) << text;
+    const auto upsideDown = text.find("tablet · upside-down · " + title, turned);
+    ASSERT_NE(upsideDown, std::string::npos) << text;
+    // Back on the magazine, upside down, at the same page.
+    const auto back = text.find("tablet · upside-down · —", upsideDown);
+    ASSERT_NE(back, std::string::npos) << text;
+    EXPECT_NE(text.find("[1] pages, 2 of ", back), std::string::npos) << text;
+}
+
 TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {
     ASSERT_EQ(start(), std::nullopt);
     out_.str("");
