@@ -20,14 +20,9 @@ CustomPagingScrollView::PageRange CustomPagingScrollView::visiblePageRange() con
 }
 
 void CustomPagingScrollView::displayPageAtIndex(int pageIndex) {
-    auto source = dataSource();
-    if (!source) return;
-    auto page = source->pagingScrollViewPageViewForIndex(*this, pageIndex);
-    if (!pageRole(page)) return;
-    preparePageForDisplay(page, pageIndex);
-    scrollView()->addSubview(page);
-    addVisiblePage(page);
-    if (pageIndex == centerPageIndex()) {
+    PagingScrollView::displayPageAtIndex(pageIndex);
+    if (pageIndex != centerPageIndex()) return;
+    if (auto page = pageViewAtIndex(pageIndex)) {
         page->setAlpha(0);
         View::animate(kFadeInDuration, [page] { page->setAlpha(1); });
     }

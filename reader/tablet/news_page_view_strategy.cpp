@@ -327,56 +327,37 @@ void NewsPageViewStrategy::layoutItem(NewsItemView& item, Shape shape) {
 // ---- the page kinds
 // ---------------------------------------------------------------------------------
 
-void NewsPageViewStrategy4::portraitLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kPortrait4);
+NewsPageViewTableStrategy::NewsPageViewTableStrategy(std::weak_ptr<NewsPageView> view,
+                                                     Tables tables)
+    : NewsPageViewStrategy(std::move(view)), tables_(tables) {}
+
+void NewsPageViewTableStrategy::portraitLayoutItem(NewsItemView& item, int index) {
+    place(item, index, tables_.portrait);
 }
-void NewsPageViewStrategy4::landscapeLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kLandscape4);
+void NewsPageViewTableStrategy::landscapeLayoutItem(NewsItemView& item, int index) {
+    place(item, index, tables_.landscape);
 }
-void NewsPageViewStrategy4::portraitDrawRect(GraphicsContext& context) {
-    addSegments(context, kPortraitLines4);
+void NewsPageViewTableStrategy::portraitDrawRect(GraphicsContext& context) {
+    addSegments(context, tables_.portraitLines);
 }
-void NewsPageViewStrategy4::landscapeDrawRect(GraphicsContext& context) {
-    addSegments(context, kLandscapeLines4);
+void NewsPageViewTableStrategy::landscapeDrawRect(GraphicsContext& context) {
+    addSegments(context, tables_.landscapeLines);
 }
 
-void NewsPageViewStrategy5::portraitLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kPortrait5);
-}
-void NewsPageViewStrategy5::landscapeLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kLandscape5);
-}
-void NewsPageViewStrategy5::portraitDrawRect(GraphicsContext& context) {
-    addSegments(context, kPortraitLines5);
-}
-void NewsPageViewStrategy5::landscapeDrawRect(GraphicsContext& context) {
-    addSegments(context, kLandscapeLines5);
-}
+NewsPageViewStrategy4::NewsPageViewStrategy4(std::weak_ptr<NewsPageView> view)
+    : NewsPageViewTableStrategy(std::move(view),
+                                {kPortrait4, kLandscape4, kPortraitLines4, kLandscapeLines4}) {}
 
-void NewsPageViewStrategy5_2::portraitLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kPortrait5_2);
-}
-void NewsPageViewStrategy5_2::landscapeLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kLandscape5_2);
-}
-void NewsPageViewStrategy5_2::portraitDrawRect(GraphicsContext& context) {
-    addSegments(context, kPortraitLines5_2);
-}
-void NewsPageViewStrategy5_2::landscapeDrawRect(GraphicsContext& context) {
-    addSegments(context, kLandscapeLines5_2);
-}
+NewsPageViewStrategy5::NewsPageViewStrategy5(std::weak_ptr<NewsPageView> view)
+    : NewsPageViewTableStrategy(std::move(view),
+                                {kPortrait5, kLandscape5, kPortraitLines5, kLandscapeLines5}) {}
 
-void NewsPageViewStrategy8::portraitLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kPortrait8);
-}
-void NewsPageViewStrategy8::landscapeLayoutItem(NewsItemView& item, int index) {
-    place(item, index, kLandscape8);
-}
-void NewsPageViewStrategy8::portraitDrawRect(GraphicsContext& context) {
-    addSegments(context, kPortraitLines8);
-}
-void NewsPageViewStrategy8::landscapeDrawRect(GraphicsContext& context) {
-    addSegments(context, kLandscapeLines8);
-}
+NewsPageViewStrategy5_2::NewsPageViewStrategy5_2(std::weak_ptr<NewsPageView> view)
+    : NewsPageViewTableStrategy(
+          std::move(view), {kPortrait5_2, kLandscape5_2, kPortraitLines5_2, kLandscapeLines5_2}) {}
+
+NewsPageViewStrategy8::NewsPageViewStrategy8(std::weak_ptr<NewsPageView> view)
+    : NewsPageViewTableStrategy(std::move(view),
+                                {kPortrait8, kLandscape8, kPortraitLines8, kLandscapeLines8}) {}
 
 }  // namespace kalvani

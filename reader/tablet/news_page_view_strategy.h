@@ -65,8 +65,9 @@ class NewsPageViewStrategy {
     void layoutItem22(NewsItemView& item);
 
   protected:
-    // For the subclasses: one entry of a placement table, and the lines of a separator table.
+    // One entry of a placement table: the item's origin, then the layout of its shape.
     void place(NewsItemView& item, int index, std::span<const Placement> table);
+    // The lines of a separator table, added to the current path.
     static void addSegments(platform::graphics::GraphicsContext& context,
                             std::span<const Segment> segments);
 
@@ -76,44 +77,50 @@ class NewsPageViewStrategy {
     std::weak_ptr<NewsPageView> view_;
 };
 
-// Four items: a two-by-two cell and three smaller ones.
-class NewsPageViewStrategy4 : public NewsPageViewStrategy {
+// A strategy whose places and separators come from tables, one of each per orientation: the
+// form of the four page kinds below.
+class NewsPageViewTableStrategy : public NewsPageViewStrategy {
   public:
-    using NewsPageViewStrategy::NewsPageViewStrategy;
+    struct Tables {
+        std::span<const Placement> portrait;
+        std::span<const Placement> landscape;
+        std::span<const Segment> portraitLines;
+        std::span<const Segment> landscapeLines;
+    };
+
+    NewsPageViewTableStrategy(std::weak_ptr<NewsPageView> view, Tables tables);
+
     void portraitLayoutItem(NewsItemView& item, int index) override;
     void landscapeLayoutItem(NewsItemView& item, int index) override;
     void portraitDrawRect(platform::graphics::GraphicsContext& context) override;
     void landscapeDrawRect(platform::graphics::GraphicsContext& context) override;
+
+  private:
+    Tables tables_;
+};
+
+// Four items: a two-by-two cell and three smaller ones.
+class NewsPageViewStrategy4 : public NewsPageViewTableStrategy {
+  public:
+    explicit NewsPageViewStrategy4(std::weak_ptr<NewsPageView> view);
 };
 
 // Five items, the first kind.
-class NewsPageViewStrategy5 : public NewsPageViewStrategy {
+class NewsPageViewStrategy5 : public NewsPageViewTableStrategy {
   public:
-    using NewsPageViewStrategy::NewsPageViewStrategy;
-    void portraitLayoutItem(NewsItemView& item, int index) override;
-    void landscapeLayoutItem(NewsItemView& item, int index) override;
-    void portraitDrawRect(platform::graphics::GraphicsContext& context) override;
-    void landscapeDrawRect(platform::graphics::GraphicsContext& context) override;
+    explicit NewsPageViewStrategy5(std::weak_ptr<NewsPageView> view);
 };
 
 // Five items, the second kind.
-class NewsPageViewStrategy5_2 : public NewsPageViewStrategy {
+class NewsPageViewStrategy5_2 : public NewsPageViewTableStrategy {
   public:
-    using NewsPageViewStrategy::NewsPageViewStrategy;
-    void portraitLayoutItem(NewsItemView& item, int index) override;
-    void landscapeLayoutItem(NewsItemView& item, int index) override;
-    void portraitDrawRect(platform::graphics::GraphicsContext& context) override;
-    void landscapeDrawRect(platform::graphics::GraphicsContext& context) override;
+    explicit NewsPageViewStrategy5_2(std::weak_ptr<NewsPageView> view);
 };
 
 // Eight items, mostly one-by-one cells.
-class NewsPageViewStrategy8 : public NewsPageViewStrategy {
+class NewsPageViewStrategy8 : public NewsPageViewTableStrategy {
   public:
-    using NewsPageViewStrategy::NewsPageViewStrategy;
-    void portraitLayoutItem(NewsItemView& item, int index) override;
-    void landscapeLayoutItem(NewsItemView& item, int index) override;
-    void portraitDrawRect(platform::graphics::GraphicsContext& context) override;
-    void landscapeDrawRect(platform::graphics::GraphicsContext& context) override;
+    explicit NewsPageViewStrategy8(std::weak_ptr<NewsPageView> view);
 };
 
 }  // namespace kalvani
