@@ -264,6 +264,8 @@ void MainViewController::showForeground(const ViewControllerPtr& controller) {
     overlay->setAutoresizingMask(platform::ui::Autoresizing::FlexibleWidth |
                                  platform::ui::Autoresizing::FlexibleHeight);
     view()->addSubview(overlay);
+    // The magazine is covered: it need not be drawn or read out meanwhile.
+    containerView_->setHidden(true);
     // The screen goes through its appearance (the Live screen checks for a broadcast then).
     controller->beginAppearanceTransition(/*appearing=*/true, /*animated=*/false);
     controller->endAppearanceTransition();
@@ -272,6 +274,7 @@ void MainViewController::showForeground(const ViewControllerPtr& controller) {
 void MainViewController::hideForeground() {
     auto controller = std::exchange(foregroundViewController_, nullptr);
     if (!controller) return;
+    if (containerView_) containerView_->setHidden(false);
     controller->beginAppearanceTransition(/*appearing=*/false, /*animated=*/false);
     if (const auto& overlay = controller->viewIfLoaded()) overlay->removeFromSuperview();
     controller->endAppearanceTransition();

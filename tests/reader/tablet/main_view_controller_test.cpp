@@ -261,6 +261,7 @@ TEST_F(MainViewControllerTest, LiveLiesOverTheMagazineAndTakesTheRefreshButton) 
                                        container.width() + 4, container.height() + 4));
     EXPECT_EQ(lives_[0]->view()->superview(), screen->view());
     EXPECT_EQ(screen->view()->subviews().back(), lives_[0]->view());
+    EXPECT_EQ(screenText().find("pages,"), std::string::npos) << screenText();
     // The magazine behind keeps its section, and the list its check mark.
     EXPECT_EQ(screen->currentSection(), NewsSectionMac);
     tapOn("Разделы");
@@ -281,6 +282,7 @@ TEST_F(MainViewControllerTest, LiveLiesOverTheMagazineAndTakesTheRefreshButton) 
     EXPECT_FALSE(lives_[0]->view()->superview());
     screen->sectionsViewControllerDidSelectSection(NewsSectionTop);
     EXPECT_FALSE(screen->foregroundViewController());
+    EXPECT_NE(screenText().find("pages, 1 of 1"), std::string::npos) << screenText();
     EXPECT_FALSE(lives_[1]->view()->superview());
     tapOn("Обновить");
     EXPECT_EQ(lives_[1]->refreshes, 0);
