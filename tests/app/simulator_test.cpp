@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/favorite_manager.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/clock.h"
@@ -53,9 +54,11 @@ class SimulatorTest : public ::testing::Test {
     }
 
     // Starts a simulator; answers launch()'s status.
-    std::optional<int> start(DeviceKind device = DeviceKind::Phone, bool keepGoing = false) {
+    // `home` names the device's folder; devices share one cloud folder.
+    std::optional<int> start(DeviceKind device = DeviceKind::Phone, bool keepGoing = false,
+                             const std::string& home = "device") {
         Options options;
-        options.home = (folder_ / "device").string();
+        options.home = (folder_ / home).string();
         options.cloud = (folder_ / "cloud").string();
         options.device = device;
         options.keepGoing = keepGoing;
@@ -227,6 +230,24 @@ TEST_F(SimulatorTest, PastePrintsWhatThePasteboardHolds) {
     platform::services::Pasteboard::general().setString("http://site/t=1");
     simulator_->execute("paste");
     EXPECT_EQ(out_.str(), "pasteboard: (empty)\npasteboard: \"http://site/t=1\"\n");
+}
+
+// A tablet whose cloud folder holds a favourite that another device of the user marked shows
+// it in its favourites section after its update at launch.
+TEST_F(SimulatorTest, ATabletShowsTheCloudsFavouriteAfterItsUpdate) {
+    platform::AppContainer::setCloudFolder((folder_ / "cloud").string());
+    kalvani::FavoriteManager::updateIcloudWithAction(
+        [](std::vector<std::int64_t>& list) { list.push_back(318541); });
+    reset();
+    ASSERT_EQ(start(DeviceKind::Tablet), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "cloud_favorite_tablet.txt"), 0) << err_.str();
+    const std::string title = "Складной iPhone: первые фотографии прототипа";  // thread 318541
+    const std::string text = out_.str();
+    const auto favourites = text.rfind("tablet · portrait · ");
+    // One favourite: a page of its own, padded with blank items.
+    EXPECT_NE(text.find("   pages, 1 of 1\n   [1] 2×2 · " + title, favourites), std::string::npos)
+        << text;
 }
 
 TEST_F(SimulatorTest, TheTabletStartsIntoItsMagazine) {
