@@ -1,6 +1,7 @@
 #include "reader/reader_interfaces.h"
 
 #include "reader/chrome/chrome_interface.h"
+#include "reader/news_list/news_list_interface.h"
 #include "reader/tab_shell/tab_shell_interface.h"
 #include "reader/tablet/tablet_interface.h"
 
@@ -10,6 +11,7 @@ void registerReaderInterfaceFiles() {
     registerChromeInterfaceFiles();
     registerTabShellInterfaceFiles();
     registerTabletInterfaceFiles();
+    registerNewsListInterfaceFiles();
 }
 
 }  // namespace kalvani

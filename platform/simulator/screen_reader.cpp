@@ -323,6 +323,22 @@ class Reader {
         return ordered;
     }
 
+    // A bar is one line, read from left to right by the middles of its items: the left button,
+    // the title (which may span the whole bar), the right button.
+    static std::vector<ViewPtr> acrossBar(const View& bar) {
+        std::vector<std::pair<float, ViewPtr>> children;
+        for (const auto& child : bar.subviews()) {
+            if (!child) continue;
+            const Rect frame = child->convertRectToView(child->bounds(), nullptr);
+            children.emplace_back(std::round(frame.midX()), child);
+        }
+        std::stable_sort(children.begin(), children.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<ViewPtr> ordered;
+        for (auto& [middle, child] : children) ordered.push_back(std::move(child));
+        return ordered;
+    }
+
     void emit(std::string text, bool image, std::vector<std::string>& lines, Parts* parts) {
         if (text.empty()) return;
         if (parts) {
@@ -343,7 +359,7 @@ class Reader {
         const ui::ScreenRole role = view->screenRole();
         if (!parts && role != ui::ScreenRole::Unspecified) {
             Parts bar;
-            visitChildren(*view, lines, &bar);
+            for (const auto& child : acrossBar(*view)) visit(child, lines, &bar);
             if (!bar.empty())
                 (role == ui::ScreenRole::NavigationBar ? navigation_ : tabBar_)
                     .push_back(bar.join(kBarSeparator));

@@ -189,6 +189,29 @@ TEST_F(ScreenReaderTest, ALargeElementHoldingElementsReadsAsAnArea) {
         << read.text;
 }
 
+// A bar reads from left to right by the middles of its items, whatever their tops: a title
+// label as wide as the bar comes between the buttons at its ends.
+TEST_F(ScreenReaderTest, ABarReadsAcrossByTheMiddlesOfItsItems) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    auto bar = std::make_shared<OwnTabBar>(Rect(0, 0, 320, 44));
+    auto title = std::make_shared<ui::Label>(Rect(0, 0, 320, 44));
+    title->setText("Статья");
+    title->setTextAlignment(graphics::TextAlignment::Center);
+    bar->addSubview(title);
+    for (auto [text, left] : {std::pair{"Правка", 250.0f}, std::pair{"Назад", 5.0f}}) {
+        auto button = std::make_shared<ui::Button>(Rect(left, 6, 65, 31));
+        button->setTitle(text, ui::ControlState::Normal);
+        bar->addSubview(button);
+    }
+    screen->view()->addSubview(bar);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── tab bar\n   [1] Назад   Статья   [2] Правка\n"), std::string::npos)
+        << read.text;
+}
+
 TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
     auto screen = std::make_shared<ui::ViewController>();
     window_->setRootViewController(screen);

@@ -1,30 +1,260 @@
 #include "reader/app_delegate/app_delegate.h"
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
+#include "core/custom_url_cache.h"
 #include "core/local_model.h"
+#include "core/post.h"
+#include "core/settings.h"
 #include "core/synchronizer.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/graphics/color.h"
+#include "platform/net/url_cache.h"
+#include "platform/services/analytics_tracker.h"
+#include "platform/services/rating_prompt.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "reader/article/article_view_controller.h"
+#include "reader/chrome/custom_navigation_controller.h"
+#include "reader/news_list/all_news_view_controller.h"
+#include "reader/news_list/favorite_news_view_controller.h"
+#include "reader/news_list/top_news_view_controller.h"
+#include "reader/ports/community_screens.h"
+#include "reader/slider/article_slider_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
 namespace {
 
-class AppDelegateTest : public testing::ScreenFixture {};
+using platform::ui::ApplicationRecord;
+
+class AppDelegateTest : public testing::ScreenFixture {
+  protected:
+    // Tests that hand in community makers of their own put the process's back afterwards.
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        saved_ = communityScreens();
+    }
+    void TearDown() override {
+        ScreenFixture::TearDown();
+        setCommunityScreens(saved_);
+    }
+
+    std::shared_ptr<platform::ui::TabBarController> tabs() {
+        return std::dynamic_pointer_cast<platform::ui::TabBarController>(
+            window().rootViewController());
+    }
+    std::shared_ptr<platform::ui::NavigationController> tab(int index) {
+        return std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            tabs()->viewControllers().at(static_cast<std::size_t>(index)));
+    }
+    // The update cycle's refreshes the site saw (top-news first pages).
+    std::size_t refreshes() {
+        std::size_t count = 0;
+        for (const auto& request : site_.requests("/forum/app/get_news.php"))
+            if (request.query.find("show_on_index=1") != std::string::npos &&
+                request.query.find("pagenumber=0") != std::string::npos)
+                ++count;
+        return count;
+    }
+    static std::size_t registrations() {
+        std::size_t count = 0;
+        for (const auto& record : platform::ui::Application::shared().records())
+            if (record.kind == ApplicationRecord::Kind::RegisterForRemoteNotifications) ++count;
+        return count;
+    }
+    // The thread of the article slider on top of the tab, if one is.
+    std::optional<std::int64_t> articleOnTab(int index) {
+        auto slider =
+            std::dynamic_pointer_cast<ArticleSliderViewController>(tab(index)->topViewController());
+        if (!slider) return std::nullopt;
+        auto page = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
+        return page && page->news() ? page->news()->threadId() : std::nullopt;
+    }
+
+    CommunityScreens saved_;
+};
 
 TEST_F(AppDelegateTest, PhoneStartsIntoFourTabsWithTheServicesOfTheApplication) {
     launch();
-    auto tabs =
-        std::dynamic_pointer_cast<platform::ui::TabBarController>(window().rootViewController());
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(tabs->viewControllers().size(), 4u);
-    EXPECT_EQ(tabs->selectedIndex(), 0);
+    ASSERT_TRUE(tabs());
+    ASSERT_EQ(tabs()->viewControllers().size(), 4u);
+    EXPECT_EQ(tabs()->selectedIndex(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::dynamic_pointer_cast<CustomNavigationController>(tab(i)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TopNewsViewController>(tab(0)->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AllNewsViewController>(tab(1)->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FavoriteNewsViewController>(tab(2)->topViewController()));
     EXPECT_EQ(LocalModel::shared(), appDelegate()->localModel());
     EXPECT_TRUE(Synchronizer::shared());
-    EXPECT_EQ(appDelegate()->navigationController(), tabs->viewControllers()[0]);
-    EXPECT_NE(screenText().find("[1] Главное (selected)   [2] Новости   [3] Избранное   [4] Live"),
-              std::string::npos)
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<CustomURLCache>(platform::net::URLCache::sharedURLCache()));
+    EXPECT_EQ(window().backgroundColor(), platform::graphics::Color::black());
+    EXPECT_EQ(appDelegate()->navigationController(), tab(0));
+    EXPECT_EQ(platform::services::RatingPrompt::daysUntilPrompt(), 0);
+    EXPECT_EQ(platform::services::RatingPrompt::usesUntilPrompt(), 10);
+    EXPECT_TRUE(std::regex_search(
+        screenText(),
+        std::regex("── tab bar\n   \\[\\d+\\] Главное \\(selected\\)   \\[\\d+\\] Новости   "
+                   "\\[\\d+\\] Избранное   \\[\\d+\\] Live\n")))
         << screenText();
+}
+
+// Each step of the start-up sees the steps before it done and the steps after it not yet.
+TEST_F(AppDelegateTest, StartsItsServicesInOrder) {
+    auto tracker = std::make_shared<platform::services::RecordingAnalyticsTracker>();
+    platform::services::AnalyticsTracker::install(tracker);
+    std::vector<std::string> seen;
+    CommunityScreens screens;
+    screens.configureSharing = [&] {
+        seen.push_back("sharing: analytics " + std::to_string(tracker->starts().size()) +
+                       ", rating " + platform::services::RatingPrompt::appStoreId() + ", model " +
+                       std::to_string(LocalModel::shared() != nullptr));
+    };
+    screens.makeLiveViewController = [&] {
+        seen.push_back("root: model " + std::to_string(LocalModel::shared() != nullptr) +
+                       ", synchronizer " + std::to_string(Synchronizer::shared() != nullptr) +
+                       ", url cache " +
+                       std::to_string(std::dynamic_pointer_cast<CustomURLCache>(
+                                          platform::net::URLCache::sharedURLCache()) != nullptr) +
+                       ", window visible " +
+                       std::to_string(platform::ui::Application::shared().keyWindow() != nullptr));
+        return std::make_shared<platform::ui::ViewController>();
+    };
+    setCommunityScreens(std::move(screens));
+    launch();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "sharing: analytics 1, rating , model 0",
+                        "root: model 1, synchronizer 1, url cache 1, window visible 0"}));
+    EXPECT_EQ(platform::ui::Application::shared().keyWindow(), appDelegate()->window());
+}
+
+TEST_F(AppDelegateTest, BecomingActiveUpdatesOnlyWhenTheLastUpdateIsOlderThan300Seconds) {
+    launch();
+    const struct {
+        std::optional<double> age;
+        bool updateOnLoad;
+        bool updates;
+    } cases[] = {
+        {299, true, false},         {300, true, false},   {301, true, true},
+        {std::nullopt, true, true}, {3600, false, false},
+    };
+    for (const auto& c : cases) {
+        Settings().setUpdateOnLoad(c.updateOnLoad);
+        auto& defaults = platform::UserDefaults::standard();
+        if (c.age) {
+            defaults.setDate("LAST_UPDATE_KEY", platform::Date::now().addingSeconds(-*c.age));
+        } else {
+            defaults.removeObjectForKey("LAST_UPDATE_KEY");
+        }
+        const auto before = refreshes();
+        const auto registered = registrations();
+        enterBackground();
+        becomeActive();
+        waitIdle();
+        EXPECT_EQ(refreshes() - before, c.updates ? 1u : 0u) << c.age.value_or(-1);
+        // The push setting is sent again on every activation.
+        EXPECT_EQ(registrations() - registered, 1u);
+    }
+}
+
+TEST_F(AppDelegateTest, WithPushOffEachActivationTellsTheSite) {
+    launch();
+    Settings().setPushEnabled(false);
+    site_.resetRequests();
+    const auto registered = registrations();
+    becomeActive();
+    waitIdle();
+    EXPECT_EQ(registrations(), registered);
+    EXPECT_EQ(site_.requestCount("/forum/app/push/enable_push.php"), 1u);
+}
+
+TEST_F(AppDelegateTest, ALaunchFromAPushOpensItsArticleAfterAMoment) {
+    launch(nlohmann::json{{"id", "318541"}});
+    EXPECT_FALSE(articleOnTab(0));
+    wait(0.1);
+    EXPECT_EQ(articleOnTab(0), 318541);
+}
+
+TEST_F(AppDelegateTest, APushOverAModalScreenOnTheLiveTabOpensOnThatTab) {
+    launch();
+    tabs()->setSelectedIndex(3);
+    waitIdle();
+    appDelegate()->showLogin();
+    waitIdle();
+    ASSERT_TRUE(tab(3)->modalViewController());
+    tab(3)->pushViewController(std::make_shared<CustomViewController>(), false);
+
+    receivePush(nlohmann::json{{"id", 318541}});
+    wait(0.1);
+    EXPECT_FALSE(tab(3)->modalViewController());
+    ASSERT_EQ(tab(3)->viewControllers().size(), 2u);
+    EXPECT_EQ(articleOnTab(3), 318541);
+    EXPECT_EQ(tab(0)->viewControllers().size(), 1u);
+    EXPECT_EQ(appDelegate()->navigationController(), tab(3));
+}
+
+TEST_F(AppDelegateTest, APushWhileActiveOrWithoutAThreadChangesNothing) {
+    launch();
+    receivePush(nlohmann::json{{"id", 318541}}, /*whileActive=*/true);
+    receivePush(nlohmann::json{{"id", "no number"}});
+    receivePush(nlohmann::json{{"other", 1}});
+    wait(1);
+    EXPECT_EQ(tab(0)->viewControllers().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, APushIdIsReadAsANumberOrADecimalText) {
+    const struct {
+        nlohmann::json payload;
+        std::optional<std::int64_t> id;
+    } cases[] = {
+        {{{"id", 42}}, 42},
+        {{{"id", "318541"}}, 318541},
+        {{{"id", 12.0}}, 12},
+        {{{"id", "abc"}}, std::nullopt},
+        {{{"id", 0}}, std::nullopt},
+        {{{"id", -5}}, std::nullopt},
+        {{{"id", nullptr}}, std::nullopt},
+        {nlohmann::json::array(), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppDelegate::threadIdFromPayload(c.payload), c.id) << c.payload.dump();
+}
+
+TEST_F(AppDelegateTest, LoginOnAPhoneIsTheLoginPartOfTheSettingsOverTheTabs) {
+    launch();
+    bool loginOnly = false;
+    CommunityScreens screens;
+    screens.makeSettingsViewController = [&](bool showOnlyLogin,
+                                             std::weak_ptr<SettingsViewControllerDelegate>) {
+        loginOnly = showOnlyLogin;
+        return std::make_shared<platform::ui::ViewController>();
+    };
+    setCommunityScreens(std::move(screens));
+    appDelegate()->showLogin();
+    waitIdle();
+    EXPECT_TRUE(loginOnly);
+    auto shown = tabs()->modalViewController();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->modalPresentationAnimated(), true);
+}
+
+TEST_F(AppDelegateTest, LeavingSavesTheMainStore) {
+    launch();
+    const auto posts = LocalModel::shared()->topPosts();
+    ASSERT_GE(posts.size(), 2u);
+    const auto threadId = [](const std::shared_ptr<Post>& post) { return post->threadId(); };
+    // Changes of the main context that were not saved yet: kept when the application leaves.
+    posts[0]->setTitle(std::string("В фон"));
+    enterBackground();
+    EXPECT_EQ(LocalModel().postByThreadId(threadId(posts[0]))->title(), "В фон");
+    becomeActive();
+    waitIdle();
+    const auto second = threadId(posts[1]);
+    LocalModel::shared()->postByThreadId(second)->setTitle(std::string("Выход"));
+    relaunch();
+    EXPECT_EQ(LocalModel::shared()->postByThreadId(second)->title(), "Выход");
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#include "reader/news_list/favorite_news_view_controller.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/local_model.h"
+#include "core/news.h"
+#include "platform/services/analytics_tracker.h"
+#include "platform/services/network_status.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation_item.h"
+#include "reader/tab_shell/custom_tab_bar_controller.h"
+#include "tests/support/screens/screen_fixture.h"
+
+namespace kalvani {
+namespace {
+
+using platform::ui::IndexPath;
+
+class FavoriteNewsViewControllerTest : public testing::ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        platform::services::AnalyticsTracker::install(tracker_);
+    }
+    std::shared_ptr<CustomTabBarController> tabs() {
+        return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
+    }
+    std::shared_ptr<FavoriteNewsViewController> openTab() {
+        touch().tap(*tabs()->customTabBar()->buttonFavorite);
+        waitIdle();
+        auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            tabs()->selectedViewController());
+        return std::dynamic_pointer_cast<FavoriteNewsViewController>(
+            navigation->viewControllers().front());
+    }
+    // Makes the stored top news at `row` a favourite, as the article page does.
+    std::optional<std::int64_t> addFavorite(std::size_t row) {
+        auto posts = LocalModel::shared()->topPosts();
+        auto news = News::createWithPost(*posts.at(row));
+        news->setFavorite(true);
+        waitIdle();
+        return news->threadId();
+    }
+
+    std::shared_ptr<platform::services::RecordingAnalyticsTracker> tracker_ =
+        std::make_shared<platform::services::RecordingAnalyticsTracker>();
+};
+
+TEST_F(FavoriteNewsViewControllerTest, AnEmptyListIsAnAnswer) {
+    platform::services::NetworkStatus::set(platform::services::NetworkKind::Offline);
+    launch();
+    platform::ui::AlertView::resetForTesting();  // the top list's warning
+    auto screen = openTab();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->navigationItem()->title(), "Избранное");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(screen->tableView()->alpha(), 1);
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(tracker_->pageviews().back(), "Favorite");
+    EXPECT_NE(screenText().find("phone · portrait · Избранное\n"), std::string::npos);
+}
+
+TEST_F(FavoriteNewsViewControllerTest, ShowsTheFavouritesEachTimeItAppears) {
+    launch();
+    auto screen = openTab();
+    EXPECT_TRUE(screen->news().empty());
+    touch().tap(*tabs()->customTabBar()->buttonMain);
+    waitIdle();
+    const auto first = addFavorite(0);
+    const auto second = addFavorite(3);
+    screen = openTab();
+    ASSERT_EQ(screen->news().size(), 2u);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    std::set<std::int64_t> shown;
+    for (const auto& news : screen->news()) shown.insert(news->threadId().value_or(0));
+    EXPECT_EQ(shown, (std::set<std::int64_t>{*first, *second}));
+}
+
+TEST_F(FavoriteNewsViewControllerTest, SwipingARowAwayRemovesThatFavouriteOnly) {
+    launch();
+    addFavorite(0);
+    const auto kept = addFavorite(1);
+    auto screen = openTab();
+    ASSERT_EQ(screen->news().size(), 2u);
+    const auto removed = screen->news()[0]->threadId();
+    const auto keptRow = screen->news()[1];
+
+    ASSERT_TRUE(screen->tableView()->simulateSwipeToDelete(IndexPath{0, 0}));
+    waitIdle();
+    ASSERT_EQ(screen->news().size(), 1u);
+    EXPECT_EQ(screen->news()[0], keptRow);
+    const auto& update = screen->tableView()->lastRowUpdate();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->kind, platform::ui::TableRowUpdate::Kind::Delete);
+    EXPECT_EQ(update->indexPaths, (std::vector<IndexPath>{{0, 0}}));
+    EXPECT_EQ(update->animation, platform::ui::TableViewRowAnimation::Top);
+    EXPECT_EQ(tracker_->events().back().category, "SaveToFavorite");
+    EXPECT_EQ(tracker_->events().back().action, "RemoveFromList");
+
+    // The favourite copy is gone; the ordinary post of that thread stays in the news.
+    auto model = LocalModel::shared();
+    EXPECT_FALSE(model->favoritePostByThreadId(*removed));
+    EXPECT_TRUE(model->postByThreadId(*removed));
+    EXPECT_TRUE(model->favoritePostByThreadId(*kept));
+    // Shown again, the list reads the store: the same one row.
+    touch().tap(*tabs()->customTabBar()->buttonMain);
+    waitIdle();
+    screen = openTab();
+    EXPECT_EQ(screen->news().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kalvani

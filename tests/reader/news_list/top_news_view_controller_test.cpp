@@ -1,0 +1,88 @@
+#include "reader/news_list/top_news_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/services/analytics_tracker.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation_item.h"
+#include "reader/tab_shell/custom_tab_bar_controller.h"
+#include "tests/support/screens/screen_fixture.h"
+
+namespace kalvani {
+namespace {
+
+using platform::ui::InterfaceOrientation;
+
+class TopNewsViewControllerTest : public testing::ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        platform::services::AnalyticsTracker::install(tracker_);
+    }
+
+    std::shared_ptr<platform::ui::NavigationController> navigation() {
+        auto tabs =
+            std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
+        return std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            tabs->viewControllers().front());
+    }
+    std::shared_ptr<TopNewsViewController> screen() {
+        return std::dynamic_pointer_cast<TopNewsViewController>(
+            navigation()->viewControllers().front());
+    }
+    std::string logoName() {
+        auto logo = std::dynamic_pointer_cast<platform::ui::ImageView>(
+            screen()->navigationItem()->titleView());
+        return logo && logo->image() ? logo->image()->name() : "";
+    }
+    std::shared_ptr<platform::ui::Button> settingsButton() {
+        const auto& item = screen()->navigationItem()->rightBarButtonItem();
+        return item ? std::dynamic_pointer_cast<platform::ui::Button>(item->customView()) : nullptr;
+    }
+
+    std::shared_ptr<platform::services::RecordingAnalyticsTracker> tracker_ =
+        std::make_shared<platform::services::RecordingAnalyticsTracker>();
+};
+
+TEST_F(TopNewsViewControllerTest, TheBarShowsTheLogoAndTheSettingsButton) {
+    launch();
+    EXPECT_EQ(logoName(), "navbar_logo@2x.png");
+    ASSERT_TRUE(settingsButton());
+    EXPECT_EQ(screen()->navigationItem()->title(), "Главное");
+    EXPECT_EQ(tracker_->pageviews(), (std::vector<std::string>{"Top"}));
+    EXPECT_NE(screenText().find("── navigation bar\n   Kalvani   [1] Настройки\n"),
+              std::string::npos)
+        << screenText();
+}
+
+TEST_F(TopNewsViewControllerTest, RotationRemakesTheLogoForTheNewOrientation) {
+    launch();
+    ASSERT_TRUE(platform::ui::rotateInterface(window(), InterfaceOrientation::LandscapeLeft));
+    waitIdle();
+    EXPECT_EQ(logoName(), "navbar_logo_landscape@2x.png");
+    EXPECT_TRUE(settingsButton());
+    ASSERT_TRUE(platform::ui::rotateInterface(window(), InterfaceOrientation::Portrait));
+    waitIdle();
+    EXPECT_EQ(logoName(), "navbar_logo@2x.png");
+}
+
+TEST_F(TopNewsViewControllerTest, TheSettingsButtonOpensTheSettingsAndDoneClosesThem) {
+    launch();
+    touch().tap(*settingsButton());
+    waitIdle();
+    auto settings = navigation()->modalViewController();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->modalPresentationAnimated(), true);
+    EXPECT_NE(screenText().find("Настройки"), std::string::npos) << screenText();
+
+    screen()->settingsViewControllerDone();
+    waitIdle();
+    EXPECT_FALSE(navigation()->modalViewController());
+    EXPECT_EQ(settings->modalDismissalAnimated(), true);
+}
+
+}  // namespace
+}  // namespace kalvani
