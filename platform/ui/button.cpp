@@ -208,8 +208,11 @@ void Button::layoutSubviews() {
     auto image = currentImage();
     Size imageSize = image ? image->size() : Size{};
     Size title = titleSize();
-    // The title takes what the content width leaves next to the image.
-    title.width = std::max(0.0f, std::min(title.width, content.size.width - imageSize.width));
+    // The title takes what the content width leaves next to the image, made larger by negative
+    // title insets (as for a title set below its image) and smaller by positive ones.
+    const float room =
+        content.size.width - imageSize.width - titleEdgeInsets_.left - titleEdgeInsets_.right;
+    title.width = std::max(0.0f, std::min(title.width, room));
     float total = imageSize.width + title.width;
     float x = content.origin.x + (content.size.width - total) / 2;
     float midY = content.origin.y + content.size.height / 2;

@@ -120,6 +120,7 @@ std::vector<int> TableView::readRowCounts() {
 
 void TableView::placeGeometry(std::vector<int> counts) {
     loaded_ = true;
+    geometryWidth_ = bounds().size.width;
     auto source = dataSource();
     auto delegate = tableDelegate();
     std::vector<Section> sections(counts.size());
@@ -261,6 +262,13 @@ void TableView::layoutSubviews() {
     FlagGuard guard(inLayout_);
     ensureLoaded();
     float width = bounds().size.width;
+    if (width != geometryWidth_) {
+        // A new width (a rotation) may change the rows' heights: they are read again, for the
+        // rows the table has now.
+        std::vector<int> counts;
+        for (const auto& section : sections_) counts.push_back(section.rows);
+        placeGeometry(std::move(counts));
+    }
     if (contentSize().width != width) setContentSize(Size{width, contentHeight_});
     if (backgroundView_) backgroundView_->setFrame(bounds());
     if (tableHeaderView_) tableHeaderView_->setFrame(Rect(0, 0, width, headerViewHeight_));

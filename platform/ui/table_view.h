@@ -99,7 +99,8 @@ struct TableRowUpdate {
 // for the rows in view.
 //
 // Data: reloadData (and the first layout of a table that was never loaded) asks the data source
-// for the section and row counts and titles and the delegate for every height at once, and
+// for the section and row counts and titles and the delegate for every height at once (the
+// heights again, for the same rows, when a layout finds the table's width changed), and
 // computes the content: the table header view, then per section its header, its rows and its
 // footer, then the table footer view (content size: table width by the total height). Cells are
 // asked for in the layout pass (the main executor's next turn, or layoutIfNeeded): exactly the
@@ -284,6 +285,8 @@ class TableView : public ScrollView {
     float headerViewHeight_ = 0;
     float footerViewTop_ = 0;
     float contentHeight_ = 0;
+    // The width the heights were read for.
+    float geometryWidth_ = 0;
 
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
     std::map<int, ViewPtr> visibleHeaders_;

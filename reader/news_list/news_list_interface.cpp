@@ -186,14 +186,14 @@ void buildNewsFilterView(InterfaceLoadContext& context) {
         };
     };
     float left = 0;
-    for (const auto& spec : kFilterButtons) {
+    for (const auto& entry : kFilterButtons) {
         auto button = context.make<Button>(Rect(left, 0, kFilterButtonWidth, kFilterHeight));
         left += kFilterButtonWidth;
-        const std::string image = spec.image;
+        const std::string image = entry.image;
         button->setBackgroundImage(Bitmap::imageNamed(image), ControlState::Normal);
         for (unsigned state : kSelectedStates)
             button->setBackgroundImage(Bitmap::imageNamed(image + "_selected"), state);
-        button->setTitle(std::string(spec.title), ControlState::Normal);
+        button->setTitle(std::string(entry.title), ControlState::Normal);
         button->setTitleColor(kFilterTitle, ControlState::Normal);
         for (unsigned state : kSelectedStates) button->setTitleColor(kFilterTitleSelected, state);
         button->setFont(Font::boldSystemFont(13));
@@ -205,7 +205,7 @@ void buildNewsFilterView(InterfaceLoadContext& context) {
                               ControlEvent::TouchDragOutside | ControlEvent::TouchUpOutside |
                               ControlEvent::TouchCancel);
         filter->addSubview(button);
-        context.setOutlet(InterfaceObject(filter), spec.outlet, InterfaceObject(button));
+        context.setOutlet(InterfaceObject(filter), entry.outlet, InterfaceObject(button));
     }
 }
 

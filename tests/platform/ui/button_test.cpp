@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/font.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -79,6 +80,29 @@ TEST_F(ButtonTest, ImagesPerStateAndSizeToFit) {
     button->setContentEdgeInsets(EdgeInsets{1, 2, 3, 4});
     button->sizeToFit();
     EXPECT_EQ(button->frame().size, (Size{76, 35}));
+}
+
+// Title insets move the title by half their difference and change the room it has: a title
+// set below its image by a negative left inset may be as wide as the image and itself.
+TEST_F(ButtonTest, TitleInsetsMoveTheTitleAndChangeItsRoom) {
+    auto button = std::make_shared<Button>(Rect(0, 0, 76, 49));
+    button->setImage(image(30, 30), ControlState::Normal);
+    button->setTitle("Избранное", ControlState::Normal);
+    button->setFont(graphics::Font::boldSystemFont(10));  // 5.5 points a letter
+    button->layoutIfNeeded();
+    EXPECT_FLOAT_EQ(button->titleLabel()->frame().width(), 46);  // cut next to the image
+
+    button->setTitleEdgeInsets(EdgeInsets{25, -33, 0, 0});
+    button->setNeedsLayout();
+    button->layoutIfNeeded();
+    const Rect below = button->titleLabel()->frame();
+    EXPECT_FLOAT_EQ(below.width(), 50);  // 49.5 rounded up to a whole point
+    EXPECT_FLOAT_EQ(below.midY(), 24.5f + 12.5f);
+
+    button->setTitleEdgeInsets(EdgeInsets{0, 10, 0, 10});
+    button->setNeedsLayout();
+    button->layoutIfNeeded();
+    EXPECT_FLOAT_EQ(button->titleLabel()->frame().width(), 26);
 }
 
 TEST_F(ButtonTest, LayoutCentresImageAndTitleAndDrawsTheBackground) {

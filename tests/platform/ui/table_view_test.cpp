@@ -179,6 +179,36 @@ TEST_F(TableViewTest, HeightsComeFromTheDelegateOrTheRowHeight) {
     EXPECT_EQ(table->rectForRowAtIndexPath(row(6)), Rect());
 }
 
+// Rows whose height follows the width (a rotation) are measured again when the width changes,
+// keeping their cells; a layout at the same width reads nothing.
+TEST_F(TableViewTest, ANewWidthReadsTheHeightsAgain) {
+    source->rows = {4};
+    int reads = 0;
+    float rowHeight = 105;
+    source->height = [&](const IndexPath&) -> std::optional<float> {
+        ++reads;
+        return rowHeight;
+    };
+    table->reloadData();
+    table->layoutIfNeeded();
+    const auto cell = table->cellForRowAtIndexPath(row(1));
+    reads = 0;
+    table->setNeedsLayout();
+    table->layoutIfNeeded();
+    EXPECT_EQ(reads, 0);
+
+    rowHeight = 94;
+    source->asked.clear();
+    table->setFrame(Rect(0, 0, 480, 320));
+    table->layoutIfNeeded();
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(table->rectForRowAtIndexPath(row(1)), Rect(0, 94, 480, 94));
+    EXPECT_EQ(table->contentSize(), (Size{480, 376}));
+    EXPECT_EQ(table->cellForRowAtIndexPath(row(1)), cell);
+    EXPECT_EQ(cell->frame(), Rect(0, 94, 480, 94));
+    EXPECT_TRUE(source->asked.empty());  // the rows in view keep their cells
+}
+
 TEST_F(TableViewTest, ReloadDataReadsAgainAndAsksOnTheNextPass) {
     kalvani::testing::drain();
     auto before = table->cellForRowAtIndexPath(row(1));

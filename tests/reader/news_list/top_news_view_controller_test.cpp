@@ -64,6 +64,10 @@ TEST_F(TopNewsViewControllerTest, RotationRemakesTheLogoForTheNewOrientation) {
     waitIdle();
     EXPECT_EQ(logoName(), "navbar_logo_landscape@2x.png");
     EXPECT_TRUE(settingsButton());
+    // The rows take their landscape height.
+    auto& table = *screen()->tableView();
+    EXPECT_EQ(table.rectForRowAtIndexPath(platform::ui::IndexPath{0, 1}).height(), 94);
+    EXPECT_EQ(table.visibleCells().front()->frame().height(), 94);
     ASSERT_TRUE(platform::ui::rotateInterface(window(), InterfaceOrientation::Portrait));
     waitIdle();
     EXPECT_EQ(logoName(), "navbar_logo@2x.png");
