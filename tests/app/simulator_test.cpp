@@ -95,8 +95,17 @@ TEST_F(SimulatorTest, LaunchPrintsTheFirstScreenAndAnswersThePushRegistration) {
                         "registered for remote notifications: alert sound\nphone · portrait · "),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("── tab bar\n   [1] Главное (selected)   [2] Новости   [3] Избранное   "
-                        "[4] Live\n"),
+    // The top news of the site, the logo and the settings button over them.
+    EXPECT_NE(text.find("phone · portrait · Главное\n"
+                        "── navigation bar\n   Kalvani   [1] Настройки\n"
+                        "── content\n   [2] table, rows 1–4 of 13\n"
+                        "   [3] Презентация Apple сегодня в 21:00: следим в Live · Сегодня вечером "
+                        "Apple покажет складной iPhone и новые AirPods. Текстовая трансляция — в "
+                        "разделе Live. · [no image 70x70]\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("── tab bar\n   [7] Главное (selected)   [8] Новости   [9] Избранное   "
+                        "[10] Live\n"),
               std::string::npos)
         << text;
     // A 32-byte device token, kept in the device's folder so that it stays the same.
@@ -110,7 +119,7 @@ TEST_F(SimulatorTest, LaunchPrintsTheFirstScreenAndAnswersThePushRegistration) {
 TEST_F(SimulatorTest, CommandsDriveTheScreens) {
     ASSERT_EQ(start(), std::nullopt) << err_.str();
     out_.str("");
-    EXPECT_EQ(script("tap 2\n"
+    EXPECT_EQ(script("tap 8\n"
                      "rotate landscape-left\n"
                      "network offline\n"
                      "quit\n"
@@ -118,7 +127,7 @@ TEST_F(SimulatorTest, CommandsDriveTheScreens) {
               0)
         << err_.str();
     const std::string text = out_.str();
-    const auto news = text.find("[2] Новости (selected)");
+    const auto news = text.find("[11] Новости (selected)");
     const auto turned = text.find("phone · landscape-left · ", news);
     EXPECT_NE(news, std::string::npos) << text;
     EXPECT_NE(turned, std::string::npos) << text;
@@ -177,7 +186,7 @@ TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {
     ASSERT_EQ(start(), std::nullopt);
     out_.str("");
     EXPECT_EQ(script("show\n# fine\ntap 99\nshow\n"), 1);
-    EXPECT_EQ(err_.str(), "the screen shows no element 99 (1 to 4)\nscript:3: stopped: tap 99\n");
+    EXPECT_EQ(err_.str(), "the screen shows no element 99 (1 to 10)\nscript:3: stopped: tap 99\n");
     EXPECT_EQ(screens(), 1);
 }
 
@@ -207,6 +216,45 @@ TEST_F(SimulatorTest, BackgroundRefusesTouchesAndAPushBringsTheApplicationBack) 
     const auto bar = text.find("── navigation bar\n");
     ASSERT_NE(bar, std::string::npos) << text;
     EXPECT_NE(text.find("[1] Назад", bar), std::string::npos) << text;
+}
+
+// The phone's lists as a person reads them: pictures filled in, the all-news filter, loading
+// to the source's last page, and a pull that refreshes.
+TEST_F(SimulatorTest, TheListsFillLoadMoreFilterAndRefresh) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(script("wait 2\n"), 0) << err_.str();
+    EXPECT_EQ(out_.str().find("[no image"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("[3] Презентация Apple сегодня в 21:00: следим в Live · "),
+              std::string::npos);
+
+    // Scrolled to its end, the list loads until the top source has no page left.
+    out_.str("");
+    EXPECT_EQ(script("scroll 2 5000\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().find("[2] table, rows 9–12 of 12, offset "), std::string::npos)
+        << out_.str();
+    // A pull refreshes the first page, and the list may load more again.
+    out_.str("");
+    EXPECT_EQ(script("pull 2\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().find("[2] table, rows 1–4 of 13\n"), std::string::npos) << out_.str();
+
+    out_.str("");
+    EXPECT_EQ(script("tap 8\ntap 2\n"), 0) << err_.str();
+    const std::string text = out_.str();
+    const auto filtered = text.find("phone · portrait · Новости\n"
+                                    "── navigation bar\n"
+                                    "   [1] Все   [2] Mac (selected)   [3] iOS   [4] Cydia\n"
+                                    "── content\n   [5] table, rows 1–4 of ");
+    ASSERT_NE(filtered, std::string::npos) << text;
+    EXPECT_NE(text.find("[6] macOS 27: как вернуть старый вид Finder", filtered), std::string::npos)
+        << text;
+}
+
+TEST_F(SimulatorTest, TheSettingsButtonOpensTheSettingsOverTheList) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(script("tap 1\n"), 0) << err_.str();
+    EXPECT_EQ(out_.str().rfind("phone · portrait · Настройки\n", 0), 0u) << out_.str();
 }
 
 // Whatever the lines, the simulator answers each with a screen or one line, and never fails.
