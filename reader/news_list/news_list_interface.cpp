@@ -177,14 +177,6 @@ void buildNewsFilterView(InterfaceLoadContext& context) {
     auto filter = context.makeTopLevel<NewsFilterView>();
     filter->setFrame(Rect(0, 0, kFilterButtonWidth * 4, kFilterHeight));
     filter->setBackgroundColor(Color::clear());
-    std::weak_ptr<NewsFilterView> weak = filter;
-    const auto forward = [weak](void (NewsFilterView::*action)(Button&)) {
-        return [weak, action](platform::ui::Control& control) {
-            auto owner = weak.lock();
-            auto* button = dynamic_cast<Button*>(&control);
-            if (owner && button) ((*owner).*action)(*button);
-        };
-    };
     float left = 0;
     for (const auto& entry : kFilterButtons) {
         auto button = context.make<Button>(Rect(left, 0, kFilterButtonWidth, kFilterHeight));
@@ -199,8 +191,8 @@ void buildNewsFilterView(InterfaceLoadContext& context) {
         button->setFont(Font::boldSystemFont(13));
         button->setAdjustsImageWhenHighlighted(false);
         button->setAutoresizingMask(Autoresizing::FlexibleHeight);
-        button->addAction(forward(&NewsFilterView::buttonTapped), ControlEvent::TouchUpInside);
-        button->addAction(forward(&NewsFilterView::noHighlight),
+        button->addTarget(filter, &NewsFilterView::buttonTapped, ControlEvent::TouchUpInside);
+        button->addTarget(filter, &NewsFilterView::noHighlight,
                           ControlEvent::TouchDown | ControlEvent::TouchDragInside |
                               ControlEvent::TouchDragOutside | ControlEvent::TouchUpOutside |
                               ControlEvent::TouchCancel);
@@ -211,7 +203,6 @@ void buildNewsFilterView(InterfaceLoadContext& context) {
 
 // The top list's settings button: its owner is the list, which it asks to show the settings.
 void buildSettingsButton(InterfaceLoadContext& context) {
-    std::weak_ptr<TopNewsViewController> owner = context.owner().as<TopNewsViewController>();
     auto button = context.makeTopLevel<Button>(Rect(0, 0, 34, 30));
     button->setBackgroundImage(Bitmap::imageNamed("settings_button"), ControlState::Normal);
     button->setBackgroundImage(Bitmap::imageNamed("settings_button_pressed"),
@@ -219,11 +210,8 @@ void buildSettingsButton(InterfaceLoadContext& context) {
     button->setAdjustsImageWhenHighlighted(false);
     // The gear stands for the word where the screen is read out.
     button->setAccessibilityLabel(std::string("Настройки"));
-    button->addAction(
-        [owner](platform::ui::Control&) {
-            if (auto list = owner.lock()) list->showSettings();
-        },
-        ControlEvent::TouchUpInside);
+    if (auto owner = context.owner().as<TopNewsViewController>())
+        button->addTarget(owner, &TopNewsViewController::showSettings, ControlEvent::TouchUpInside);
 }
 
 }  // namespace

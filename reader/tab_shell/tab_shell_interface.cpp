@@ -54,18 +54,10 @@ std::shared_ptr<Button> makeTabButton(platform::ui::InterfaceLoadContext& contex
     button->setTitleColor(Color::white(), ControlState::Selected | ControlState::Highlighted);
     button->setFont(platform::graphics::Font::boldSystemFont(kTitleFontSize));
     button->setAdjustsImageWhenHighlighted(false);
-    std::weak_ptr<CustomTabBar> weak = bar;
-    const auto forward = [weak](void (CustomTabBar::*action)(Button&)) {
-        return [weak, action](platform::ui::Control& control) {
-            auto owner = weak.lock();
-            auto* tapped = dynamic_cast<Button*>(&control);
-            if (owner && tapped) ((*owner).*action)(*tapped);
-        };
-    };
-    button->addAction(forward(&CustomTabBar::buttonSelected), ControlEvent::TouchUpInside);
-    button->addAction(forward(&CustomTabBar::buttonTouchUp),
+    button->addTarget(bar, &CustomTabBar::buttonSelected, ControlEvent::TouchUpInside);
+    button->addTarget(bar, &CustomTabBar::buttonTouchUp,
                       ControlEvent::TouchUpOutside | ControlEvent::TouchCancel);
-    button->addAction(forward(&CustomTabBar::buttonDragged), ControlEvent::TouchDragExit);
+    button->addTarget(bar, &CustomTabBar::buttonDragged, ControlEvent::TouchDragExit);
     bar->addSubview(button);
     context.setOutlet(InterfaceObject(bar), tab.outlet, InterfaceObject(button));
     return button;

@@ -140,6 +140,22 @@ TEST_F(NewsViewControllerTest, TheLoadingRowLoadsPagesUntilTheSourceEnds) {
     EXPECT_EQ(alertCount(), 0);
 }
 
+TEST_F(NewsViewControllerTest, WhileAPageLoadsTheLastRowSaysSo) {
+    launch();
+    auto screen = top();
+    site_.setFault("/forum/app/get_news.php",
+                   demo::Fault().withDelay(std::chrono::milliseconds(300)).onlyTimes(1));
+    auto& table = *screen->tableView();
+    table.simulateScrollTo({0, table.contentSize().height - table.bounds().height()});
+    table.layoutIfNeeded();
+    EXPECT_TRUE(showsLoadingRow(*screen));
+    EXPECT_TRUE(Synchronizer::shared()->updating());
+    EXPECT_TRUE(
+        std::regex_search(screenText(), std::regex("\\[\\d+\\] \\(loading…\\) · Загрузка…\\n")))
+        << screenText();
+    waitIdle();
+}
+
 TEST_F(NewsViewControllerTest, PullingTheListDownRefreshesIt) {
     launch();
     auto screen = top();
