@@ -63,6 +63,7 @@ class LoginViewTest : public testing::ScreenFixture {
 
 TEST_F(LoginViewTest, LoginIsEnabledAtTheKeystrokeThatFillsBothFields) {
     launch();
+    tracker->clear();  // the top list reports its own page view at launch
     auto popup = open();
     EXPECT_EQ(tracker->pageviews(), std::vector<std::string>{"Login"});
     EXPECT_EQ(popup->errorLabel->alpha(), 0);

@@ -126,6 +126,7 @@ class SettingsScreenTest : public testing::ScreenFixture {
 
 TEST_F(SettingsScreenTest, TheTableShowsEverySettingTheLoginAndTheInformation) {
     launch();
+    tracker->clear();  // the top list reports its own page view at launch
     auto screen = openSettings();
     EXPECT_EQ(sections(*screen),
               (Lines{
