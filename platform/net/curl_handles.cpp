@@ -1,29 +1,24 @@
 #include "platform/net/curl_handles.h"
 
-#include <mutex>
-
 namespace platform::net {
 
 void ensureCurlInitialized() {
-    static std::once_flag once;
-    // The process never calls curl_global_cleanup: background transfers may still be running
-    // while the process exits.
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl::load();
 }
 
 CurlEasy::CurlEasy() {
     ensureCurlInitialized();
-    handle_.reset(curl_easy_init());
+    handle_.reset(curl::easy_init());
 }
 
 CurlMulti::CurlMulti() {
     ensureCurlInitialized();
-    handle_.reset(curl_multi_init());
+    handle_.reset(curl::multi_init());
 }
 
 CurlShare::CurlShare() {
     ensureCurlInitialized();
-    handle_.reset(curl_share_init());
+    handle_.reset(curl::share_init());
 }
 
 CurlSlist CurlSlist::adopt(curl_slist* list) {
@@ -34,7 +29,7 @@ CurlSlist CurlSlist::adopt(curl_slist* list) {
 
 bool CurlSlist::append(const std::string& text) {
     // On failure curl_slist_append returns nullptr and leaves the old list alone.
-    curl_slist* head = curl_slist_append(list_.get(), text.c_str());
+    curl_slist* head = curl::slist_append(list_.get(), text.c_str());
     if (head == nullptr) return false;
     (void)list_.release();
     list_.reset(head);

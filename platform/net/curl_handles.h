@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/curl_library.h"
+
 namespace platform::net {
 
-// Initialises libcurl for the whole process, exactly once, before the first handle is made.
-// Every wrapper below calls it; calling it again is free.
+// Loads and initialises libcurl for the whole process (curl_library.h), exactly once, before the
+// first handle is made. Every wrapper below calls it; calling it again is free.
 void ensureCurlInitialized();
 
 // Ends a transfer that moves no byte, in either direction, for a given time: a peer that stops
@@ -62,7 +64,7 @@ class CurlEasy {
 
   private:
     struct Cleanup {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+        void operator()(CURL* handle) const { curl::easy_cleanup(handle); }
     };
     std::unique_ptr<CURL, Cleanup> handle_;
 };
@@ -78,7 +80,7 @@ class CurlMulti {
 
   private:
     struct Cleanup {
-        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+        void operator()(CURLM* handle) const { curl::multi_cleanup(handle); }
     };
     std::unique_ptr<CURLM, Cleanup> handle_;
 };
@@ -94,7 +96,7 @@ class CurlShare {
 
   private:
     struct Cleanup {
-        void operator()(CURLSH* handle) const { curl_share_cleanup(handle); }
+        void operator()(CURLSH* handle) const { curl::share_cleanup(handle); }
     };
     std::unique_ptr<CURLSH, Cleanup> handle_;
 };
@@ -116,7 +118,7 @@ class CurlSlist {
 
   private:
     struct Cleanup {
-        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+        void operator()(curl_slist* list) const { curl::slist_free_all(list); }
     };
     std::unique_ptr<curl_slist, Cleanup> list_;
 };

@@ -96,10 +96,10 @@ class SharedLookups {
   private:
     SharedLookups() {
         if (!share_) return;
-        curl_share_setopt(share_.get(), CURLSHOPT_LOCKFUNC, &SharedLookups::lock);
-        curl_share_setopt(share_.get(), CURLSHOPT_UNLOCKFUNC, &SharedLookups::unlock);
-        curl_share_setopt(share_.get(), CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl::share_setopt(share_.get(), CURLSHOPT_LOCKFUNC, &SharedLookups::lock);
+        curl::share_setopt(share_.get(), CURLSHOPT_UNLOCKFUNC, &SharedLookups::unlock);
+        curl::share_setopt(share_.get(), CURLSHOPT_USERDATA, this);
+        curl::share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
 
     std::mutex& mutexFor(curl_lock_data data) {
@@ -121,7 +121,7 @@ class SharedLookups {
 // The cookies libcurl holds for a transfer; nullopt when they cannot be read.
 std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
+    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
     return CurlSlist::adopt(list).strings();
 }
 
@@ -131,7 +131,7 @@ bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& 
                StallGuard& stall) {
     bool ok = applyTransferDefaults(easy, stall);
     const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        ok = ok && curl::easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, request.url.c_str());
     if (request.idleTimeoutSeconds > 0) {
@@ -172,9 +172,9 @@ bool StallGuard::watch(CURL* easy, std::chrono::milliseconds limit) {
     lastBytes_ = -1;
     lastChange_ = std::chrono::steady_clock::now();
     stalled_ = false;
-    return curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &StallGuard::onProgress) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    return curl::easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &StallGuard::onProgress) == CURLE_OK &&
+           curl::easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+           curl::easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
 }
 
 // libcurl calls this often while bytes move and about once a second while none do.
@@ -196,7 +196,7 @@ int StallGuard::onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_o
 bool applyTransferDefaults(CURL* easy, StallGuard& stall) {
     bool ok = easy != nullptr;
     const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        ok = ok && curl::easy_setopt(easy, option, value) == CURLE_OK;
     };
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -239,7 +239,7 @@ class HttpClient::Transfer {
 
         auto& jar = CookieJar::shared();
         for (const auto& line : jar.snapshot()) {
-            curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+            curl::easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
         }
         const auto given = cookieLines(easy.get());
 
@@ -256,9 +256,9 @@ class HttpClient::Transfer {
         long status = 0;
         char* finalUrl = nullptr;
         char* contentType = nullptr;
-        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &finalUrl);
-        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType);
+        curl::easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl::easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &finalUrl);
+        curl::easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType);
         outcome.completed = true;
         outcome.status = status;
         outcome.finalUrl = finalUrl != nullptr ? finalUrl : request.url;
@@ -269,7 +269,7 @@ class HttpClient::Transfer {
     // Called with the client's inFlightMutex_ held, so the multi handle is alive.
     void cancel() {
         cancelled_ = true;
-        curl_multi_wakeup(multi_);
+        curl::multi_wakeup(multi_);
     }
 
   private:
@@ -288,31 +288,31 @@ class HttpClient::Transfer {
 
     // Drives the transfer until it ends or is cancelled; CURLE_OK when it completed.
     CURLcode run(CURL* easy) {
-        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (curl::multi_add_handle(multi_, easy) != CURLM_OK) return CURLE_FAILED_INIT;
         CURLcode result = CURLE_ABORTED_BY_CALLBACK;
         while (!cancelled_) {
             int running = 0;
-            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            if (curl::multi_perform(multi_, &running) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
             if (running == 0) {
                 result = CURLE_FAILED_INIT;
                 int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                while (CURLMsg* message = curl::multi_info_read(multi_, &queued)) {
                     if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                         result = message->data.result;
                     }
                 }
                 break;
             }
-            if (curl_multi_poll(multi_, nullptr, 0, kPollIntervalMilliseconds, nullptr) !=
+            if (curl::multi_poll(multi_, nullptr, 0, kPollIntervalMilliseconds, nullptr) !=
                 CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
         }
-        curl_multi_remove_handle(multi_, easy);
+        curl::multi_remove_handle(multi_, easy);
         return cancelled_ ? CURLE_ABORTED_BY_CALLBACK : result;
     }
 
@@ -321,9 +321,9 @@ class HttpClient::Transfer {
     std::atomic<bool> cancelled_{false};
 };
 
-HttpClient::HttpClient() {
-    ensureCurlInitialized();
-}
+// libcurl is loaded by the first transfer (curl_library.h), not here: a client is often made
+// on the main thread long before it fetches anything.
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     cancel();

@@ -28,8 +28,8 @@ bool applyNetworkLink(CURL* easy) {
     if (!NetworkLink::isOffline()) return true;
     // A fresh connection, so that a connection kept alive from earlier cannot carry the
     // transfer; opening its socket is then refused.
-    return curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &refuseSocket) == CURLE_OK;
+    return curl::easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+           curl::easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &refuseSocket) == CURLE_OK;
 }
 
 }  // namespace platform::net

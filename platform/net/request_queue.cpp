@@ -120,7 +120,7 @@ std::optional<std::int64_t> partialFileSize(const std::string& path) {
 // The cookies libcurl holds for a transfer; nothing when they cannot be read.
 std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
+    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
     return CurlSlist::adopt(list).strings();
 }
 
@@ -139,7 +139,7 @@ RequestError errorFor(CURLcode code, bool stalled) {
         case CURLE_UNSUPPORTED_PROTOCOL:
             return {RequestErrorCode::UnableToCreateRequest, "Unusable address"};
         default:
-            return {RequestErrorCode::ConnectionFailure, curl_easy_strerror(code)};
+            return {RequestErrorCode::ConnectionFailure, curl::easy_strerror(code)};
     }
 }
 
@@ -239,7 +239,7 @@ struct RequestQueue::Impl : std::enable_shared_from_this<Impl> {
 
     explicit Impl(CellularCheck check) : isOnCellular(std::move(check)) {}
 
-    void wake() { curl_multi_wakeup(multi.get()); }
+    void wake() { curl::multi_wakeup(multi.get()); }
 
     // Queues a call, with `args`, of the callback that `pick` takes from the callbacks as they
     // are when it runs on the main executor; dropped there unless the queue is still in
@@ -336,7 +336,7 @@ class RequestQueue::Transfer {
         CURL* easy = easy_.get();
         bool ok = applyTransferDefaults(easy, stall_);
         const auto set = [&](CURLoption option, auto value) {
-            ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+            ok = ok && curl::easy_setopt(easy, option, value) == CURLE_OK;
         };
         set(CURLOPT_URL, url.c_str());
         // No compressed encoding: a byte range must count the bytes that reach the file.
@@ -375,7 +375,7 @@ class RequestQueue::Transfer {
         }
 
         for (const auto& line : CookieJar::shared().snapshot()) {
-            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+            curl::easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
         }
         cookiesGiven_ = cookieLines(easy);
         return std::nullopt;
@@ -468,14 +468,14 @@ class RequestQueue::Transfer {
     // The answer's body begins (or the answer had none): decides where it goes.
     void beginBody() {
         long status = 0;
-        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl::easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
         {
             std::lock_guard lock(request_->mutex_);
             request_->statusCode_ = status;
         }
         curl_off_t length = -1;
-        curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl::easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         lengthKnown_ = length >= 0;
         const auto answerLength = static_cast<std::uint64_t>(lengthKnown_ ? length : 0);
         const auto partialLength = static_cast<std::uint64_t>(resumeOffset_);
@@ -642,7 +642,7 @@ class RequestQueue::Worker {
 
             if (started_) launch();
             int stillRunning = 0;
-            curl_multi_perform(impl_.multi.get(), &stillRunning);
+            curl::multi_perform(impl_.multi.get(), &stillRunning);
             const bool ended = readDone();
 
             const bool idle = running_.empty() && waiting_.empty();
@@ -654,7 +654,7 @@ class RequestQueue::Worker {
             updateBusy(idle);
             // A transfer that ended may let a waiting one start at once.
             if (!ended) {
-                curl_multi_poll(impl_.multi.get(), nullptr, 0, kPollIntervalMilliseconds, nullptr);
+                curl::multi_poll(impl_.multi.get(), nullptr, 0, kPollIntervalMilliseconds, nullptr);
             }
         }
     }
@@ -732,7 +732,7 @@ class RequestQueue::Worker {
             return;
         }
         CURL* handle = transfer->handle();
-        if (curl_multi_add_handle(impl_.multi.get(), handle) != CURLM_OK) {
+        if (curl::multi_add_handle(impl_.multi.get(), handle) != CURLM_OK) {
             fail(pending, {RequestErrorCode::UnableToCreateRequest, "The request cannot be made"});
             return;
         }
@@ -744,7 +744,7 @@ class RequestQueue::Worker {
     bool readDone() {
         bool ended = false;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(impl_.multi.get(), &queued)) {
+        while (CURLMsg* message = curl::multi_info_read(impl_.multi.get(), &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* handle = message->easy_handle;
             const CURLcode code = message->data.result;
@@ -753,7 +753,7 @@ class RequestQueue::Worker {
             ended = true;
             auto transfer = std::move(found->second);
             running_.erase(found);
-            curl_multi_remove_handle(impl_.multi.get(), handle);
+            curl::multi_remove_handle(impl_.multi.get(), handle);
 
             const Impl::Pending pending{transfer->request(), transfer->generation()};
             RequestError error{RequestErrorCode::ConnectionFailure, ""};
@@ -790,7 +790,7 @@ class RequestQueue::Worker {
         auto running = std::move(running_);
         running_.clear();
         for (auto& [handle, transfer] : running) {
-            curl_multi_remove_handle(impl_.multi.get(), handle);
+            curl::multi_remove_handle(impl_.multi.get(), handle);
             transfer->abandon();
             transfer->request()->settle(cancelled);
             if (announce) {
