@@ -287,7 +287,11 @@ void Server::sendPushEnabled(bool enabled, bool silentNightModeEnabled, const st
 std::optional<std::string> Server::loadLiveMessage() {
     platform::net::HttpClient client;
     client.setMaxBodySize(AnswerLimits::liveAnswerBytes());
-    return utf8Text(client.get(siteBaseUrl() + kLivePath));
+    // An error page (no status file, a broken server) is no message for the reader: it reads
+    // as no answer, like a failed connection.
+    auto answer = client.getResponse(siteBaseUrl() + kLivePath);
+    if (!answer || answer->status < 200 || answer->status > 299) return std::nullopt;
+    return utf8Text(std::move(answer->body));
 }
 
 std::optional<std::string> Server::readLiveTranslationUrl() {

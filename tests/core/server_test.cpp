@@ -318,6 +318,10 @@ TEST_F(ServerTest, LiveCalls) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(site_.requests().back().query, "json=1?");
 
+    // An error page is no message: it reads as no answer, as a dead address does.
+    site_.setFault("/forum/app/live.txt", demo::Fault(demo::FaultKind::ServerError));
+    EXPECT_FALSE(server.loadLiveMessage().has_value());
+    site_.clearFaults();
     pointAt(deadAddress());
     EXPECT_FALSE(server.loadLiveMessage().has_value());
 }
