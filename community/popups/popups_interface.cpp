@@ -94,7 +94,9 @@ void registerContactsView() {
     platform::ui::InterfaceFileRegistry::shared().registerFile(
         "ContactsView", [](InterfaceLoadContext& context) {
             auto popup = makePopup<ContactsView>(context, "Контакты").first;
-            auto [container, scroll] = makeScrollingArea(context, *popup, 0);
+            const auto area = makeScrollingArea(context, *popup, 0);
+            const auto container = area.first;
+            const auto scroll = area.second;
             popup->containerView = container;
             popup->scrollView = scroll;
 
@@ -149,7 +151,9 @@ void registerAgreementView() {
     platform::ui::InterfaceFileRegistry::shared().registerFile(
         "AgreementView", [](InterfaceLoadContext& context) {
             auto popup = makePopup<AgreementView>(context, "Соглашение").first;
-            auto [container, scroll] = makeScrollingArea(context, *popup, kMoreHeight);
+            const auto area = makeScrollingArea(context, *popup, kMoreHeight);
+            const auto container = area.first;
+            const auto scroll = area.second;
             popup->containerView = container;
             popup->scrollView = scroll;
             popup->agreementLabel =
