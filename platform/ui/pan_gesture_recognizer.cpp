@@ -1,8 +1,27 @@
 #include "platform/ui/pan_gesture_recognizer.h"
 
+#include <cmath>
+
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/touch.h"
 
 namespace platform::ui {
+
+namespace {
+
+// Whether a scroll view between the touched view and `top` (not `top` itself) scrolls along the
+// main axis of `moved`: its own drag takes the touches, as the platform's scroll view pan does.
+bool scrollViewTakesDrag(const View* hit, const View* top, Point moved) {
+    const bool vertical = std::fabs(moved.y) > std::fabs(moved.x);
+    for (const View* view = hit; view && view != top; view = view->superview().get()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(view);
+        if (!scroll || !scroll->isScrollEnabled() || !scroll->isUserInteractionEnabled()) continue;
+        if (vertical ? scroll->scrollsVertically() : scroll->scrollsHorizontally()) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 Point PanGestureRecognizer::centroid() const {
     const auto& touches = trackedTouches();
@@ -41,7 +60,15 @@ void PanGestureRecognizer::touchesMoved(const TouchList& touches) {
     current_ = centroid();
     if (state() == State::Possible) {
         bool moved = !(current_ == start_);
-        if (moved && numberOfTouches() >= minimumTouches_) setState(State::Began);
+        if (moved && numberOfTouches() >= minimumTouches_) {
+            const auto& first = trackedTouches().front();
+            const Point delta{current_.x - start_.x, current_.y - start_.y};
+            if (scrollViewTakesDrag(first->view().get(), view().get(), delta)) {
+                setState(State::Failed);
+            } else {
+                setState(State::Began);
+            }
+        }
     } else if (state() == State::Began || state() == State::Changed) {
         setState(State::Changed);
     }

@@ -6,6 +6,9 @@ namespace platform::ui {
 
 // A continuous drag: begins at the first move away from where the touch went down, reports a
 // change at each later move, ends when the fingers lift (cancelled when the touches are).
+// A drag that starts on a scroll view inside the recognizer's view, along an axis that scroll
+// view scrolls (the main axis of the first move), belongs to the scroll view, as the scroll
+// view's own pan takes it on the platform: the recognizer fails.
 // The velocity is the mean of the touches' velocities that the touch driver reports with each
 // event (points per second).
 class PanGestureRecognizer : public GestureRecognizer {

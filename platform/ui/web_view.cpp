@@ -275,6 +275,8 @@ WebView::WebView() : WebView(Rect()) {}
 WebView::WebView(const Rect& frame) : View(frame) {
     scrollView_ = std::make_shared<ScrollView>(Rect(Point{}, frame.size));
     scrollView_->setContentSize(frame.size);
+    // A page bounces vertically even when it fits its view, as on the platform.
+    scrollView_->setAlwaysBounceVertical(true);
 }
 
 WebView::~WebView() {

@@ -74,9 +74,10 @@ class WebViewDelegate {
 // Scroll view: the view's first subview (it joins the subviews on first use, as a view cannot
 // take subviews while it is being made). It fills the web view; its content is as wide as the
 // view and as high as the laid-out page, but never lower than the view (a page fills its
-// window, as in a browser). A width change lays the page out again. The web view is its scroll
-// view's delegate, so subclasses hear the scroll events by overriding the ScrollViewDelegate
-// members (which do nothing here).
+// window, as in a browser); it always bounces vertically, so a drag can pull a short page. A
+// width change lays the page out again. The web view is its scroll view's delegate, so
+// subclasses hear the scroll events by overriding the ScrollViewDelegate members (which do
+// nothing here).
 //
 // Taps: tapLink(url) is a tapped link; tapImage(index) taps the page's index-th image, which
 // runs its click handler when the handler is "window.location = this.src + '<text>';" (a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
@@ -73,6 +74,29 @@ TEST_F(PanGestureRecognizerTest, CancelledAndStillTouchesEndWithoutAStrayEnd) {
     reports.clear();
     driver.tap(Point{100, 100});  // no movement: never begins
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PanGestureRecognizerTest, ADragAlongTheAxisOfAScrollViewInsideIsTheScrollViewsOwn) {
+    // A scroll view inside the pan's view that scrolls up and down only.
+    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 300, 400));
+    scroll->setContentSize(Size{300, 1200});
+    view->addSubview(scroll);
+    TouchDriver driver(window);
+
+    driver.pan(Point{100, 300}, {{Point{102, 280}, Point{0, -300}}, {Point{104, 200}, Point{}}});
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(scroll->contentOffset().y, 100);
+
+    driver.pan(Point{100, 300}, {{Point{80, 302}, Point{-300, 0}}, {Point{40, 304}, Point{}}});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().state, State::Began);
+
+    // A scroll view that cannot move the content leaves every drag to the pan.
+    reports.clear();
+    scroll->setScrollEnabled(false);
+    driver.pan(Point{100, 300}, {{Point{102, 280}, Point{0, -300}}});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().state, State::Began);
 }
 
 }  // namespace

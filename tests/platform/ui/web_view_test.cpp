@@ -343,6 +343,9 @@ TEST_F(WebViewTest, AWidthChangeLaysThePageOutAgainAndTheContentNeverFallsBelowT
     heightOf("<p>short</p>");
     EXPECT_LT(webView->documentHeight(), 100);
     EXPECT_EQ(webView->scrollView()->contentSize().height, 100);
+    // A page that fits its view can still be pulled up and down.
+    EXPECT_TRUE(webView->scrollView()->scrollsVertically());
+    EXPECT_FALSE(webView->scrollView()->scrollsHorizontally());
 }
 
 TEST_F(WebViewTest, TheScrollViewIsTheFirstSubviewAndTheWebViewItsDelegate) {
