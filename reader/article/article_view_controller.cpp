@@ -1,32 +1,327 @@
 #include "reader/article/article_view_controller.h"
 
-#include "platform/graphics/font.h"
-#include "platform/text/html_utils.h"
-#include "platform/ui/label.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "core/news.h"
+#include "core/post_image_extractor.h"
+#include "core/settings.h"
+#include "core/util/analytics.h"
+#include "core/util/block_alert_view.h"
+#include "core/util/ui_utils.h"
+#include "core/util/utils.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/foundation/number_text.h"
+#include "platform/foundation/url_escape.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/interface_file_registry.h"
+#include "platform/ui/navigation_item.h"
+#include "platform/ui/status_overlay.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "reader/app_delegate/app_delegate.h"
+#include "reader/article/ipad_article_view_controller.h"
+#include "reader/chrome/custom_navigation_controller.h"
+#include "reader/gallery/images_view_controller.h"
+#include "reader/slider/article_slider_view_controller.h"
+#include "reader/slider/loading_page_view.h"
 
 namespace kalvani {
 
-ArticleViewController::ArticleViewController() = default;
+namespace {
+
+using platform::ui::NavigationController;
+using platform::ui::WebViewNavigationType;
+
+constexpr int kLargestFontStep = 3;
+constexpr int kFontSteps = 4;
+
+constexpr const char* kPageView = "Article";
+constexpr const char* kImageClick = "image_click";
+constexpr const char* kFileScheme = "file://";
+constexpr const char* kSavedText = "Сохранено!";
+constexpr const char* kRemovedText = "Удалено!";
+constexpr const char* kSentText = "Отправлено!";
+constexpr const char* kOpenInSafariTitle = "Открыть в Safari?";
+constexpr const char* kNo = "Нет";
+constexpr const char* kYes = "Да";
+
+std::string infoValue(const char* key) {
+    return platform::Bundle::main().infoValue(key).value_or("");
+}
+
+// The thread-link prefixes, in the order they are removed from a link.
+std::vector<std::string> threadLinkPrefixes() {
+    return {
+        infoValue("siteBaseUrl") + "/forum/showthread.php?t=",
+        infoValue("appBaseUrl") + "showthread?t=",
+        "tt://threadTableView/",
+        "showthread?t=",
+    };
+}
+
+// The forum's image host page: links to it do nothing inside an article.
+std::string imageHostPage() {
+    return infoValue("siteBaseUrl") + "/forum/vbimghost.php";
+}
+
+// The last path component of an address, without its query.
+std::string lastPathComponent(std::string text) {
+    if (auto query = text.find('?'); query != std::string::npos) text.erase(query);
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    if (auto slash = text.rfind('/'); slash != std::string::npos) text.erase(0, slash + 1);
+    return text;
+}
+
+bool isInside(const std::filesystem::path& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    const auto base = std::filesystem::path(folder).lexically_normal();
+    const auto relative = path.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+ArticleViewController::ArticleViewController(std::optional<std::string> nibName)
+    : CustomViewController(std::move(nibName)) {}
+
+ArticleViewController::~ArticleViewController() {
+    if (news_) news_->setDelegate({});
+    if (commentsController_) commentsController_->cancel();
+}
 
 std::shared_ptr<ArticleViewController> ArticleViewController::fromNib() {
-    return std::make_shared<ArticleViewController>();
+    std::shared_ptr<ArticleViewController> page;
+    if (utils::isTabletIdiom()) {
+        page = std::make_shared<IpadArticleViewController>(std::string(kInterfaceFile));
+    } else {
+        page = std::make_shared<ArticleViewController>(std::string(kInterfaceFile));
+    }
+    page->makeCompanions();
+    return page;
 }
 
-void ArticleViewController::updateWithNews(std::shared_ptr<News> news) {
-    news_ = std::move(news);
-    setTitle(news_ ? news_->title() : std::nullopt);
-    if (isViewLoaded()) showNews();
+void ArticleViewController::makeCompanions() {
+    if (!playingResolver_) {
+        playingResolver_ = std::make_shared<VideoPlayingResolver>();
+        playingResolver_->setDelegate(
+            std::static_pointer_cast<VideoPlayingResolverDelegate>(self()));
+    }
+    if (!commentsController_)
+        commentsController_ = communityScreens().makeCommentsPanel(
+            std::static_pointer_cast<CommentsViewControllerDelegate>(self()));
 }
+
+std::shared_ptr<ArticleViewController> ArticleViewController::self() {
+    return std::static_pointer_cast<ArticleViewController>(shared_from_this());
+}
+
+std::shared_ptr<ArticleView> ArticleViewController::articleView() {
+    return std::dynamic_pointer_cast<ArticleView>(view());
+}
+
+std::shared_ptr<platform::ui::ViewController> ArticleViewController::slider() const {
+    return std::dynamic_pointer_cast<platform::ui::ViewController>(sliderItemDelegate_.lock());
+}
+
+std::shared_ptr<NavigationController> ArticleViewController::appNavigationController() {
+    auto delegate = AppDelegate::shared();
+    return delegate ? delegate->navigationController() : nullptr;
+}
+
+// ---- content -----------------------------------------------------------------------------------
+
+void ArticleViewController::updateWithNews(std::shared_ptr<News> news) {
+    makeCompanions();
+    news_ = std::move(news);
+    if (!news_) return;
+    news_->removeObserver();
+    news_->setDelegate(std::static_pointer_cast<NewsDelegate>(self()));
+    news_->loadFullText();
+    updateNavigationTitle();
+}
+
+void ArticleViewController::updateNavigationTitle() {
+    auto shownBy = slider();
+    if (!shownBy) return;
+    const auto& prefix = news_ ? news_->prefix() : std::nullopt;
+    shownBy->navigationItem()->setTitle(prefix && !prefix->empty() ? *prefix
+                                                                   : std::string(kDefaultTitle));
+    auto navigation =
+        std::dynamic_pointer_cast<CustomNavigationController>(appNavigationController());
+    if (navigation) navigation->updateBarFromController(*shownBy);
+}
+
+void ArticleViewController::setCommentButton() {
+    auto shownBy = slider();
+    if (!shownBy) return;
+    const auto objects = platform::ui::InterfaceFileRegistry::shared().load(
+        kCommentButtonFile, platform::ui::InterfaceObject(self()));
+    if (objects.empty() || !objects.front().view()) return;
+    shownBy->navigationItem()->setRightBarButtonItem(
+        std::make_shared<platform::ui::BarButtonItem>(objects.front().view()));
+}
+
+// ---- life cycle --------------------------------------------------------------------------------
 
 void ArticleViewController::viewDidLoad() {
     CustomViewController::viewDidLoad();
-    textLabel_ = std::make_shared<platform::ui::Label>(view()->bounds().insetBy(10, 10));
-    textLabel_->setNumberOfLines(0);
-    textLabel_->setFont(platform::graphics::Font::systemFont(14));
-    textLabel_->setAutoresizingMask(platform::ui::Autoresizing::FlexibleWidth |
-                                    platform::ui::Autoresizing::FlexibleHeight);
-    view()->addSubview(textLabel_);
-    showNews();
+    makeCompanions();
+    auto root = articleView();
+    if (!root) return;
+    auto tap = std::make_shared<platform::ui::TapGestureRecognizer>();
+    tap->setNumberOfTapsRequired(2);
+    tap->addTarget(self(), &ArticleViewController::showHidePanels);
+    tap->setDelegate(std::static_pointer_cast<platform::ui::GestureRecognizerDelegate>(self()));
+    tap->setCancelsTouchesInView(true);
+    root->addGestureRecognizer(tap);
+    doubleTap_ = tap;
+    if (commentsController_) root->setCommentsView(commentsController_->viewController()->view());
+}
+
+void ArticleViewController::viewWillAppear(bool animated) {
+    CustomViewController::viewWillAppear(animated);
+    Analytics::trackPageView(kPageView);
+    auto root = articleView();
+    if (articleLoaded_ && news_) {
+        root->updateWithNews(*news_, /*animated=*/false);
+        updateNavigationTitle();
+    }
+    root->showBottomPanel(/*show=*/true, animated);
+    setCommentButton();
+}
+
+void ArticleViewController::viewWillDisappear(bool animated) {
+    CustomViewController::viewWillDisappear(animated);
+    if (currentSharingView_) currentSharingView_->close();
+    if (!utils::isTabletIdiom()) {
+        if (auto navigation = appNavigationController())
+            navigation->setNavigationBarHidden(false, animated);
+    }
+}
+
+void ArticleViewController::willRotateToInterfaceOrientation(
+    platform::ui::InterfaceOrientation orientation, double duration) {
+    CustomViewController::willRotateToInterfaceOrientation(orientation, duration);
+    articleView()->setDisabledScrollingInteraction(true);
+    if (commentsController_)
+        commentsController_->viewController()->willRotateToInterfaceOrientation(orientation,
+                                                                                duration);
+}
+
+void ArticleViewController::didRotateFromInterfaceOrientation(
+    platform::ui::InterfaceOrientation from) {
+    CustomViewController::didRotateFromInterfaceOrientation(from);
+    if (commentsController_)
+        commentsController_->viewController()->didRotateFromInterfaceOrientation(from);
+    const bool hasHtml = news_ && news_->html();
+    if (!(playingResolver_ && playingResolver_->isPlaying()) && hasHtml) {
+        // The page is rendered again for the new width; the lock goes when that load is in.
+        articleView()->updateWithNews(*news_, /*animated=*/false);
+    } else {
+        articleView()->setDisabledScrollingInteraction(false);
+    }
+}
+
+// ---- callbacks ---------------------------------------------------------------------------------
+
+void ArticleViewController::newsDidLoadFullText(const std::shared_ptr<News>& news) {
+    news_ = news;
+    articleLoaded_ = true;
+    updateNavigationTitle();
+    if (news_) articleView()->updateWithNews(*news_, /*animated=*/true);
+}
+
+bool ArticleViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
+                                                       const platform::net::URLRequest& request,
+                                                       WebViewNavigationType type) {
+    const std::string& s = request.url();
+    if (utils::endsWith(s, kImageClick) && type == WebViewNavigationType::Other) {
+        std::weak_ptr<ArticleViewController> weak = self();
+        platform::MainExecutor::shared().performAfter(0, [weak, s] {
+            if (auto page = weak.lock()) page->openImagesController(s);
+        });
+        return false;
+    }
+    if (utils::startsWith(s, kFileScheme)) {
+        // Only the page's own files: an address from the article must not make the web view
+        // read other files of the device.
+        const std::filesystem::path path =
+            std::filesystem::path(platform::unescapeUrl(s.substr(std::string(kFileScheme).size())))
+                .lexically_normal();
+        const auto folder =
+            PostImageExtractor::absolutePath(PostImageExtractor::imageDirectoryForThreadId(
+                news_ ? news_->threadId().value_or(0) : 0));
+        return isInside(path, folder.value_or("")) ||
+               isInside(path, platform::Bundle::main().resourcePath());
+    }
+    if (utils::startsWith(s, imageHostPage())) return false;
+    const std::string appBase = infoValue("appBaseUrl");
+    if (!appBase.empty() && utils::startsWith(s, appBase) && news_ && news_->threadId() &&
+        utils::containsString(s, std::to_string(*news_->threadId()))) {
+        return true;
+    }
+    if (type != WebViewNavigationType::LinkClicked) return true;
+    openUrl(s, appNavigationController());
+    return false;
+}
+
+void ArticleViewController::webViewDidFinishLoad(platform::ui::WebView&) {
+    auto root = articleView();
+    root->finishLoading();
+    root->setDisabledScrollingInteraction(false);
+}
+
+void ArticleViewController::articleWebViewDidScroll() {
+    auto root = articleView();
+    root->updateCommentsPosition();
+    root->saveScrollPosition();
+}
+
+void ArticleViewController::articleViewDidShowComments() {
+    if (commentsController_ && news_)
+        commentsController_->prepareWithThreadId(news_->threadId().value_or(0));
+}
+
+void ArticleViewController::commentsViewControllerDidScrollWithOffset(float) {
+    articleView()->updateArticlePosition();
+}
+
+void ArticleViewController::commentsViewControllerOpenCommentWithText(const std::string& text) {
+    showComment(text);
+}
+
+void ArticleViewController::commentViewControllerDidSendComment() {
+    platform::MainExecutor::shared().performAfter(kSentOverlayDelay, [] {
+        platform::ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);
+    });
+    if (articleView()->commentsHidden()) return;
+    std::weak_ptr<CommentsPanel> comments = commentsController_;
+    platform::MainExecutor::shared().performAfter(kReloadCommentsDelay, [comments] {
+        if (auto panel = comments.lock()) panel->reloadLastPage();
+    });
+}
+
+bool ArticleViewController::changeFontViewDidEnlargeFont() {
+    return changeFont(+1);
+}
+
+bool ArticleViewController::changeFontViewDidReduceFont() {
+    return changeFont(-1);
+}
+
+void ArticleViewController::videoPlayingResolverDidFinishPlaying(bool rotated) {
+    if (rotated && news_ && news_->html())
+        articleView()->updateWithNews(*news_, /*animated=*/false);
+}
+
+bool ArticleViewController::shouldBeginSliding(platform::graphics::Point point) {
+    auto root = articleView();
+    if (!root->commentsHidden()) return false;
+    return !root->pointInBottomPanel(point);
 }
 
 platform::ui::ViewControllerPtr ArticleViewController::sliderViewControllerControllerAtIndex(
@@ -34,11 +329,150 @@ platform::ui::ViewControllerPtr ArticleViewController::sliderViewControllerContr
     return shared_from_this();
 }
 
-void ArticleViewController::showNews() {
-    if (!textLabel_) return;
-    std::string text;
-    if (news_ && news_->text()) text = platform::text::htmlToPlainText(*news_->text());
-    textLabel_->setText(text);
+platform::ui::ViewPtr ArticleViewController::sliderViewControllerLoadingViewAtIndex(int) {
+    return LoadingPageView::fromNib();
+}
+
+// ---- link routing ------------------------------------------------------------------------------
+
+bool ArticleViewController::isThreadLink(const std::string& url) {
+    const auto prefixes = threadLinkPrefixes();
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const std::string& prefix) { return utils::startsWith(url, prefix); });
+}
+
+void ArticleViewController::openUrl(const std::string& url,
+                                    const std::shared_ptr<NavigationController>& navigation) {
+    if (isThreadLink(url)) {
+        Analytics::trackEvent("OpenNewsFromLink");
+        pushArticleController(url, navigation);
+        return;
+    }
+    BlockAlertView::showTitle(std::string(kOpenInSafariTitle), url, std::string(kNo),
+                              std::string(kYes), [url] {
+                                  Analytics::trackEvent("OpenExternalLinkInSafari");
+                                  platform::ui::Application::shared().openURL(url);
+                              });
+}
+
+std::int64_t ArticleViewController::threadIdFromLink(const std::string& link) {
+    std::string rest = link;
+    for (const std::string& prefix : threadLinkPrefixes())
+        utils::replaceOccurrencesOfString(rest, prefix, "");
+    return platform::longLongValue(rest);
+}
+
+void ArticleViewController::pushArticleController(
+    const std::string& link, const std::shared_ptr<NavigationController>& navigation) {
+    const std::int64_t threadId = threadIdFromLink(link);
+    if (threadId == 0) return;
+    auto page = fromNib();
+    page->updateWithNews(News::createWithThreadId(threadId));
+    auto slider = std::make_shared<ArticleSliderViewController>();
+    slider->setDataSource(page);
+    if (navigation) navigation->pushViewController(slider, /*animated=*/true);
+}
+
+// ---- actions -----------------------------------------------------------------------------------
+
+void ArticleViewController::comment() {
+    Analytics::trackEvent("Comment", "Empty");
+    showComment("");
+}
+
+void ArticleViewController::share() {
+    if (!news_) return;
+    currentSharingView_ = communityScreens().makeSharingView(news_);
+    if (currentSharingView_) currentSharingView_->show();
+}
+
+void ArticleViewController::changeFont() {
+    articleView()->saveScrollPosition();
+    auto navigation = appNavigationController();
+    if (!navigation) return;
+    const auto step = Settings().fontSize();
+    ChangeFontView::showInView(navigation->view(),
+                               std::static_pointer_cast<ChangeFontViewDelegate>(self()),
+                               /*canEnlarge=*/step < kLargestFontStep, /*canReduce=*/step != 0);
+}
+
+bool ArticleViewController::changeFont(int delta) {
+    Settings settings;
+    const auto step = settings.fontSize();
+    // A stored step outside 0...3 still lands inside it.
+    const auto next = ((step + delta) % kFontSteps + kFontSteps) % kFontSteps;
+    settings.setFontSize(next);
+    if (news_) articleView()->updateWithNews(*news_, /*animated=*/false);
+    return next == 1 || next == 2;
+}
+
+void ArticleViewController::addToFavorite() {
+    if (!news_) return;
+    Analytics::trackEvent("SaveToFavorite", "Save");
+    news_->setFavorite(true);
+    showStatus(kSavedText);
+    articleView()->setFavorite(news_->favorite());
+}
+
+void ArticleViewController::removeFromFavorite() {
+    if (!news_) return;
+    Analytics::trackEvent("SaveToFavorite", "Remove");
+    news_->setFavorite(false);
+    showStatus(kRemovedText);
+    articleView()->setFavorite(news_->favorite());
+}
+
+void ArticleViewController::showStatus(const std::string& text) {
+    platform::ui::StatusOverlay::currentOverlay()->showCompleted(text);
+}
+
+void ArticleViewController::showHidePanels() {
+    auto root = articleView();
+    if (root->disabledScrollingInteraction()) return;
+    root->saveScrollPosition();
+    root->setDisabledScrollingInteraction(true);
+    if (auto navigation = appNavigationController()) {
+        const bool wasHidden = navigation->isNavigationBarHidden();
+        navigation->setNavigationBarHidden(!wasHidden, /*animated=*/true);
+        root->showBottomPanel(/*show=*/wasHidden, /*animated=*/true);
+    }
+    root->setDisabledScrollingInteraction(false);
+    if (commentsController_) commentsController_->reportScrollPosition();
+}
+
+void ArticleViewController::showComment(const std::string& text) {
+    articleView()->saveScrollPosition();
+    const std::int64_t threadId = news_ ? news_->threadId().value_or(0) : 0;
+    platform::ui::ViewControllerPtr root = slider();
+    if (!root) root = shared_from_this();
+    communityScreens().showCommentComposer(
+        root, std::static_pointer_cast<CommentViewControllerDelegate>(self()), threadId, text);
+}
+
+void ArticleViewController::openImagesController(const std::string& url) {
+    if (!news_) return;
+    articleView()->saveScrollPosition();
+    std::string text = url;
+    utils::replaceOccurrencesOfString(text, "#", "");
+    utils::replaceOccurrencesOfString(text, kImageClick, "");
+    const std::string name = lastPathComponent(text);
+    const auto images = news_->images();
+    int startIndex = -1;
+    const auto exact = std::find(images.begin(), images.end(), name);
+    if (exact != images.end()) {
+        startIndex = static_cast<int>(exact - images.begin());
+    } else {
+        // An image that is still a web address is named by its whole address in the list.
+        const auto byName = std::find_if(images.begin(), images.end(), [&](const std::string& src) {
+            return lastPathComponent(src) == name;
+        });
+        if (byName != images.end()) startIndex = static_cast<int>(byName - images.begin());
+    }
+    auto gallery =
+        std::make_shared<ImagesViewController>(images, news_->threadId().value_or(0), startIndex);
+    platform::ui::ViewControllerPtr root = slider();
+    if (!root) root = shared_from_this();
+    gallery->showWithRootViewController(root);
 }
 
 }  // namespace kalvani

@@ -1,38 +1,162 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "core/news.h"
+#include "core/news_delegate.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/web_view.h"
+#include "reader/article/article_view.h"
+#include "reader/article/article_web_view.h"
+#include "reader/article/video_playing_resolver.h"
 #include "reader/chrome/custom_view_controller.h"
+#include "reader/font_panel/change_font_view.h"
+#include "reader/ports/community_screens.h"
 #include "reader/slider/slider_protocols.h"
-
-namespace platform::ui {
-class Label;
-}
 
 namespace kalvani {
 
-// One article page. (A first form: the title and the plain text of the news item; the page
-// with its web view, panels and links replaces it.)
+class News;
+
+// One article page: it asks its news item for the full text and has the article view render
+// it, decides what every link tapped in the article does, keeps the favourite state and the
+// font size, opens the comment composer, the sharing popup, the font panel and the image
+// gallery, and hosts the comments panel. It is a page of the article slider and, for a single
+// article opened from a link or a push, also the slider's data source (one page, nothing more
+// to load).
 //
-// It is also the one-page data source of a slider that shows a single article (a push, a
-// thread link).
+// openUrl() is the one router of tapped links, for the article page, the comment cells and the
+// Live page: thread links (the site's "/forum/showthread.php?t=", the application host's
+// "showthread?t=", "tt://threadTableView/" and "showthread?t=") open that thread in a new
+// single-article slider; any other link asks "Открыть в Safari?" before the system opens it.
+//
+// Made by fromNib() (the tablet subclass on a tablet) and given its item once by
+// updateWithNews(). Main thread only.
 class ArticleViewController : public CustomViewController,
                               public SliderItemViewController,
-                              public SliderWithLoadingViewControllerDataSource {
+                              public SliderWithLoadingViewControllerDataSource,
+                              public NewsDelegate,
+                              public platform::ui::WebViewDelegate,
+                              public ArticleWebViewDelegate,
+                              public ArticleViewDelegate,
+                              public CommentsViewControllerDelegate,
+                              public CommentViewControllerDelegate,
+                              public ChangeFontViewDelegate,
+                              public VideoPlayingResolverDelegate,
+                              public platform::ui::GestureRecognizerDelegate {
   public:
-    ArticleViewController();
+    static constexpr const char* kInterfaceFile = "ArticleViewController";
+    static constexpr const char* kCommentButtonFile = "CommentButton";
+    // The title of an item without a section prefix.
+    static constexpr const char* kDefaultTitle = "Apple";
+    // Delays after a sent comment: the confirmation, then the reload of the comments.
+    static constexpr double kSentOverlayDelay = 0.3;
+    static constexpr double kReloadCommentsDelay = 1.0;
+
+    explicit ArticleViewController(std::optional<std::string> nibName = kInterfaceFile);
+    ~ArticleViewController() override;
+
+    // A new page for the idiom (IpadArticleViewController on a tablet) with its companions:
+    // the video resolver and the comments panel, both with the page as delegate.
     static std::shared_ptr<ArticleViewController> fromNib();
 
+    // ---- content ----
+    // Takes the item (it stops observing, the page becomes its delegate), starts loading its
+    // text, and titles the slider.
     void updateWithNews(std::shared_ptr<News> news);
     const std::shared_ptr<News>& news() const { return news_; }
+    bool articleLoaded() const { return articleLoaded_; }
+    // The root view (loads it).
+    std::shared_ptr<ArticleView> articleView();
+    const std::shared_ptr<VideoPlayingResolver>& playingResolver() const {
+        return playingResolver_;
+    }
+    const std::shared_ptr<CommentsPanel>& commentsController() const { return commentsController_; }
+    const std::shared_ptr<SharingPopup>& currentSharingView() const { return currentSharingView_; }
+    // The slider showing this page (nullptr while none does).
+    std::shared_ptr<platform::ui::ViewController> slider() const;
 
+    // The slider's title: the item's prefix, or "Apple" without one; the bar follows.
+    void updateNavigationTitle();
+    // The comment button (interface file "CommentButton") as the slider's right bar item.
+    void setCommentButton();
+
+    // ---- link routing ----
+    static void openUrl(const std::string& url,
+                        const std::shared_ptr<platform::ui::NavigationController>& navigation);
+    static void pushArticleController(
+        const std::string& link,
+        const std::shared_ptr<platform::ui::NavigationController>& navigation);
+    // The thread a thread link names: every thread-link prefix removed, then the leading
+    // decimal digits (a sign allowed); 0 when there are none.
+    static std::int64_t threadIdFromLink(const std::string& link);
+    // Whether the address starts with one of the thread-link prefixes.
+    static bool isThreadLink(const std::string& url);
+
+    // ---- actions ----
+    void comment();
+    void share();
+    // The bar's font button: the font panel over the navigation controller's view.
+    void changeFont();
+    void addToFavorite();
+    void removeFromFavorite();
+    // The double tap (phone): the bars go away, or come back.
+    virtual void showHidePanels();
+    void showComment(const std::string& text);
+    void openImagesController(const std::string& url);
+    // One font step up (+1) or down (-1), wrapping within 0...3. Answers whether a further
+    // step in the same direction is possible.
+    bool changeFont(int delta);
+
+    // ---- life cycle ----
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation,
+                                          double duration) override;
+    void didRotateFromInterfaceOrientation(platform::ui::InterfaceOrientation from) override;
 
-    // SliderItemViewController
+    // ---- NewsDelegate ----
+    void newsDidLoadFullText(const std::shared_ptr<News>& news) override;
+    void newsDidGenerateImagePreview(const std::shared_ptr<News>&) override {}
+
+    // ---- web view: the article's link policy ----
+    bool shouldStartLoadWithRequest(platform::ui::WebView& webView,
+                                    const platform::net::URLRequest& request,
+                                    platform::ui::WebViewNavigationType type) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+
+    // ---- the article view and its web view ----
+    void articleWebViewDidScroll() override;
+    void articleViewDidShowComments() override;
+    void articleViewDidHideComments() override {}
+
+    // ---- the comments panel and the composer ----
+    void commentsViewControllerDidScrollWithOffset(float offset) override;
+    void commentsViewControllerOpenCommentWithText(const std::string& text) override;
+    void commentViewControllerDidSendComment() override;
+
+    // ---- the font panel ----
+    bool changeFontViewDidEnlargeFont() override;
+    bool changeFontViewDidReduceFont() override;
+
+    // ---- video ----
+    void videoPlayingResolverDidFinishPlaying(bool rotated) override;
+
+    // ---- the double tap works together with the web view's own gestures ----
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        platform::ui::GestureRecognizer&, platform::ui::GestureRecognizer&) override {
+        return true;
+    }
+
+    // ---- slider page ----
     void startLoading() override {}
     void sliderItemViewControllerDidScrollWithValue(float) override {}
-    bool shouldBeginSliding(platform::graphics::Point) override { return true; }
+    // No while the comments are in front or the point lies in the button bar.
+    bool shouldBeginSliding(platform::graphics::Point point) override;
     bool isLoaded() override { return true; }
     std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const override {
         return sliderItemDelegate_.lock();
@@ -41,11 +165,11 @@ class ArticleViewController : public CustomViewController,
         sliderItemDelegate_ = std::move(delegate);
     }
 
-    // The single-article data source: this page, and nothing to load.
+    // ---- the single-article data source: this page, and nothing to load ----
     int sliderViewControllerControllersCount() override { return 1; }
     platform::ui::ViewControllerPtr sliderViewControllerControllerAtIndex(SliderViewController&,
                                                                           int) override;
-    platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int) override { return nullptr; }
+    platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int) override;
     void loadNextPage() override {}
     bool isNextPageAvailable() override { return false; }
     std::shared_ptr<SliderWithLoadingViewControllerDataSourceDelegate> delegate() const override {
@@ -57,10 +181,18 @@ class ArticleViewController : public CustomViewController,
     }
 
   private:
-    void showNews();
+    void makeCompanions();
+    std::shared_ptr<ArticleViewController> self();
+    // The application's navigation controller (the one screens push onto).
+    static std::shared_ptr<platform::ui::NavigationController> appNavigationController();
+    void showStatus(const std::string& text);
 
     std::shared_ptr<News> news_;
-    std::shared_ptr<platform::ui::Label> textLabel_;
+    bool articleLoaded_ = false;
+    std::shared_ptr<VideoPlayingResolver> playingResolver_;
+    std::shared_ptr<CommentsPanel> commentsController_;
+    std::shared_ptr<SharingPopup> currentSharingView_;
+    std::shared_ptr<platform::ui::GestureRecognizer> doubleTap_;
     std::weak_ptr<SliderItemViewControllerDelegate> sliderItemDelegate_;
     std::weak_ptr<SliderWithLoadingViewControllerDataSourceDelegate> dataSourceDelegate_;
 };

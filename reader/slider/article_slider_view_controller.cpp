@@ -1,24 +1,48 @@
 #include "reader/slider/article_slider_view_controller.h"
 
+#include "core/util/analytics.h"
+#include "core/util/ui_utils.h"
+#include "platform/ui/navigation_item.h"
+#include "reader/chrome/custom_navigation_controller.h"
+
 namespace kalvani {
 
-// The slider's own class is needed for the data source call; a first form shows one page.
-class SliderViewController {};
+namespace {
+
+constexpr const char* kSwipeEvent = "ArticleSlider";
+
+}  // namespace
 
 ArticleSliderViewController::ArticleSliderViewController() {
+    navigationItem()->setHidesBackButton(true);
     setHidesBottomBarWhenPushed(true);
 }
 
-void ArticleSliderViewController::viewDidLoad() {
-    CustomViewController::viewDidLoad();
-    auto source = dataSource_.lock();
-    if (!source || source->sliderViewControllerControllersCount() < 1) return;
-    SliderViewController slider;
-    current_ = source->sliderViewControllerControllerAtIndex(slider, currentControllerIndex_);
-    if (!current_) return;
-    setTitle(current_->title());
-    current_->view()->setFrame(view()->bounds());
-    view()->addSubview(current_->view());
+std::shared_ptr<CustomNavigationController>
+ArticleSliderViewController::customNavigationController() const {
+    return std::dynamic_pointer_cast<CustomNavigationController>(navigationController());
+}
+
+bool ArticleSliderViewController::shouldAutorotateToInterfaceOrientation(
+    platform::ui::InterfaceOrientation orientation) {
+    return utils::isSupportedOrientation(orientation);
+}
+
+void ArticleSliderViewController::viewWillAppear(bool animated) {
+    SliderWithLoadingViewController::viewWillAppear(animated);
+    if (auto navigation = customNavigationController()) navigation->updateBarFromController(*this);
+}
+
+void ArticleSliderViewController::willRotateToInterfaceOrientation(
+    platform::ui::InterfaceOrientation orientation, double duration) {
+    SliderWithLoadingViewController::willRotateToInterfaceOrientation(orientation, duration);
+    if (auto navigation = customNavigationController())
+        navigation->updateBarFromController(*this, orientation);
+}
+
+void ArticleSliderViewController::finishLoadingViewMove() {
+    SliderWithLoadingViewController::finishLoadingViewMove();
+    Analytics::trackEvent(kSwipeEvent);
 }
 
 }  // namespace kalvani

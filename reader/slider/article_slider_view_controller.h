@@ -2,34 +2,30 @@
 
 #include <memory>
 
-#include "reader/chrome/custom_view_controller.h"
-#include "reader/slider/slider_protocols.h"
+#include "reader/slider/slider_with_loading_view_controller.h"
 
 namespace kalvani {
 
-// The article slider that lists, links and pushes open. (A first form: it shows the page at
-// the current index of its data source; dragging between pages comes with the slider itself.)
-// The data source is not owned; the current page is.
-class ArticleSliderViewController : public CustomViewController {
+class CustomNavigationController;
+
+// The slider the lists, thread links and pushes open: article pages side by side, with the
+// navigation chrome of the reading screens (the platform's back button hidden, the custom bar
+// rebuilt when it appears and rotates, the phone's tab bar hidden while it is pushed) and the
+// analytics event "ArticleSlider" once per completed swipe.
+class ArticleSliderViewController : public SliderWithLoadingViewController {
   public:
     ArticleSliderViewController();
 
-    std::shared_ptr<SliderWithLoadingViewControllerDataSource> dataSource() const {
-        return dataSource_.lock();
-    }
-    void setDataSource(std::weak_ptr<SliderWithLoadingViewControllerDataSource> dataSource) {
-        dataSource_ = std::move(dataSource);
-    }
-    int currentControllerIndex() const { return currentControllerIndex_; }
-    void setCurrentControllerIndex(int index) { currentControllerIndex_ = index; }
-    const platform::ui::ViewControllerPtr& currentController() const { return current_; }
+    std::shared_ptr<CustomNavigationController> customNavigationController() const;
 
-    void viewDidLoad() override;
+    bool shouldAutorotateToInterfaceOrientation(
+        platform::ui::InterfaceOrientation orientation) override;
+    void viewWillAppear(bool animated) override;
+    void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation,
+                                          double duration) override;
 
-  private:
-    std::weak_ptr<SliderWithLoadingViewControllerDataSource> dataSource_;
-    int currentControllerIndex_ = 0;
-    platform::ui::ViewControllerPtr current_;
+  protected:
+    void finishLoadingViewMove() override;
 };
 
 }  // namespace kalvani

@@ -1,0 +1,437 @@
+#include "reader/article/article_view_controller.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/local_model.h"
+#include "core/post_image_extractor.h"
+#include "core/settings.h"
+#include "platform/foundation/app_container.h"
+#include "platform/foundation/bundle.h"
+#include "platform/services/cloud_key_value_store.h"
+#include "platform/services/network_status.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_item.h"
+#include "platform/ui/status_overlay.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "reader/article/article_view.h"
+#include "reader/article/ipad_article_view_controller.h"
+#include "reader/font_panel/change_font_view.h"
+#include "reader/gallery/images_view_controller.h"
+#include "tests/reader/article/article_test_support.h"
+
+namespace kalvani {
+namespace {
+
+using platform::net::URLRequest;
+using platform::ui::WebViewNavigationType;
+
+class ArticleViewControllerTest : public testing::ArticleFixture {
+  protected:
+    std::string appBase() const { return *platform::Bundle::main().infoValue("appBaseUrl"); }
+    std::string siteBase() const { return *platform::Bundle::main().infoValue("siteBaseUrl"); }
+
+    std::size_t imageRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : site_.requests())
+            if (request.path.rfind("/forum/images/", 0) == 0) ++count;
+        return count;
+    }
+
+    // The title the navigation bar shows for the front screen.
+    std::string barTitle() {
+        auto slider = currentSlider();
+        return slider && slider->navigationItem()->title() ? *slider->navigationItem()->title()
+                                                           : "";
+    }
+
+    std::shared_ptr<platform::ui::AlertView> shownAlert() {
+        auto alerts = platform::ui::AlertView::visibleAlerts();
+        return alerts.empty() ? nullptr : alerts.back();
+    }
+};
+
+TEST_F(ArticleViewControllerTest, AStoredArticleShowsItsTextWithLocalImagesOnly) {
+    launch();
+    const auto imagesBefore = imageRequests();
+    auto page = openThread(kStoredThread);
+    ASSERT_TRUE(page);
+    auto web = page->articleView()->webView();
+
+    EXPECT_TRUE(page->articleLoaded());
+    EXPECT_EQ(barTitle(), "iOS");
+    EXPECT_NE(web->plainText().find("Складной iPhone"), std::string::npos);
+    EXPECT_NE(web->plainText().find("диагональ внутреннего экрана"), std::string::npos);
+    // Every image and script came from the URL cache: the page's own host, each one loaded.
+    ASSERT_EQ(web->numberOfImages(), 2);
+    for (const auto& address : web->resourceURLs())
+        EXPECT_EQ(address.rfind(appBase(), 0), 0u) << address;
+    for (const auto& image : web->pageImages())
+        EXPECT_TRUE(web->pageImage(image.source)) << image.source;
+    EXPECT_EQ(imageRequests(), imagesBefore);
+    EXPECT_EQ(web->pageURL().rfind(appBase(), 0), 0u);
+    EXPECT_EQ(web->pageURL().back(), '#');
+    const auto pageviews = tracker->pageviews();
+    EXPECT_EQ(std::count(pageviews.begin(), pageviews.end(), "Article"), 1);
+    const std::string screen = screenText();
+    EXPECT_NE(screen.find("phone · portrait · iOS"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[image "), std::string::npos) << screen;
+}
+
+TEST_F(ArticleViewControllerTest, TheStoredArticleReadsOfflineAfterARestart) {
+    launch();
+    relaunch();
+    platform::services::NetworkStatus::set(platform::services::NetworkKind::Offline);
+    const auto requestsBefore = site_.requests().size();
+    auto page = openThread(kStoredThread);
+    auto web = page->articleView()->webView();
+    EXPECT_NE(web->plainText().find("Складной iPhone"), std::string::npos);
+    ASSERT_EQ(web->numberOfImages(), 2);
+    for (const auto& image : web->pageImages()) EXPECT_TRUE(web->pageImage(image.source));
+    EXPECT_EQ(site_.requests().size(), requestsBefore);
+}
+
+TEST_F(ArticleViewControllerTest, AThreadNotStoredIsFetchedWithItsHeadPost) {
+    constexpr std::int64_t kOldThread = 317311;  // far down the news, never stored at launch
+    launch();
+    ASSERT_FALSE(LocalModel::shared()->postByThreadId(kOldThread));
+    auto page = openThread(kOldThread);
+    bool asked = false;
+    for (const auto& request : site_.requests("/forum/app/get_news.php"))
+        asked = asked || request.query.find("threadid=317311") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(page->articleLoaded());
+    EXPECT_EQ(barTitle(), "Mac");
+    EXPECT_NE(page->articleView()->webView()->plainText().find("Keynote для Mac"),
+              std::string::npos);
+}
+
+TEST_F(ArticleViewControllerTest, AThreadTheSiteDoesNotHaveShowsTheErrorPage) {
+    launch();
+    auto page = openThread(999999);
+    auto web = page->articleView()->webView();
+    EXPECT_NE(web->html().find("error_iphone_portrait.png"), std::string::npos);
+    ASSERT_EQ(web->numberOfImages(), 1);
+    EXPECT_TRUE(web->pageImage("error_iphone_portrait.png"));
+    EXPECT_EQ(barTitle(), "Apple");
+}
+
+TEST_F(ArticleViewControllerTest, TheTitleIsThePrefixOrApple) {
+    launch();
+    openThread(kNoPrefixThread);
+    EXPECT_EQ(barTitle(), "Apple");
+    EXPECT_NE(screenText().find("phone · portrait · Apple"), std::string::npos);
+}
+
+TEST_F(ArticleViewControllerTest, EveryFormOfThreadLinkOpensANewSingleArticleSlider) {
+    launch();
+    const std::vector<std::pair<std::string, std::int64_t>> links = {
+        {siteBase() + "/forum/showthread.php?t=318544", 318544},
+        {appBase() + "showthread?t=318541&page=2", 318541},
+        {"tt://threadTableView/318533", 318533},
+        {"showthread?t=12345#post7", 12345},
+    };
+    for (const auto& [link, threadId] : links) {
+        SCOPED_TRACE(link);
+        auto navigation = appDelegate()->navigationController();
+        navigation->popToRootViewControllerAnimated(false);
+        waitIdle();
+        ArticleViewController::openUrl(link, navigation);
+        waitIdle();
+        auto page = currentPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->news()->threadId(), threadId);
+        EXPECT_EQ(currentSlider()->controllersCount(), 1);
+        EXPECT_EQ(currentSlider()->dataSource(), page);
+    }
+    EXPECT_EQ(events("OpenNewsFromLink", "OpenNewsFromLink"), 4);
+    EXPECT_FALSE(shownAlert());
+}
+
+TEST_F(ArticleViewControllerTest, AThreadLinkWithoutANumberOpensNothing) {
+    launch();
+    auto navigation = appDelegate()->navigationController();
+    const auto depth = navigation->viewControllers().size();
+    for (const std::string link : {"tt://threadTableView/0", "showthread?t=abc"})
+        ArticleViewController::openUrl(link, navigation);
+    waitIdle();
+    EXPECT_EQ(navigation->viewControllers().size(), depth);
+    EXPECT_EQ(events("OpenNewsFromLink", "OpenNewsFromLink"), 2);
+}
+
+TEST_F(ArticleViewControllerTest, AnOutsideAddressAsksBeforeTheSystemOpensIt) {
+    launch();
+    auto navigation = appDelegate()->navigationController();
+    for (const bool yes : {false, true}) {
+        for (const std::string address : {"http://example.com/story", "mailto:a@example.com"}) {
+            ArticleViewController::openUrl(address, navigation);
+            auto alert = shownAlert();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), "Открыть в Safari?");
+            EXPECT_EQ(alert->message(), address);
+            alert->tapButtonWithTitle(yes ? "Да" : "Нет");
+            waitIdle();
+        }
+    }
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs(),
+              (std::vector<std::string>{"http://example.com/story", "mailto:a@example.com"}));
+    EXPECT_EQ(events("OpenExternalLinkInSafari", "OpenExternalLinkInSafari"), 2);
+}
+
+TEST_F(ArticleViewControllerTest, TheArticleDecidesWhatItsLinksDo) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto& web = *page->articleView()->webView();
+    const auto ask = [&](const std::string& url, WebViewNavigationType type) {
+        return page->shouldStartLoadWithRequest(web, URLRequest(url), type);
+    };
+    using Type = WebViewNavigationType;
+    // The page's own files and links to itself stay in the web view.
+    EXPECT_TRUE(ask(appBase() + "12345#", Type::Other));
+    EXPECT_TRUE(ask(appBase() + "page-318541.html", Type::LinkClicked));
+    // The image host page does nothing at all.
+    EXPECT_FALSE(ask(siteBase() + "/forum/vbimghost.php?do=show", Type::LinkClicked));
+    EXPECT_FALSE(shownAlert());
+    // Loads the page starts itself are allowed; a tapped outside link asks first.
+    EXPECT_TRUE(ask("http://example.com/frame", Type::Other));
+    EXPECT_FALSE(ask("http://example.com/story", Type::LinkClicked));
+    ASSERT_TRUE(shownAlert());
+    shownAlert()->tapButtonWithTitle("Нет");
+    // A local file loads only when it is one of the page's own.
+    const std::string own = *PostImageExtractor::absolutePath(
+        PostImageExtractor::imageDirectoryForThreadId(kStoredThread));
+    EXPECT_TRUE(ask("file://" + own + "/a.jpg", Type::LinkClicked));
+    EXPECT_FALSE(ask("file://" + own + "/../../../Documents/Kalvani.sqlite", Type::LinkClicked));
+    EXPECT_FALSE(ask("file:///etc/passwd", Type::LinkClicked));
+    waitIdle();
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs().size(), 0u);
+}
+
+TEST_F(ArticleViewControllerTest, AnImageTapOpensTheGalleryAtThatImage) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto web = page->articleView()->webView();
+    // A tapped link that happens to end in "image_click" is a link, not an image tap.
+    const std::string source = web->pageImages()[1].source;
+    page->shouldStartLoadWithRequest(*web, URLRequest(appBase() + source + "#image_click"),
+                                     WebViewNavigationType::LinkClicked);
+    waitIdle();
+    ASSERT_TRUE(shownAlert());
+    shownAlert()->tapButtonWithTitle("Нет");
+
+    // The image's click handler: a script navigation that the page turns into the gallery (the
+    // load itself is refused).
+    EXPECT_FALSE(web->tapImage(1));
+    waitIdle();
+    auto presented = currentSlider()->navigationController()->modalViewController();
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(presented);
+    ASSERT_TRUE(navigation);
+    auto gallery = std::dynamic_pointer_cast<ImagesViewController>(navigation->topViewController());
+    ASSERT_TRUE(gallery);
+    EXPECT_EQ(gallery->images(), page->news()->images());
+    EXPECT_EQ(gallery->startIndex(), 1);
+    EXPECT_EQ(gallery->threadId(), kStoredThread);
+    EXPECT_EQ(gallery->title(), "2 из 2");
+}
+
+TEST_F(ArticleViewControllerTest, FontStepsWrapAndAnswerWhetherAFurtherStepIsPossible) {
+    launch();
+    auto page = openThread(kStoredThread);
+    struct Case {
+        int from;
+        int delta;
+        int to;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, +1, 1, true}, {1, +1, 2, true},  {2, +1, 3, false}, {3, +1, 0, false}, {3, -1, 2, true},
+        {2, -1, 1, true}, {1, -1, 0, false}, {0, -1, 3, false}, {7, +1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.delta));
+        Settings().setFontSize(c.from);
+        EXPECT_EQ(page->changeFont(c.delta), c.answer);
+        EXPECT_EQ(Settings().fontSize(), c.to);
+    }
+    waitIdle();
+    // The page is drawn again with the new size (12 pixels plus 2 per step on a phone).
+    EXPECT_NE(page->articleView()->webView()->html().find("font-size:12px"), std::string::npos);
+    page->changeFont(+1);
+    waitIdle();
+    EXPECT_NE(page->articleView()->webView()->html().find("font-size:14px"), std::string::npos);
+}
+
+TEST_F(ArticleViewControllerTest, TheFontButtonOpensThePanelWithTheStepsThatRemain) {
+    launch();
+    Settings().setFontSize(3);
+    auto page = openThread(kStoredThread);
+    page->articleView()->bottomPanel()->fontButton()->sendActionsForControlEvents(
+        platform::ui::ControlEvent::TouchUpInside);
+    waitIdle();
+    std::shared_ptr<ChangeFontView> panel;
+    for (const auto& view : appDelegate()->navigationController()->view()->subviews())
+        if (auto found = std::dynamic_pointer_cast<ChangeFontView>(view)) panel = found;
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->canEnlarge());
+    EXPECT_TRUE(panel->canReduce());
+    panel->reduceFont();
+    EXPECT_TRUE(panel->canEnlarge());
+    EXPECT_EQ(Settings().fontSize(), 2);
+}
+
+TEST_F(ArticleViewControllerTest, AFavouriteMarkedOnThePageIsStoredAndInTheCloud) {
+    std::filesystem::create_directories(container_.path() + "/cloud");
+    launch();
+    auto page = openThread(kStoredThread);
+    auto panel = page->articleView()->bottomPanel();
+    EXPECT_FALSE(panel->favoriteButton()->isHidden());
+    EXPECT_TRUE(panel->favoriteFullButton()->isHidden());
+
+    panel->favoriteButton()->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    waitIdle();
+    EXPECT_TRUE(page->news()->favorite());
+    EXPECT_TRUE(panel->favoriteButton()->isHidden());
+    EXPECT_FALSE(panel->favoriteFullButton()->isHidden());
+    EXPECT_EQ(platform::ui::StatusOverlay::currentOverlay()->text(), "Сохранено!");
+    ASSERT_TRUE(LocalModel::shared()->favoritePostByThreadId(kStoredThread));
+    platform::services::CloudKeyValueStore cloud(container_.path() + "/cloud");
+    cloud.synchronize();
+    auto list = cloud.arrayForKey("FAVORITES_KEY");
+    ASSERT_TRUE(list);
+    EXPECT_NE(std::find(list->begin(), list->end(), kStoredThread), list->end());
+
+    panel->favoriteFullButton()->sendActionsForControlEvents(
+        platform::ui::ControlEvent::TouchUpInside);
+    waitIdle();
+    EXPECT_FALSE(page->news()->favorite());
+    EXPECT_FALSE(panel->favoriteButton()->isHidden());
+    EXPECT_EQ(platform::ui::StatusOverlay::currentOverlay()->text(), "Удалено!");
+    EXPECT_FALSE(LocalModel::shared()->favoritePostByThreadId(kStoredThread));
+    EXPECT_EQ(events("SaveToFavorite", "Save"), 1);
+    EXPECT_EQ(events("SaveToFavorite", "Remove"), 1);
+}
+
+TEST_F(ArticleViewControllerTest, CommentSharingAndTheComposer) {
+    launch();
+    auto page = openThread(kStoredThread);
+    // The comment button of the navigation bar.
+    auto item = currentSlider()->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item && item->customView());
+    auto button = std::dynamic_pointer_cast<platform::ui::Button>(item->customView());
+    ASSERT_TRUE(button);
+    button->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    ASSERT_EQ(community->composers.size(), 1u);
+    EXPECT_EQ(community->composers[0], std::make_pair(kStoredThread, std::string()));
+    EXPECT_EQ(events("Comment", "Empty"), 1);
+
+    page->commentsViewControllerOpenCommentWithText("[B]Маша[/B]\n");
+    EXPECT_EQ(community->composers.back().second, "[B]Маша[/B]\n");
+
+    page->articleView()->bottomPanel()->shareButton()->sendActionsForControlEvents(
+        platform::ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(community->sharesShown, 1);
+    // Leaving the page closes the popup.
+    appDelegate()->navigationController()->popViewControllerAnimated(false);
+    waitIdle();
+    EXPECT_EQ(community->sharesClosed, 1);
+}
+
+TEST_F(ArticleViewControllerTest, ASentCommentConfirmsAndReloadsOnlyWhenTheCommentsShow) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto& overlay = *platform::ui::StatusOverlay::currentOverlay();
+    page->commentViewControllerDidSendComment();
+    wait(0.2);
+    EXPECT_TRUE(overlay.shownTexts().empty());
+    wait(0.2);
+    EXPECT_EQ(overlay.text(), "Отправлено!");
+    wait(1.5);
+    EXPECT_EQ(community->reloads, 0);
+
+    page->articleView()->showComments();
+    wait(1.1);
+    ASSERT_FALSE(page->articleView()->commentsHidden());
+    EXPECT_EQ(community->prepared, std::vector<std::int64_t>{kStoredThread});
+    page->commentViewControllerDidSendComment();
+    wait(0.9);
+    EXPECT_EQ(community->reloads, 0);
+    wait(0.2);
+    EXPECT_EQ(community->reloads, 1);
+}
+
+TEST_F(ArticleViewControllerTest, ADoubleTapHidesAndShowsTheBarsOnAPhone) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto navigation = appDelegate()->navigationController();
+    auto view = page->articleView();
+    touch().doubleTap(*view->webView());
+    waitIdle();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(view->bottomPanelHidden());
+    EXPECT_EQ(community->reports, 1);
+    touch().doubleTap(*view->webView());
+    waitIdle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(view->bottomPanelHidden());
+
+    // Hidden bars come back when the page goes away.
+    touch().doubleTap(*view->webView());
+    waitIdle();
+    navigation->popViewControllerAnimated(false);
+    waitIdle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
+
+TEST_F(ArticleViewControllerTest, OnATabletADoubleTapChangesNothing) {
+    restartAs(platform::DeviceFacts::tablet());
+    launch();
+    auto page = ArticleViewController::fromNib();
+    EXPECT_TRUE(std::dynamic_pointer_cast<IpadArticleViewController>(page));
+    page->updateWithNews(News::createWithThreadId(kStoredThread));
+    auto slider = std::make_shared<ArticleSliderViewController>();
+    slider->setDataSource(page);
+    appDelegate()->navigationController()->pushViewController(slider, false);
+    waitIdle();
+    auto navigation = appDelegate()->navigationController();
+    touch().doubleTap(*page->articleView()->webView());
+    waitIdle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(page->articleView()->bottomPanelHidden());
+}
+
+TEST_F(ArticleViewControllerTest, NoSlideStartsInTheBarOrWhileTheCommentsShow) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto view = page->articleView();
+    const auto bar = view->bottomPanel()->frame();
+    EXPECT_TRUE(page->shouldBeginSliding({100, 100}));
+    EXPECT_FALSE(page->shouldBeginSliding({bar.midX(), bar.midY()}));
+    view->showComments();
+    EXPECT_FALSE(page->shouldBeginSliding({100, 100}));
+}
+
+TEST_F(ArticleViewControllerTest, ThePlaceInTheArticleSurvivesARotation) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto scroll = page->articleView()->webView()->scrollView();
+    const float height = scroll->contentSize().height;
+    ASSERT_GT(height, 2 * scroll->bounds().size.height);
+    scroll->setContentOffset({0, height * 0.25f});
+    const float fraction = page->articleView()->lastContentOffset();
+    EXPECT_NEAR(fraction, 0.25f, 1e-4);
+
+    platform::ui::rotateDevice(window(), platform::ui::InterfaceOrientation::LandscapeRight);
+    waitIdle();
+    wait(1);
+    auto after = page->articleView()->webView()->scrollView();
+    EXPECT_EQ(after->bounds().size.width, 480);
+    EXPECT_NEAR(after->contentOffset().y / after->contentSize().height, fraction, 1e-3);
+    EXPECT_FALSE(page->articleView()->disabledScrollingInteraction());
+}
+
+}  // namespace
+}  // namespace kalvani
