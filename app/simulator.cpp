@@ -18,6 +18,7 @@
 #include "platform/foundation/random.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
+#include "platform/services/photo_library.h"
 #include "platform/simulator/idle.h"
 #include "platform/simulator/screen_painter.h"
 #include "platform/ui/application.h"
@@ -48,6 +49,8 @@ constexpr float kPullDistance = 80;
 // A swipe's stroke and the moves of drags and scrolls.
 constexpr float kSwipeDistance = 100;
 constexpr int kDragMoves = 4;
+// How long a drag takes.
+constexpr float kDragSeconds = 0.4f;
 constexpr std::size_t kDeviceTokenBytes = 32;
 // While the demo site's broadcast runs, it adds a message this often, on the simulator's clock
 // (real time, or the script's waits).
@@ -274,12 +277,15 @@ Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
         case Kind::Drag: {
             const auto* element = findElement(*command.element, error);
             if (!element) return Outcome::BadInput;
+            // The finger moves steadily (its velocity says which way it goes) and comes to
+            // rest before it lifts.
+            const Point velocity{command.x / kDragSeconds, command.y / kDragSeconds};
             std::vector<ui::TouchDriver::PanStep> moves;
             for (int i = 1; i <= kDragMoves; ++i) {
                 const float part = static_cast<float>(i) / kDragMoves;
                 moves.push_back({Point{element->point.x + command.x * part,
                                        element->point.y + command.y * part},
-                                 Point{}});
+                                 i == kDragMoves ? Point{} : velocity});
             }
             driver_->pan(element->point, moves);
             break;
@@ -600,6 +606,10 @@ void Simulator::report(bool print) {
         const std::string line = recordLine(records[recordsSeen_]);
         if (!line.empty()) out_ << line << "\n";
     }
+    const auto photos = platform::services::PhotoLibrary::savedNames();
+    if (photos.size() < photosSeen_) photosSeen_ = 0;
+    for (; photosSeen_ < photos.size(); ++photosSeen_)
+        out_ << "saved to photos: " << photos[photosSeen_] << "\n";
     if (print) printScreen();
 }
 

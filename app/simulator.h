@@ -94,6 +94,7 @@ class Simulator {
     std::unique_ptr<platform::ui::TouchDriver> driver_;
     platform::simulator::ScreenSnapshot snapshot_;
     std::size_t recordsSeen_ = 0;
+    std::size_t photosSeen_ = 0;
     std::size_t registrationsAnswered_ = 0;
     int pictures_ = 0;
     bool launched_ = false;

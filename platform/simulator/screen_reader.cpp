@@ -21,14 +21,17 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/paging_scroll_view.h"
+#include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/status_overlay.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/switch.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/tab_bar_item.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
@@ -131,6 +134,46 @@ bool takesTouches(const View& view) {
         if (recognizer && recognizer->isEnabled()) return true;
     }
     return false;
+}
+
+// Whether the view takes touches only through its gesture recognizers (a plain view with a
+// recognizer, not a control, scroll view, text view or cell).
+bool takesOnlyGestures(const View& view) {
+    if (dynamic_cast<const ui::Control*>(&view) || dynamic_cast<const ui::TextView*>(&view) ||
+        dynamic_cast<const ui::ScrollView*>(&view) || dynamic_cast<const ui::TableViewCell*>(&view))
+        return false;
+    return std::any_of(view.gestureRecognizers().begin(), view.gestureRecognizers().end(),
+                       [](const auto& r) { return r && r->isEnabled(); });
+}
+
+// Whether something shown inside the view takes touches of its own.
+bool holdsElements(const View& view) {
+    for (const auto& child : view.subviews()) {
+        if (!child || child->isHidden() || child->alpha() < kInvisibleAlpha) continue;
+        if (takesTouches(*child) || holdsElements(*child)) return true;
+    }
+    return false;
+}
+
+// The gestures of a view as a person would name them: "drag", "double tap", "tap", "swipe".
+std::string gestureNames(const View& view) {
+    std::string names;
+    for (const auto& recognizer : view.gestureRecognizers()) {
+        if (!recognizer || !recognizer->isEnabled()) continue;
+        std::string name;
+        if (dynamic_cast<const ui::PanGestureRecognizer*>(recognizer.get())) {
+            name = "drag";
+        } else if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(recognizer.get())) {
+            name = tap->numberOfTapsRequired() == 2 ? "double tap" : "tap";
+        } else if (dynamic_cast<const ui::SwipeGestureRecognizer*>(recognizer.get())) {
+            name = "swipe";
+        } else {
+            name = recognizer->className();
+        }
+        if (names.find(name) != std::string::npos) continue;
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
 }
 
 // What a view shows of its own, and whether its subviews are part of that.
@@ -392,6 +435,17 @@ class Reader {
         }
 
         const OwnText own = onScreen ? ownText(*view) : OwnText{};
+        if (!parts && onScreen && takesOnlyGestures(*view) && holdsElements(*view) &&
+            reaches(*view, frame)) {
+            // A container that takes gestures (a page that slides, an article that hides its
+            // bars): one line of its own, then what it holds, line by line.
+            const int n = addElement(view, frame);
+            emit("[" + std::to_string(n) + "] (" + gestureNames(*view) + ")", false, lines,
+                 nullptr);
+            emit(own.text, own.image, lines, nullptr);
+            if (!own.coversChildren) visitChildren(*view, lines, nullptr);
+            return;
+        }
         const auto value = onScreen ? view->accessibilityValue() : std::nullopt;
         if (onScreen && takesTouches(*view) && reaches(*view, frame)) {
             const int n = addElement(view, frame);
@@ -571,7 +625,8 @@ class Reader {
         };
         const auto& pieces = layout->pieces();
         const auto images = web->pageImages();
-        std::map<std::string, int> seen;
+        const auto videos = web->pageVideos();
+        std::map<std::string, int> seen, seenVideos;
         std::size_t i = 0;
         while (i < pieces.size()) {
             const int paragraph = pieces[i].paragraph;
@@ -588,6 +643,22 @@ class Reader {
                 lastTop = piece.frame.minY();
                 if (piece.kind == text::HtmlLayout::Piece::Kind::Rule) {
                     line += "———";
+                    ++i;
+                    continue;
+                }
+                if (piece.kind == text::HtmlLayout::Piece::Kind::Image && piece.embedded) {
+                    const int index = videoIndex(videos, seenVideos, piece.source);
+                    std::string text = "[video " + sourceName(piece.source) + " " +
+                                       sizeText(piece.frame.size) + "]";
+                    if (visible && index >= 0) {
+                        std::weak_ptr<ui::WebView> weak = web;
+                        const int n = addElement(web, frame, [weak, index] {
+                            auto view = weak.lock();
+                            return view && view->playVideo(index);
+                        });
+                        text = "[" + std::to_string(n) + "] " + text;
+                    }
+                    line += text;
                     ++i;
                     continue;
                 }
@@ -657,6 +728,16 @@ class Reader {
         int skip = seen[source]++;
         for (std::size_t i = 0; i < images.size(); ++i) {
             if (images[i].source == source && skip-- == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The number playVideo knows a video by: the next video of that source in document order.
+    static int videoIndex(const std::vector<std::string>& videos, std::map<std::string, int>& seen,
+                          const std::string& source) {
+        int skip = seen[source]++;
+        for (std::size_t i = 0; i < videos.size(); ++i) {
+            if (videos[i] == source && skip-- == 0) return static_cast<int>(i);
         }
         return -1;
     }

@@ -331,6 +331,8 @@ std::optional<float> lineHeightOf(const TextStyle& style) {
 
 // An image or embedded frame: the sizes its attributes and style give, and its natural size.
 struct ImageBox {
+    // An embedded frame (iframe, object, embed, video) rather than an image.
+    bool frame = false;
     std::optional<Length> width;
     std::optional<Length> height;
     std::optional<Length> maxWidth;
@@ -583,18 +585,20 @@ class Builder {
         const bool image = tag == "img";
         if (image || tag == "iframe" || tag == "object" || tag == "embed" || tag == "video") {
             ImageBox replaced = imageBox(element, box, image);
+            replaced.frame = !image;
+            // An object names what it plays by "data", the others by "src".
+            auto source = element.attribute(tag == "object" ? "data" : "src");
             if (box.display == Display::Block) {
                 auto node = std::make_unique<Node>(Node::Kind::Replaced);
                 node->margin = box.margin;
                 node->padding = box.padding;
                 node->image = std::move(replaced);
-                if (image) node->source = element.attribute("src").value_or("");
+                node->source = source.value_or("");
                 node->link = style.link;
                 addBlock(std::move(node), element);
             } else {
                 inlineAnchor(element);
-                appendImage(std::move(replaced), image ? element.attribute("src") : std::nullopt,
-                            style);
+                appendImage(std::move(replaced), source, style);
             }
             return;
         }
@@ -950,6 +954,8 @@ class Layouter {
             if (fragment.isImage) {
                 piece.kind = HtmlLayout::Piece::Kind::Image;
                 if (run.image) piece.source = run.image->source;
+                for (const auto& [index, box] : node.images)
+                    if (index == fragment.run) piece.embedded = box.frame;
             } else {
                 piece.text = run.text.substr(fragment.begin, fragment.end - fragment.begin);
                 if (piece.text.empty() || piece.text == "\n") continue;
@@ -988,6 +994,7 @@ class Layouter {
         piece.frame = graphics::Rect(static_cast<float>(x + marginLeft), static_cast<float>(top),
                                      static_cast<float>(width), static_cast<float>(boxHeight));
         piece.source = node.source;
+        piece.embedded = node.image.frame;
         piece.link = node.link;
         piece.paragraph = paragraphs_++;
         impl_.pieces.push_back(std::move(piece));

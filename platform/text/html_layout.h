@@ -60,7 +60,9 @@ class HtmlLayout {
         graphics::Rect frame;    // in document coordinates; text: its font's box on the line
         float baseline = 0;      // text: the line's baseline
         std::string text;        // text: the characters shown
-        std::string source;      // image: the src attribute as written (empty for a frame)
+        std::string source;      // image: the src attribute as written; frame: its src (an
+                                 // object's data)
+        bool embedded = false;   // image: an embedded frame (iframe, object, embed, video)
         std::string fontFamily;  // text
         float fontSize = 0;      // text, in points
         bool bold = false;

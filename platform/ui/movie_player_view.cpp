@@ -16,8 +16,9 @@ constexpr float kBarHeight = 44;
 constexpr float kDoneWidth = 80;
 constexpr float kMargin = 8;
 
-std::weak_ptr<MoviePlayerView>& currentSlot() {
-    static std::weak_ptr<MoviePlayerView> slot;
+// The player on screen is kept here until it is done (also without a window to hold it).
+std::shared_ptr<MoviePlayerView>& currentSlot() {
+    static std::shared_ptr<MoviePlayerView> slot;
     return slot;
 }
 
@@ -42,7 +43,7 @@ std::shared_ptr<MoviePlayerView> MoviePlayerView::playFullscreen(const std::stri
 }
 
 std::shared_ptr<MoviePlayerView> MoviePlayerView::current() {
-    auto player = currentSlot().lock();
+    const auto& player = currentSlot();
     return player && player->playing_ ? player : nullptr;
 }
 
@@ -87,6 +88,7 @@ void MoviePlayerView::done() {
     if (!playing_) return;
     auto keepAlive = shared_from_this();
     playing_ = false;
+    if (currentSlot().get() == this) currentSlot().reset();
     removeFromSuperview();
     NotificationCenter::defaultCenter().post(kMoviePlayerDidExitFullscreenNotification, this);
 }

@@ -14,6 +14,7 @@
 #include "platform/text/html_document.h"
 #include "platform/text/html_layout.h"
 #include "platform/text/html_utils.h"
+#include "platform/ui/movie_player_view.h"
 
 namespace platform::ui {
 
@@ -250,6 +251,8 @@ struct PageImage {
 // What a page knows once it is read.
 struct WebView::Page {
     std::vector<PageImage> images;
+    // The embedded videos: their address as written, and made absolute.
+    std::vector<std::pair<std::string, std::optional<std::string>>> videos;
     std::vector<Link> links;
     text::HtmlLayout layout;
     // The decoded images by their src as written.
@@ -395,6 +398,12 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                     }
                     addResource(image.absolute);
                     load.page->images.push_back(std::move(image));
+                } else if (tag == "iframe" || tag == "video" || tag == "embed" || tag == "object") {
+                    const auto source = element.attribute(tag == "object" ? "data" : "src");
+                    const std::string written = source.value_or("");
+                    std::optional<std::string> absolute;
+                    if (!trimmed(written).empty()) absolute = resolveUrl(load.url, written);
+                    load.page->videos.emplace_back(written, std::move(absolute));
                 } else if (tag == "script") {
                     if (auto source = element.attribute("src"); source && !trimmed(*source).empty())
                         addResource(resolveUrl(load.url, *source));
@@ -528,7 +537,9 @@ void WebView::drawRect(const Rect&) {
                 break;
             }
             case text::HtmlLayout::Piece::Kind::Image:
-                if (auto image = pageImage(piece.source)) {
+                if (piece.embedded) {
+                    drawVideoFrame(*context, frame);
+                } else if (auto image = pageImage(piece.source)) {
                     context->drawImage(frame, image);
                 } else {
                     context->setFillColor(Color::fromWhite(0.9f));
@@ -544,6 +555,20 @@ void WebView::drawRect(const Rect&) {
     context->restoreGState();
 }
 
+void WebView::drawVideoFrame(graphics::GraphicsContext& context, const Rect& frame) {
+    context.setFillColor(Color::fromWhite(0.15f));
+    context.fillRect(frame);
+    const float side = std::min(frame.size.width, frame.size.height) * 0.3f;
+    const Point centre{frame.midX(), frame.midY()};
+    context.setFillColor(Color::white().withAlpha(0.85f));
+    context.beginPath();
+    context.moveToPoint(centre.x - side * 0.4f, centre.y - side / 2);
+    context.addLineToPoint(centre.x + side * 0.5f, centre.y);
+    context.addLineToPoint(centre.x - side * 0.4f, centre.y + side / 2);
+    context.closePath();
+    context.fillPath();
+}
+
 const text::HtmlLayout* WebView::pageLayout() const {
     return page_ ? &page_->layout : nullptr;
 }
@@ -554,6 +579,21 @@ std::vector<WebView::PageImageInfo> WebView::pageImages() const {
     for (const PageImage& image : page_->images)
         images.push_back({image.source, image.onClick.has_value() || image.linkHref.has_value()});
     return images;
+}
+
+std::vector<std::string> WebView::pageVideos() const {
+    std::vector<std::string> videos;
+    if (!page_) return videos;
+    for (const auto& [written, absolute] : page_->videos) videos.push_back(written);
+    return videos;
+}
+
+bool WebView::playVideo(int index) {
+    if (!page_ || index < 0 || index >= static_cast<int>(page_->videos.size())) return false;
+    const auto& absolute = page_->videos[static_cast<std::size_t>(index)].second;
+    if (!absolute) return false;
+    MoviePlayerView::playFullscreen(*absolute);
+    return true;
 }
 
 graphics::BitmapPtr WebView::pageImage(const std::string& source) const {

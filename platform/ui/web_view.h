@@ -17,6 +17,9 @@ struct URLError;
 namespace platform::text {
 class HtmlLayout;
 }  // namespace platform::text
+namespace platform::graphics {
+class GraphicsContext;
+}  // namespace platform::graphics
 
 namespace platform::ui {
 
@@ -82,7 +85,8 @@ class WebViewDelegate {
 // Taps: tapLink(url) is a tapped link; tapImage(index) taps the page's index-th image, which
 // runs its click handler when the handler is "window.location = this.src + '<text>';" (a
 // navigation of type Other to the image's absolute address followed by <text>), or follows the
-// link around the image. links() lists the page's links for the simulator.
+// link around the image. links() lists the page's links for the simulator. playVideo(index)
+// plays an embedded video full screen.
 //
 // Main thread only. The delegate is weak.
 class WebView : public View, public ScrollViewDelegate {
@@ -135,6 +139,9 @@ class WebView : public View, public ScrollViewDelegate {
     };
     std::vector<PageImageInfo> pageImages() const;
     graphics::BitmapPtr pageImage(const std::string& source) const;
+    // The page's embedded videos and frames (iframe, video and embed by src, object by data)
+    // in document order (as playVideo numbers them): the address as written.
+    std::vector<std::string> pageVideos() const;
 
     // --- Taps ---
     // A tap on a link to `url` (resolved against the page's address). Answers whether a load
@@ -144,6 +151,10 @@ class WebView : public View, public ScrollViewDelegate {
     // started; false when the image has neither a click handler nor a link, or the index is
     // outside the images.
     bool tapImage(int index);
+    // A tap on the page's embedded video number `index`: it plays full screen in the movie
+    // player (movie_player_view.h), which posts the full-screen notifications. Answers false
+    // for an index outside the videos or one without an address.
+    bool playVideo(int index);
 
     // --- Script ---
     // The matcher understands one kind of script: one that reads the offsetTop of the element
@@ -173,6 +184,8 @@ class WebView : public View, public ScrollViewDelegate {
     struct Load;
 
     void ensureScrollView();
+    // An embedded video: a dark box with a play sign.
+    static void drawVideoFrame(graphics::GraphicsContext& context, const Rect& frame);
     bool startLoad(const net::URLRequest& request, WebViewNavigationType type,
                    std::optional<std::string> html);
     void cancelLoad();

@@ -6,6 +6,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/paging_scroll_view.h"
+#include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
@@ -220,18 +221,53 @@ TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
     web->loadHTMLString(
         "<html><body><h1>Заголовок</h1><p>Текст со <a href=\"http://example.invalid/t\">ссылкой "
         "внутри</a> абзаца.</p><p><img src=\"missing.png\" width=\"40\" height=\"30\"></p>"
-        "</body></html>",
+        "<iframe src=\"clips/talk.mp4\" width=\"200\" height=\"100\"></iframe></body></html>",
         "file:///nowhere/");
     ASSERT_TRUE(kalvani::testing::pump([&] { return !web->isLoading(); }));
 
     const auto read = readScreen(*window_, "phone");
-    EXPECT_NE(read.text.find("   Заголовок\n   Текст со [1] ссылкой внутри абзаца.\n"
-                             "   [no image missing.png 40x30]\n"),
+    // The page itself takes drags (it always bounces), its link and its video taps.
+    EXPECT_NE(read.text.find("   [1] web page, offset 0 of "), std::string::npos) << read.text;
+    EXPECT_NE(read.text.find("   Заголовок\n   Текст со [2] ссылкой внутри абзаца.\n"
+                             "   [no image missing.png 40x30]\n   [3] [video talk.mp4 200x100]\n"),
               std::string::npos)
         << read.text;
-    ASSERT_NE(read.element(1), nullptr);
-    ASSERT_TRUE(read.element(1)->activate);
-    EXPECT_TRUE(read.element(1)->activate());  // the link's tap starts a load
+    ASSERT_NE(read.element(3), nullptr);
+    ASSERT_TRUE(read.element(3)->activate);
+    EXPECT_TRUE(read.element(3)->activate());  // the video plays full screen
+    EXPECT_NE(readScreen(*window_, "phone").text.find("Видео: talk.mp4"), std::string::npos);
+    ASSERT_TRUE(read.element(2)->activate);
+    EXPECT_TRUE(read.element(2)->activate());  // the link's tap starts a load
+}
+
+TEST_F(ScreenReaderTest, AGestureContainerReadsItsContentLineByLine) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    auto page = std::make_shared<ui::View>(Rect(0, 0, 320, 400));
+    page->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>());
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
+    doubleTap->setNumberOfTapsRequired(2);
+    page->addGestureRecognizer(doubleTap);
+    auto label = std::make_shared<ui::Label>(Rect(10, 10, 300, 20));
+    label->setText("Первая строка");
+    auto button = std::make_shared<ui::Button>(Rect(10, 40, 100, 30));
+    button->setTitle(std::string("Дальше"), ui::ControlState::Normal);
+    page->addSubview(label);
+    page->addSubview(button);
+    screen->view()->addSubview(page);
+    // A gesture view without elements inside keeps its content on its line.
+    auto chip = std::make_shared<ui::View>(Rect(10, 300, 100, 30));
+    chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+    auto chipLabel = std::make_shared<ui::Label>(Rect(0, 0, 100, 30));
+    chipLabel->setText("Метка");
+    chip->addSubview(chipLabel);
+    page->addSubview(chip);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("   [1] (drag, double tap)\n   Первая строка\n   [2] Дальше\n"
+                             "   [3] Метка\n"),
+              std::string::npos)
+        << read.text;
 }
 
 // A page of labels, each in a tappable cell that says what kind of cell it is.

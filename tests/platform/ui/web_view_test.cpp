@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/notification_center.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/net/url_cache.h"
 #include "platform/net/url_loader.h"
 #include "platform/text/html_layout.h"
 #include "platform/text/text_metrics.h"
+#include "platform/ui/movie_player_view.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
@@ -310,6 +312,31 @@ TEST_F(WebViewTest, ImageTapsRunTheClickHandlerOrFollowTheLinkAroundTheImage) {
     EXPECT_EQ(delegate->asked[2].type, WebViewNavigationType::LinkClicked);
 }
 
+TEST_F(WebViewTest, EmbeddedVideosPlayFullScreen) {
+    std::vector<std::string> posted;
+    NotificationCenter::defaultCenter().addObserver(
+        this, kMoviePlayerDidEnterFullscreenNotification,
+        [&](const Notification& n) { posted.push_back(n.name); });
+    loadPage(
+        "<p>Keynote</p><iframe src=\"clips/keynote.mp4\"></iframe>"
+        "<object data=\"talk.mov\"></object><video></video>");
+    EXPECT_EQ(webView->pageVideos(),
+              (std::vector<std::string>{"clips/keynote.mp4", "talk.mov", ""}));
+    std::vector<std::string> frames;
+    for (const auto& piece : webView->pageLayout()->pieces())
+        if (piece.embedded) frames.push_back(piece.source);
+    EXPECT_EQ(frames, webView->pageVideos());
+
+    EXPECT_TRUE(webView->playVideo(0));
+    ASSERT_TRUE(MoviePlayerView::current());
+    EXPECT_EQ(MoviePlayerView::current()->url(), kHost + "clips/keynote.mp4");
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(webView->playVideo(2));  // nothing to play
+    EXPECT_FALSE(webView->playVideo(3));
+    MoviePlayerView::current()->done();
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 TEST_F(WebViewTest, ContentHeightFollowsTheFontSizeAndDisplayNone) {
     const std::string text(400, 'x');
     const auto withFont = [&](int px) {
@@ -346,6 +373,31 @@ TEST_F(WebViewTest, AWidthChangeLaysThePageOutAgainAndTheContentNeverFallsBelowT
     // A page that fits its view can still be pulled up and down.
     EXPECT_TRUE(webView->scrollView()->scrollsVertically());
     EXPECT_FALSE(webView->scrollView()->scrollsHorizontally());
+}
+
+TEST_F(WebViewTest, EachLineIsDrawnWholeInItsPlace) {
+    // Lines whose width the layout computed to the very edge of their box.
+    heightOf(
+        "<body style=\"font-family:Georgia; font-size:12px\"><p>прототипа складного iPhone. "
+        "Судя по снимкам, Apple выбрала форм-фактор «книжки»: в разложенном виде устройство "
+        "напоминает iPad mini.</p><p style=\"font-size:16px\"><b>Складной iPhone: первые "
+        "фотографии прототипа</b></p></body>");
+    auto context = std::make_shared<graphics::GraphicsContext>(Size{320, 480});
+    webView->drawRect(webView->bounds());  // nothing without a current context
+    {
+        graphics::GraphicsContext::Scope scope(context);
+        webView->drawRect(webView->bounds());
+    }
+    int lines = 0;
+    for (const auto& op : context->operations()) {
+        if (op.kind != graphics::DrawOp::Kind::DrawText) continue;
+        ++lines;
+        const auto laid = text::layoutText(op.text, text::FontMetrics::forFont(op.font),
+                                           op.rect.size, op.lineBreakMode);
+        ASSERT_EQ(laid.lines.size(), 1u) << op.text;
+        EXPECT_EQ(laid.lines[0].end, op.text.size()) << op.text;
+    }
+    EXPECT_GT(lines, 3);
 }
 
 TEST_F(WebViewTest, TheScrollViewIsTheFirstSubviewAndTheWebViewItsDelegate) {
