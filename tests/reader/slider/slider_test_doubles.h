@@ -18,7 +18,7 @@ namespace kalvani::testing {
 
 class FakePage : public platform::ui::ViewController, public SliderItemViewController {
   public:
-    explicit FakePage(int index, bool loaded = true) : index_(index), loaded_(loaded) {}
+    explicit FakePage(int index, bool loaded = true) : loaded_(loaded), index_(index) {}
 
     int index() const { return index_; }
     std::vector<std::string> calls;
