@@ -146,15 +146,6 @@ bool takesOnlyGestures(const View& view) {
                        [](const auto& r) { return r && r->isEnabled(); });
 }
 
-// Whether something shown inside the view takes touches of its own.
-bool holdsElements(const View& view) {
-    for (const auto& child : view.subviews()) {
-        if (!child || child->isHidden() || child->alpha() < kInvisibleAlpha) continue;
-        if (takesTouches(*child) || holdsElements(*child)) return true;
-    }
-    return false;
-}
-
 // The gestures of a view as a person would name them: "drag", "double tap", "tap", "swipe".
 std::string gestureNames(const View& view) {
     std::string names;
@@ -435,10 +426,11 @@ class Reader {
         }
 
         const OwnText own = onScreen ? ownText(*view) : OwnText{};
-        if (!parts && onScreen && takesOnlyGestures(*view) && holdsElements(*view) &&
+        if (!parts && onScreen && takesOnlyGestures(*view) &&
+            frame.height() > kLargestOneLineElement && holdsElements(*view) &&
             reaches(*view, frame)) {
-            // A container that takes gestures (a page that slides, an article that hides its
-            // bars): one line of its own, then what it holds, line by line.
+            // An area that takes gestures (a page that slides, an article that hides its bars):
+            // a line naming them, then what it holds, line by line.
             const int n = addElement(view, frame);
             emit("[" + std::to_string(n) + "] (" + gestureNames(*view) + ")", false, lines,
                  nullptr);
