@@ -170,11 +170,13 @@ TEST_F(SimulatorTest, ATabletReadsAnArticleFromItsMagazineAndTurnsIt) {
     const auto second = text.find("[1] pages, 2 of ");
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.find("[3] 1×2 · " + title, second), std::string::npos) << text;
-    const auto reading = text.find("tablet · portrait · " + title, second);
+    // The article page is titled by the post's section.
+    const auto reading = text.find("tablet · portrait · Mac", second);
     ASSERT_NE(reading, std::string::npos) << text;
-    const auto turned = text.find("tablet · landscape-left · " + title, reading);
+    EXPECT_NE(text.find(title, reading), std::string::npos) << text;
+    const auto turned = text.find("tablet · landscape-left · Mac", reading);
     ASSERT_NE(turned, std::string::npos) << text;
-    const auto upsideDown = text.find("tablet · upside-down · " + title, turned);
+    const auto upsideDown = text.find("tablet · upside-down · Mac", turned);
     ASSERT_NE(upsideDown, std::string::npos) << text;
     // Back on the magazine, upside down, at the same page.
     const auto back = text.find("tablet · upside-down · —", upsideDown);
@@ -241,10 +243,11 @@ TEST_F(SimulatorTest, TheListsFillLoadMoreFilterAndRefresh) {
     out_.str("");
     EXPECT_EQ(script("tap 8\ntap 2\n"), 0) << err_.str();
     const std::string text = out_.str();
-    const auto filtered = text.find("phone · portrait · Новости\n"
-                                    "── navigation bar\n"
-                                    "   [1] Все   [2] Mac (selected)   [3] iOS   [4] Cydia\n"
-                                    "── content\n   [5] table, rows 1–4 of ");
+    const auto filtered = text.find(
+        "phone · portrait · Новости\n"
+        "── navigation bar\n"
+        "   [1] Все   [2] Mac (selected)   [3] iOS   [4] Cydia\n"
+        "── content\n   [5] table, rows 1–4 of ");
     ASSERT_NE(filtered, std::string::npos) << text;
     EXPECT_NE(text.find("[6] macOS 27: как вернуть старый вид Finder", filtered), std::string::npos)
         << text;

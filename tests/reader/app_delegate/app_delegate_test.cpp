@@ -6,6 +6,7 @@
 
 #include "core/custom_url_cache.h"
 #include "core/local_model.h"
+#include "core/news.h"
 #include "core/post.h"
 #include "core/settings.h"
 #include "core/synchronizer.h"
