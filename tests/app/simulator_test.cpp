@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/app.h"
 #include "core/favorite_manager.h"
@@ -19,6 +20,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
+#include "platform/services/sharing_kit.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 
@@ -182,6 +184,34 @@ TEST_F(SimulatorTest, ATabletReadsAnArticleFromItsMagazineAndTurnsIt) {
     const auto back = text.find("tablet · upside-down · —", upsideDown);
     ASSERT_NE(back, std::string::npos) << text;
     EXPECT_NE(text.find("[1] pages, 2 of ", back), std::string::npos) << text;
+}
+
+// The forum login kept over a restart, then an article shared by copy link and by Twitter.
+TEST_F(SimulatorTest, TheLoginStaysOverARestartAndAnArticleIsSharedTwice) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "settings_login.txt"), 0) << err_.str() << out_.str();
+    EXPECT_NE(out_.str().find("[9] Выйти (demo)"), std::string::npos) << out_.str();
+
+    // The application starts again on the same device folder.
+    simulator_.reset();
+    reset();
+    out_.str("");
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    ASSERT_EQ(runScriptFile(*simulator_, "share_article.txt"), 0) << err_.str() << out_.str();
+    const std::string text = out_.str();
+    EXPECT_NE(text.find("Выйти (demo)"), std::string::npos) << text;
+
+    const std::string url = platform::Bundle::main().infoValue("siteBaseUrl").value_or("") +
+                            "/forum/showthread.php?t=318541";
+    EXPECT_NE(text.find("pasteboard: \"" + url + "\"\n"), std::string::npos) << text;
+    EXPECT_EQ(platform::services::Pasteboard::general().string(), url);
+    const auto outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0]["service"], "twitter");
+    EXPECT_EQ(outbox[0]["account"], "kalvani_reader");
+    EXPECT_EQ(outbox[0]["url"], url);
+    EXPECT_EQ(outbox[0]["title"], "Складной iPhone: первые фотографии прототипа (via @Kalvani_ru)");
 }
 
 TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {
