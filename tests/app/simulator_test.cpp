@@ -331,6 +331,27 @@ TEST_F(SimulatorTest, ATabletShowsTheCloudsFavouriteAfterItsUpdate) {
         << text;
 }
 
+// A phone and a tablet of one user share the cloud folder: the favourite marked on the phone is
+// in the tablet's favourites section after the tablet's next update.
+TEST_F(SimulatorTest, AFavouriteMarkedOnThePhoneAppearsOnTheTablet) {
+    ASSERT_EQ(start(DeviceKind::Phone, /*keepGoing=*/false, "phone"), std::nullopt) << err_.str();
+    ASSERT_EQ(runScriptFile(*simulator_, "cloud_favorite_phone.txt"), 0) << err_.str();
+    const std::string title = "Складной iPhone: первые фотографии прототипа";  // thread 318541
+    const auto marked = out_.str().rfind("phone · portrait · ");
+    EXPECT_NE(out_.str().find("Убрать из избранного", marked), std::string::npos) << out_.str();
+    simulator_.reset();
+    reset();
+
+    out_.str("");
+    ASSERT_EQ(start(DeviceKind::Tablet, /*keepGoing=*/false, "tablet"), std::nullopt) << err_.str();
+    ASSERT_EQ(runScriptFile(*simulator_, "cloud_favorite_tablet.txt"), 0) << err_.str();
+    const std::string text = out_.str();
+    const auto favourites = text.rfind("tablet · portrait · ");
+    // One favourite: a page of its own, padded with blank items.
+    EXPECT_NE(text.find("   pages, 1 of 1\n   [1] 2×2 · " + title, favourites), std::string::npos)
+        << text;
+}
+
 TEST_F(SimulatorTest, TheTabletStartsIntoItsMagazine) {
     ASSERT_EQ(start(DeviceKind::Tablet), std::nullopt) << err_.str();
     const std::string text = out_.str();
