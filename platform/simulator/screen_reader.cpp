@@ -642,7 +642,7 @@ class Reader {
                     const int index = videoIndex(videos, seenVideos, piece.source);
                     std::string text = "[video " + sourceName(piece.source) + " " +
                                        sizeText(piece.frame.size) + "]";
-                    if (visible && index >= 0) {
+                    if (visible && index >= 0 && reaches(*web, frame)) {
                         std::weak_ptr<ui::WebView> weak = web;
                         const int n = addElement(web, frame, [weak, index] {
                             auto view = weak.lock();
@@ -660,7 +660,8 @@ class Reader {
                     std::string text = std::string(loaded ? "[image " : "[no image ") +
                                        sourceName(piece.source) + " " + sizeText(piece.frame.size) +
                                        "]";
-                    if (visible && index >= 0 && images[static_cast<std::size_t>(index)].tappable) {
+                    if (visible && index >= 0 && images[static_cast<std::size_t>(index)].tappable &&
+                        reaches(*web, frame)) {
                         std::weak_ptr<ui::WebView> weak = web;
                         const int n = addElement(web, frame, [weak, index] {
                             auto view = weak.lock();
@@ -694,7 +695,9 @@ class Reader {
                         ++i;
                     }
                     lastTop = top;
-                    line += linkFrame.isEmpty() ? text : linkElement(web, linkFrame, target) + text;
+                    // A link under something else (a popup over the page) takes no touch.
+                    const bool touchable = !linkFrame.isEmpty() && reaches(*web, linkFrame);
+                    line += touchable ? linkElement(web, linkFrame, target) + text : text;
                     continue;
                 }
                 line += piece.text;

@@ -238,6 +238,18 @@ TEST_F(ScreenReaderTest, AWebPageReadsAsParagraphsWithItsLinksNumbered) {
     EXPECT_NE(readScreen(*window_, "phone").text.find("Видео: talk.mp4"), std::string::npos);
     ASSERT_TRUE(read.element(2)->activate);
     EXPECT_TRUE(read.element(2)->activate());  // the link's tap starts a load
+    ASSERT_TRUE(kalvani::testing::pump([&] { return !web->isLoading(); }));
+
+    // Under a see-through popup background the page still shows, but touches reach the popup.
+    auto veil = std::make_shared<ui::View>(screen->view()->bounds());
+    veil->setBackgroundColor(graphics::Color::black().withAlpha(0.4f));
+    screen->view()->addSubview(veil);
+    const auto veiled = readScreen(*window_, "phone");
+    EXPECT_NE(veiled.text.find("   web page, offset 0 of "), std::string::npos) << veiled.text;
+    EXPECT_NE(veiled.text.find("   Текст со ссылкой внутри абзаца.\n"
+                               "   [no image missing.png 40x30]\n   [video talk.mp4 200x100]\n"),
+              std::string::npos)
+        << veiled.text;
 }
 
 TEST_F(ScreenReaderTest, AGestureContainerReadsItsContentLineByLine) {
