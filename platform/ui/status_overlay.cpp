@@ -2,6 +2,8 @@
 
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/process_reset.h"
+#include "platform/graphics/graphics_context.h"
+#include "platform/graphics/layer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "platform/ui/window.h"
@@ -32,6 +34,7 @@ void StatusOverlay::resetForTesting() {
 StatusOverlay::StatusOverlay() : View(Rect(0, 0, kSide, kSide)) {
     setBackgroundColor(Color::fromWhite(0, 0.8f));
     setUserInteractionEnabled(false);
+    layer()->setCornerRadius(10);
     label_ = std::make_shared<Label>(Rect(8, kSide - 48, kSide - 16, 40));
     label_->setTextAlignment(TextAlignment::Center);
     label_->setTextColor(Color::white());
@@ -62,6 +65,21 @@ void StatusOverlay::showCompleted(std::string text) {
         auto self = std::static_pointer_cast<StatusOverlay>(weak.lock());
         if (self && self->generation_ == generation) self->hide();
     });
+}
+
+// The completed state's mark: a white check above the text.
+void StatusOverlay::drawRect(const Rect&) {
+    auto context = graphics::GraphicsContext::current();
+    if (!context || !showing_) return;
+    const float middle = kSide / 2;
+    context->saveGState();
+    context->setStrokeColor(Color::white());
+    context->setLineWidth(8);
+    context->moveToPoint(middle - 30, 62);
+    context->addLineToPoint(middle - 8, 84);
+    context->addLineToPoint(middle + 32, 38);
+    context->strokePath();
+    context->restoreGState();
 }
 
 void StatusOverlay::hide() {

@@ -49,6 +49,7 @@ class StatusOverlay : public View {
     const std::vector<std::string>& shownTexts() const { return shownTexts_; }
 
     std::string className() const override { return "StatusOverlay"; }
+    void drawRect(const Rect& rect) override;
     // Adds "completed: <text>" while showing.
     std::string description() const override;
 
