@@ -24,6 +24,7 @@
 #include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/status_overlay.h"
+#include "platform/ui/styled_text_view.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/switch.h"
 #include "platform/ui/tab_bar.h"
@@ -232,10 +233,12 @@ OwnText ownText(const View& view) {
     return own;
 }
 
-// The parts of one line: texts in reading order, then pictures.
+// The parts of one line: texts in reading order, then pictures; and the lines that follow it
+// (a styled text's further paragraphs), printed indented under it.
 struct Parts {
     std::vector<std::string> texts;
     std::vector<std::string> images;
+    std::vector<std::string> more;
 
     void add(std::string text, bool image) {
         if (text.empty()) return;
@@ -256,6 +259,21 @@ struct Parts {
 
 constexpr const char* kPartSeparator = " · ";
 constexpr const char* kBarSeparator = "   ";
+// Lines that continue an element's line (the further paragraphs of its styled text).
+constexpr const char* kContinuationIndent = "    ";
+// How a styled text marks the boxes around a paragraph: one with a background (a quote), and
+// one that only indents.
+constexpr const char* kBoxMark = "│ ";
+constexpr const char* kIndentMark = "  ";
+
+// "file:///.../icon_smile.gif" -> "icon_smile".
+std::string sourceStem(const std::string& source) {
+    std::string name = source;
+    if (auto query = name.find_first_of("?#"); query != std::string::npos) name.erase(query);
+    if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? source : name;
+}
 
 class Reader {
   public:
@@ -424,6 +442,10 @@ class Reader {
             readPagingView(paging, lines, parts);
             return;
         }
+        if (auto styled = std::dynamic_pointer_cast<ui::StyledTextView>(view)) {
+            if (onScreen) readStyledText(*styled, frame, lines, parts);
+            return;
+        }
 
         const OwnText own = onScreen ? ownText(*view) : OwnText{};
         if (!parts && onScreen && takesOnlyGestures(*view) &&
@@ -464,6 +486,7 @@ class Reader {
                 "[" + std::to_string(n) + "] " +
                 (inside.empty() ? "(" + view->className() + ")" : inside.join(kPartSeparator));
             emit(std::move(text), false, lines, parts);
+            continueLines(std::move(inside.more), lines, parts);
             return;
         }
         if (value) emit(*value, false, lines, parts);
@@ -492,6 +515,134 @@ class Reader {
                 visit(child, lines, parts);
             }
         }
+    }
+
+    // Lines under an element's line: into the enclosing element's, or indented on their own.
+    static void continueLines(std::vector<std::string> more, std::vector<std::string>& lines,
+                              Parts* parts) {
+        for (auto& line : more) {
+            if (parts) {
+                parts->more.push_back(std::move(line));
+            } else {
+                lines.push_back(kContinuationIndent + line);
+            }
+        }
+    }
+
+    // A styled text's paragraphs that show, one line each (a line break starts another line):
+    // the boxes around a paragraph as marks before it (those around the whole text aside),
+    // inline images as [image NAME WxH], and each link that a tap reaches numbered before its
+    // text. Inside an element the first line joins the element's line and the rest follow it.
+    void readStyledText(ui::StyledTextView& view, const Rect& visible,
+                        std::vector<std::string>& lines, Parts* parts) {
+        const auto& text = view.styledText();
+        const auto& layout = view.layout();
+        const auto& paragraphs = text.paragraphs();
+        if (paragraphs.empty()) return;
+
+        // The link number of each link group (paragraph, first run), as the layout counts them.
+        std::map<std::pair<std::size_t, std::size_t>, std::size_t> linkIndex;
+        std::vector<bool> paragraphShows(paragraphs.size(), false);
+        std::map<std::pair<std::size_t, std::size_t>, Size> imageSizes;
+        std::optional<std::pair<std::size_t, std::size_t>> group;
+        for (const auto& fragment : layout.fragments()) {
+            if (fragment.paragraph >= paragraphs.size()) continue;
+            const auto& runs = paragraphs[fragment.paragraph].runs;
+            if (fragment.run >= runs.size()) continue;
+            const Rect onWindow = view.convertRectToView(fragment.frame, nullptr);
+            if (!onWindow.intersection(visible).isEmpty())
+                paragraphShows[fragment.paragraph] = true;
+            if (fragment.isImage)
+                imageSizes.emplace(std::pair{fragment.paragraph, fragment.run},
+                                   fragment.frame.size);
+            if (!runs[fragment.run].link) continue;
+            std::size_t first = fragment.run;
+            while (first > 0 && runs[first - 1].link == runs[fragment.run].link) --first;
+            const std::pair<std::size_t, std::size_t> current{fragment.paragraph, first};
+            if (group != current) {
+                linkIndex.emplace(current, linkIndex.size());
+                group = current;
+            }
+        }
+
+        // Boxes shared by every paragraph frame the whole text; they mark nothing.
+        std::size_t shared = paragraphs.front().blocks.size();
+        for (const auto& paragraph : paragraphs) {
+            std::size_t same = 0;
+            while (same < shared && same < paragraph.blocks.size() &&
+                   paragraph.blocks[same] == paragraphs.front().blocks[same])
+                ++same;
+            shared = same;
+        }
+
+        std::vector<std::string> out;
+        for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+            if (!paragraphShows[p]) continue;
+            const auto& paragraph = paragraphs[p];
+            std::string marks;
+            for (std::size_t b = shared; b < paragraph.blocks.size(); ++b) {
+                const auto& block = paragraph.blocks[b];
+                if (!block) continue;
+                if (block->backgroundColor) {
+                    marks += kBoxMark;
+                } else if (block->margin.left + block->padding.left > 0) {
+                    marks += kIndentMark;
+                }
+            }
+            std::string line;
+            const auto flush = [&] {
+                if (!line.empty()) out.push_back(marks + line);
+                line.clear();
+            };
+            for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
+                const auto& run = paragraph.runs[r];
+                if (run.link && (r == 0 || paragraph.runs[r - 1].link != run.link)) {
+                    auto found = linkIndex.find({p, r});
+                    if (found != linkIndex.end()) line += linkNumber(view, layout, found->second);
+                }
+                if (run.image) {
+                    auto size = imageSizes.find({p, r});
+                    const Size shown = size == imageSizes.end() ? Size{} : size->second;
+                    line += std::string(view.imageForSource(run.image->source) ? "[image "
+                                                                               : "[no image ") +
+                            sourceStem(run.image->source) + " " + sizeText(shown) + "]";
+                    continue;
+                }
+                std::size_t start = 0;
+                for (std::size_t cut = run.text.find('\n'); cut != std::string::npos;
+                     cut = run.text.find('\n', start)) {
+                    line += run.text.substr(start, cut - start);
+                    flush();
+                    start = cut + 1;
+                }
+                line += run.text.substr(start);
+            }
+            flush();
+        }
+        if (out.empty()) return;
+        if (!parts) {
+            for (auto& entry : out) lines.push_back(std::move(entry));
+            return;
+        }
+        parts->add(std::move(out.front()), false);
+        for (std::size_t i = 1; i < out.size(); ++i) parts->more.push_back(std::move(out[i]));
+    }
+
+    // "[N] " for a link whose view (laid over one of its rectangles by the view's delegate)
+    // shows and takes a tap; "" otherwise.
+    std::string linkNumber(ui::StyledTextView& view, const text::StyledTextLayout& layout,
+                           std::size_t index) {
+        if (index >= layout.links().size()) return {};
+        for (const auto& rect : layout.links()[index].rects) {
+            for (const auto& linkView : view.linkViews()) {
+                if (!linkView || !(linkView->frame() == rect) || !shows(*linkView)) continue;
+                const Rect frame = visibleFrameInWindow(*linkView);
+                if (frame.isEmpty() || !takesTouches(*linkView) || !reaches(*linkView, frame))
+                    continue;
+                return "[" + std::to_string(addElement(linkView, frame)) + "] ";
+            }
+        }
+        return {};
     }
 
     void visitChildren(const View& view, std::vector<std::string>& lines, Parts* parts) {

@@ -81,6 +81,10 @@ class StyledTextView : public View {
     // answers the text's height at that width.
     Size sizeThatFits(Size size) const override;
 
+    // The image of an inline image's source as the loader gave it (loaded once per view);
+    // nullptr when it did not load.
+    graphics::BitmapPtr imageForSource(const std::string& source) const { return imageFor(source); }
+
     // The views the delegate gave for the links, in the order of the text.
     const std::vector<ViewPtr>& linkViews() const { return linkViews_; }
 

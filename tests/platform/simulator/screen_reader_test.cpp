@@ -8,6 +8,8 @@
 #include "platform/ui/paging_scroll_view.h"
 #include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/styled_text_view.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/web_view.h"
@@ -350,6 +352,60 @@ TEST_F(ScreenReaderTest, APopoverIsReadOverTheScreenWithItsCheckedRow) {
                              "     [3] Row 2 · ✓\n"),
               std::string::npos)
         << read.text;
+}
+
+// Lays a tappable view over each link, as a comment does.
+class TappableLinks : public ui::StyledTextViewDelegate {
+  public:
+    ui::ViewPtr viewForLink(ui::StyledTextView&, const std::string&, const std::string&,
+                            const Rect&) override {
+        auto view = std::make_shared<ui::View>();
+        view->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+        return view;
+    }
+};
+
+TEST_F(ScreenReaderTest, AStyledTextReadsByParagraphWithBoxesImagesAndLinks) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    // A swipeable row (an element of its own) holding the text, as a forum comment is shown.
+    auto row = std::make_shared<ui::View>(Rect(0, 0, 320, 300));
+    row->addGestureRecognizer(std::make_shared<ui::SwipeGestureRecognizer>());
+    auto text = std::make_shared<ui::StyledTextView>(row->bounds());
+    auto links = std::make_shared<TappableLinks>();
+    text->setDelegate(links);
+    text->setStyledText(text::StyledText::fromHtml(
+        "<div style=\"padding:0 10px\"><div><b>Автор</b> - сегодня</div>"
+        "<div><div style=\"margin:0 20px\"><div>Цитата:</div>"
+        "<div style=\"background-color:#eee\">Дорого</div></div>"
+        "Первая<br/>вторая <img width=\"13\" height=\"13\" src=\"file:///none/icon_smile.gif\">"
+        " и <a href=\"http://example.invalid/\">ссылка</a></div></div>"));
+    row->addSubview(text);
+    screen->view()->addSubview(row);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── content\n"
+                             "   [1] Автор - сегодня\n"
+                             "         Цитата:\n"
+                             "         │ Дорого\n"
+                             "       Первая\n"
+                             "       вторая [no image icon_smile 13x13] и [2] ссылка\n"),
+              std::string::npos)
+        << read.text;
+    ASSERT_NE(read.element(2), nullptr);
+    EXPECT_EQ(read.element(2)->view.lock(), text->linkViews().front());
+
+    // On its own, each paragraph is a line; links under something else get no number.
+    const auto swipe = row->gestureRecognizers().front();
+    row->removeGestureRecognizer(swipe);
+    auto cover = std::make_shared<ui::View>(Rect(0, 0, 320, 480));
+    screen->view()->addSubview(cover);
+    const auto alone = readScreen(*window_, "phone");
+    EXPECT_NE(alone.text.find("── content\n   Автор - сегодня\n     Цитата:\n"), std::string::npos)
+        << alone.text;
+    EXPECT_NE(alone.text.find("и ссылка\n"), std::string::npos) << alone.text;
+    EXPECT_TRUE(alone.elements.empty());
 }
 
 TEST(OrientationNameTest, NamesTheStatusBarNumbers) {
