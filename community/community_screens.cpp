@@ -1,5 +1,9 @@
 #include "community/community_screens.h"
 
+#include "community/comments/comments_interface.h"
+#include "community/comments/comments_view_controller.h"
+#include "community/composer/comment_view_controller.h"
+#include "community/composer/composer_interface.h"
 #include "community/live/live_interface.h"
 #include "community/live/live_view_controller.h"
 #include "community/login/login_interface.h"
@@ -22,6 +26,8 @@ void registerInterfaceFiles() {
     registerLoginInterfaceFiles();
     registerSettingsInterfaceFiles();
     registerSharingInterfaceFiles();
+    registerCommentsInterfaceFiles();
+    registerComposerInterfaceFiles();
 }
 
 }  // namespace
@@ -43,6 +49,18 @@ void registerCommunityScreens() {
     };
     screens.makeSharingView = [](std::shared_ptr<News> news) -> std::shared_ptr<SharingPopup> {
         return ArticleSharingView::sharingViewWithNews(std::move(news));
+    };
+    screens.makeCommentsPanel = [](std::weak_ptr<CommentsViewControllerDelegate> delegate) {
+        auto panel = CommentsViewController::fromNib();
+        panel->setDelegate(std::move(delegate));
+        return std::shared_ptr<CommentsPanel>(panel);
+    };
+    screens.showCommentComposer = [](platform::ui::ViewControllerPtr root,
+                                     std::weak_ptr<CommentViewControllerDelegate> delegate,
+                                     std::int64_t threadId, std::string initialText) {
+        CommentViewController::showWithRootViewController(root, std::move(delegate),
+                                                          static_cast<std::uint64_t>(threadId),
+                                                          std::move(initialText));
     };
     setCommunityScreens(std::move(screens));
 }

@@ -1,0 +1,299 @@
+#include "community/comments/comments_view_controller.h"
+
+#include "community/comments/comments_loading_cell.h"
+#include "community/comments/comments_manager.h"
+#include "core/post_server_entity.h"
+#include "core/util/analytics.h"
+#include "core/util/table_utils.h"
+#include "core/util/ui_utils.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/ui/activity_indicator_view.h"
+
+namespace kalvani {
+
+namespace {
+
+using platform::ui::IndexPath;
+
+// The panel's section footer: no visible gap.
+constexpr float kSectionFooterHeight = 0.01f;
+// Showing a new list fades the table in.
+constexpr double kReloadAnimationDuration = 0.5;
+// After a reload of the last page, the list scrolls to its end this much later.
+constexpr double kScrollToBottomDelay = 0.3;
+
+// The width comments are laid out at: the screen's, by idiom and orientation.
+constexpr float kPhonePortraitWidth = 320;
+constexpr float kPhoneLandscapeWidth = 480;
+constexpr float kTabletPortraitWidth = 768;
+constexpr float kTabletLandscapeWidth = 1024;
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------------
+
+std::shared_ptr<CommentsViewController> CommentsViewController::fromNib() {
+    return utils::fromNib<CommentsViewController>();
+}
+
+CommentsViewController::CommentsViewController(std::optional<std::string> nibName)
+    : ViewController(std::move(nibName)) {}
+
+CommentsViewController::~CommentsViewController() = default;
+
+std::shared_ptr<CommentsViewController> CommentsViewController::self() {
+    return std::static_pointer_cast<CommentsViewController>(shared_from_this());
+}
+
+bool CommentsViewController::setOutlet(const std::string& name,
+                                       const platform::ui::InterfaceObject& object) {
+    if (name == "tableView") {
+        tableView_ = object.as<platform::ui::TableView>();
+        return true;
+    }
+    if (name == "activityIndicator") {
+        activityIndicator_ = object.as<platform::ui::ActivityIndicatorView>();
+        return true;
+    }
+    return ViewController::setOutlet(name, object);
+}
+
+// ---- life cycle ---------------------------------------------------------------------------------
+
+void CommentsViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    cellCache_.clear();
+    cellHeights_.clear();
+    tableView_->setAlpha(0);
+    activityIndicator_->startAnimating();
+    pullToRefreshManager_ = std::make_unique<platform::ui::LoadMoreFooter>(
+        tableView_, kFooterViewHeight, std::weak_ptr<platform::ui::LoadMoreFooterClient>(self()));
+    pullToRefreshManager_->setViewVisible(false);
+}
+
+void CommentsViewController::viewDidUnload() {
+    pullToRefreshManager_.reset();
+    tableView_.reset();
+    activityIndicator_.reset();
+    ViewController::viewDidUnload();
+}
+
+void CommentsViewController::willRotateToInterfaceOrientation(
+    platform::ui::InterfaceOrientation orientation, double duration) {
+    ViewController::willRotateToInterfaceOrientation(orientation, duration);
+    createHeightsForOrientation(platform::ui::isLandscape(orientation));
+}
+
+void CommentsViewController::didRotateFromInterfaceOrientation(
+    platform::ui::InterfaceOrientation fromOrientation) {
+    ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    if (pullToRefreshManager_) pullToRefreshManager_->relocateView();
+}
+
+// ---- the panel as the article page hosts it -----------------------------------------------------
+
+platform::ui::ViewControllerPtr CommentsViewController::viewController() {
+    return shared_from_this();
+}
+
+void CommentsViewController::prepareWithThreadId(std::int64_t threadId) {
+    if (manager_) return;
+    manager_ = std::make_shared<CommentsManager>(static_cast<std::uint64_t>(threadId));
+    std::weak_ptr<CommentsViewController> weak = self();
+    // No page has come yet, so this loads page 1, past the cache.
+    manager_->reloadLastPageWithAction([weak] {
+        if (auto panel = weak.lock()) panel->reloadData();
+    });
+}
+
+void CommentsViewController::reloadLastPage() {
+    if (!manager_ || manager_->hasMoreComments()) return;
+    std::weak_ptr<CommentsViewController> weak = self();
+    manager_->reloadLastPageWithAction([weak] {
+        auto panel = weak.lock();
+        if (!panel) return;
+        panel->reloadData();
+        platform::MainExecutor::shared().performAfter(kScrollToBottomDelay, [weak] {
+            if (auto later = weak.lock()) later->scrollToBottom();
+        });
+    });
+}
+
+void CommentsViewController::cancel() {
+    if (manager_) manager_->cancel();
+}
+
+void CommentsViewController::reportScrollPosition() {
+    didScroll(nullptr);
+}
+
+// ---- showing the data ---------------------------------------------------------------------------
+
+void CommentsViewController::reloadData() {
+    hideActionsInCells();
+    comments_ =
+        manager_ ? manager_->allComments() : std::vector<std::shared_ptr<PostServerEntity>>();
+    createCache();
+    createHeightsForOrientation(utils::landscape());
+    if (!tableView_) return;
+    if (pullToRefreshManager_)
+        pullToRefreshManager_->setViewVisible(manager_ && !manager_->hasMoreComments());
+    auto table = tableView_;
+    auto spinner = activityIndicator_;
+    std::weak_ptr<CommentsViewController> weak = self();
+    platform::ui::View::animate(
+        kReloadAnimationDuration,
+        [table, spinner] {
+            table->setAlpha(1);
+            if (spinner) spinner->stopAnimating();
+        },
+        [weak](bool) {
+            auto panel = weak.lock();
+            if (!panel || !panel->tableView_) return;
+            panel->tableView_->reloadData();
+            if (panel->pullToRefreshManager_)
+                panel->pullToRefreshManager_->tableViewReloadFinished();
+        });
+}
+
+void CommentsViewController::createCache() {
+    cellCache_.clear();
+    cellHeights_.clear();
+    for (int row = 0; row < static_cast<int>(comments_.size()); ++row)
+        cellAtIndexPath(IndexPath::forRow(row, 0));
+}
+
+CommentCellPtr CommentsViewController::cellAtIndexPath(const IndexPath& indexPath) {
+    if (auto found = cellCache_.find(indexPath); found != cellCache_.end()) return found->second;
+    auto cell = CommentCell::create();
+    cell->setDelegate(std::weak_ptr<CommentCellDelegate>(self()));
+    cellCache_[indexPath] = cell;
+    if (auto comment = commentAtIndexPath(indexPath)) cell->updateWithComment(*comment);
+    cell->setGray(indexPath.row % 2 == 1);
+    return cell;
+}
+
+std::shared_ptr<PostServerEntity> CommentsViewController::commentAtIndexPath(
+    const IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(comments_.size())) return nullptr;
+    return comments_[static_cast<std::size_t>(indexPath.row)];
+}
+
+void CommentsViewController::createHeightsForOrientation(bool landscape) {
+    float width = landscape ? kPhoneLandscapeWidth : kPhonePortraitWidth;
+    if (utils::isTabletIdiom()) width = landscape ? kTabletLandscapeWidth : kTabletPortraitWidth;
+    for (int row = 0; row < static_cast<int>(comments_.size()); ++row) {
+        const IndexPath indexPath = IndexPath::forRow(row, 0);
+        const auto& text = cellAtIndexPath(indexPath)->styledTextContentView();
+        utils::setWidth(*text, width);
+        text->sizeToFit();
+        cellHeights_[indexPath] = utils::height(*text);
+    }
+}
+
+void CommentsViewController::scrollToBottom() {
+    if (!tableView_) return;
+    const float contentHeight = tableView_->contentSize().height;
+    const float tableHeight = utils::height(*tableView_);
+    if (contentHeight > tableHeight)
+        tableView_->setContentOffset({0, contentHeight - tableHeight}, /*animated=*/true);
+}
+
+void CommentsViewController::hideActionsInCells() {
+    for (const auto& [indexPath, cell] : cellCache_) cell->hideActions();
+}
+
+// ---- table --------------------------------------------------------------------------------------
+
+int CommentsViewController::numberOfRowsInSection(platform::ui::TableView&, int) {
+    const bool loadingRow = manager_ && manager_->hasMoreComments();
+    return static_cast<int>(comments_.size()) + (loadingRow ? 1 : 0);
+}
+
+std::shared_ptr<platform::ui::TableViewCell> CommentsViewController::cellForRowAtIndexPath(
+    platform::ui::TableView& tableView, const IndexPath& indexPath) {
+    if (indexPath.row < static_cast<int>(comments_.size())) return cellAtIndexPath(indexPath);
+    // The loading row came into view: the next page (dropped while one loads).
+    if (manager_) {
+        std::weak_ptr<CommentsViewController> weak = self();
+        manager_->loadNextPageWithAction([weak] {
+            if (auto panel = weak.lock()) panel->reloadData();
+        });
+    }
+    return utils::cellFromNib<CommentsLoadingCell>(tableView);
+}
+
+std::optional<float> CommentsViewController::heightForRowAtIndexPath(platform::ui::TableView&,
+                                                                     const IndexPath& indexPath) {
+    if (indexPath.row >= static_cast<int>(comments_.size())) return kLoadingRowHeight;
+    auto found = cellHeights_.find(indexPath);
+    return found == cellHeights_.end() ? 0.0f : found->second;
+}
+
+std::optional<float> CommentsViewController::heightForFooterInSection(platform::ui::TableView&,
+                                                                      int) {
+    return kSectionFooterHeight;
+}
+
+platform::ui::ViewPtr CommentsViewController::viewForFooterInSection(platform::ui::TableView&,
+                                                                     int) {
+    return std::make_shared<platform::ui::View>();
+}
+
+// ---- scrolling ----------------------------------------------------------------------------------
+
+void CommentsViewController::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
+    didScroll(&scrollView);
+}
+
+void CommentsViewController::didScroll(platform::ui::ScrollView* scrollView) {
+    const float offset = scrollView ? scrollView->contentOffset().y : 0.0f;
+    if (offset <= 0) {
+        if (auto listener = delegate()) listener->commentsViewControllerDidScrollWithOffset(offset);
+    }
+    if (actionsShown_) hideActionsInCells();
+    if (pullToRefreshManager_) pullToRefreshManager_->tableViewScrolled();
+}
+
+void CommentsViewController::scrollViewDidEndDragging(platform::ui::ScrollView&, bool) {
+    if (pullToRefreshManager_) pullToRefreshManager_->tableViewReleased();
+}
+
+void CommentsViewController::loadMoreFooterReloadTable(platform::ui::LoadMoreFooter&) {
+    reloadLastPage();
+}
+
+// ---- answer and quote ---------------------------------------------------------------------------
+
+void CommentsViewController::commentCellDidTapAtQuote(CommentCell& cell) {
+    openComment(cell, /*quote=*/true);
+}
+
+void CommentsViewController::commentCellDidTapAtAnswer(CommentCell& cell) {
+    openComment(cell, /*quote=*/false);
+}
+
+void CommentsViewController::openComment(CommentCell& cell, bool quote) {
+    Analytics::trackEvent("Comment", quote ? "Quote" : "Answer");
+    std::optional<IndexPath> indexPath =
+        tableView_ ? tableView_->indexPathForCell(cell) : std::nullopt;
+    if (!indexPath) {
+        for (const auto& [path, cached] : cellCache_)
+            if (cached.get() == &cell) indexPath = path;
+    }
+    auto comment = indexPath ? commentAtIndexPath(*indexPath) : nullptr;
+    if (!comment) return;
+    const std::string text = quote ? CommentsManager::quoteTextForComment(*comment)
+                                   : CommentsManager::answerTextForComment(*comment);
+    if (auto listener = delegate()) listener->commentsViewControllerOpenCommentWithText(text);
+}
+
+void CommentsViewController::commentCellDidShowActions(CommentCell&) {
+    actionsShown_ = true;
+}
+
+void CommentsViewController::commentCellDidHideActions(CommentCell&) {
+    actionsShown_ = false;
+}
+
+}  // namespace kalvani

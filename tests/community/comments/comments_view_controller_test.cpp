@@ -1,0 +1,289 @@
+#include "community/comments/comments_view_controller.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "community/comments/comments_manager.h"
+#include "core/post_server_entity.h"
+#include "core/server.h"
+#include "core/user_info.h"
+#include "platform/graphics/color.h"
+#include "platform/services/analytics_tracker.h"
+#include "platform/ui/activity_indicator_view.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/load_more_footer.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
+#include "platform/ui/touch_driver.h"
+#include "reader/ports/community_screens.h"
+#include "tests/support/screens/screen_fixture.h"
+
+namespace kalvani {
+namespace {
+
+using platform::graphics::Point;
+using platform::ui::IndexPath;
+using platform::ui::InterfaceOrientation;
+
+constexpr const char* kForum = "/forum/app/request.php";
+constexpr std::int64_t kBusyThread = 318541;   // 45 comments: pages of 19, 20 and 6
+constexpr std::int64_t kEmptyThread = 318497;  // the head post only
+
+// A screen that hosts the comments panel as the article page does: the panel's view fills it,
+// it hears the panel, and it passes rotations on.
+class PanelHost : public platform::ui::ViewController, public CommentsViewControllerDelegate {
+  public:
+    void viewDidLoad() override {
+        panel = communityScreens().makeCommentsPanel(std::weak_ptr<CommentsViewControllerDelegate>(
+            std::static_pointer_cast<PanelHost>(shared_from_this())));
+        const auto& panelView = panel->viewController()->view();
+        panelView->setFrame(view()->bounds());
+        view()->addSubview(panelView);
+    }
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) override { return true; }
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation,
+                                          double duration) override {
+        ViewController::willRotateToInterfaceOrientation(orientation, duration);
+        panel->viewController()->willRotateToInterfaceOrientation(orientation, duration);
+    }
+    void commentsViewControllerDidScrollWithOffset(float offset) override {
+        offsets.push_back(offset);
+    }
+    void commentsViewControllerOpenCommentWithText(const std::string& text) override {
+        texts.push_back(text);
+    }
+
+    std::shared_ptr<CommentsPanel> panel;
+    std::vector<float> offsets;
+    std::vector<std::string> texts;
+};
+
+class CommentsViewControllerTest : public testing::ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        tracker_ = std::make_shared<platform::services::RecordingAnalyticsTracker>();
+        launch();
+        platform::services::AnalyticsTracker::install(tracker_);
+    }
+
+    // Opens the comments of a thread on a screen of their own.
+    CommentsViewController& open(std::int64_t threadId) {
+        host_ = std::make_shared<PanelHost>();
+        appDelegate()->navigationController()->pushViewController(host_, /*animated=*/false);
+        waitIdle();
+        host_->panel->prepareWithThreadId(threadId);
+        waitIdle();
+        return panel();
+    }
+    CommentsViewController& panel() {
+        return dynamic_cast<CommentsViewController&>(*host_->panel->viewController());
+    }
+    platform::ui::TableView& table() { return *panel().tableView(); }
+    int rows() { return table().numberOfRowsInSection(0); }
+    // Scrolls the list to its end, where the loading row (if any) comes into view.
+    void scrollToEnd() {
+        table().simulateScrollTo(table().maximumContentOffset());
+        waitIdle();
+    }
+    std::vector<std::string> pagesRequested() const {
+        std::vector<std::string> pages;
+        for (const auto& record : site_.requests(kForum))
+            if (record.param("cmd") == "get_thread") pages.push_back(*record.param("pagenumber"));
+        return pages;
+    }
+
+    std::shared_ptr<PanelHost> host_;
+    std::shared_ptr<platform::services::RecordingAnalyticsTracker> tracker_;
+};
+
+TEST_F(CommentsViewControllerTest,
+       PagesLoadAsTheLoadingRowComesIntoViewUntilTheFooterOffersAReload) {
+    auto& comments = open(kBusyThread);
+    EXPECT_EQ(comments.comments().size(), 19u);
+    EXPECT_EQ(rows(), 20) << "the comments and the loading row";
+    EXPECT_EQ(table().alpha(), 1);
+    EXPECT_FALSE(comments.activityIndicator()->isAnimating());
+    EXPECT_FALSE(comments.pullToRefreshManager()->isViewVisible());
+    EXPECT_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(19, 0)).height(), 44);
+
+    for (size_t expected : {39u, 45u, 45u}) {
+        scrollToEnd();
+        EXPECT_EQ(comments.comments().size(), expected);
+    }
+    EXPECT_EQ(rows(), 45) << "no loading row once a page came back empty";
+    EXPECT_TRUE(comments.pullToRefreshManager()->isViewVisible());
+    EXPECT_EQ(pagesRequested(), (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    // Heights were measured at the phone's width, one per comment.
+    ASSERT_EQ(comments.cellHeights().size(), 45u);
+    for (const auto& [indexPath, height] : comments.cellHeights()) {
+        EXPECT_GT(height, 15) << indexPath.toString();
+        EXPECT_EQ(table().rectForRowAtIndexPath(indexPath).height(), height);
+    }
+}
+
+TEST_F(CommentsViewControllerTest, AThreadWithoutCommentsShowsTheFooterAfterItsEmptySecondPage) {
+    auto& comments = open(kEmptyThread);
+    EXPECT_TRUE(comments.comments().empty());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(pagesRequested(), (std::vector<std::string>{"1", "2"}))
+        << "the loading row was asked for at once";
+    EXPECT_TRUE(comments.pullToRefreshManager()->isViewVisible());
+}
+
+TEST_F(CommentsViewControllerTest, PullingPastTheEndReloadsTheLastPageAndScrollsToTheNewComment) {
+    auto& comments = open(kBusyThread);
+    for (int page = 0; page < 3; ++page) scrollToEnd();
+    ASSERT_EQ(comments.comments().size(), 45u);
+
+    ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
+    ASSERT_FALSE(
+        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kBusyThread)));
+
+    // The reader pulls the list up past its end by more than the footer and lets go.
+    table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
+    waitIdle();
+    // Page 3 again, with the new comment; its records bring the loading row back, which is
+    // in view at once and asks for page 4, empty as before.
+    const auto pages = pagesRequested();
+    EXPECT_EQ(std::vector<std::string>(pages.end() - 2, pages.end()),
+              (std::vector<std::string>{"3", "4"}));
+    ASSERT_EQ(comments.comments().size(), 46u);
+    EXPECT_EQ(comments.comments().back()->username(), "demo");
+    EXPECT_EQ(rows(), 46);
+    EXPECT_TRUE(comments.pullToRefreshManager()->isViewVisible());
+
+    table().setContentOffset({0, 0});
+    wait(0.3);
+    EXPECT_FLOAT_EQ(table().contentOffset().y,
+                    table().contentSize().height - table().bounds().height());
+}
+
+TEST_F(CommentsViewControllerTest, ReloadWhilePagesArePendingAndASecondPrepareDoNothing) {
+    auto& comments = open(kBusyThread);
+    site_.resetRequests();
+    comments.reloadLastPage();
+    comments.prepareWithThreadId(kBusyThread);
+    waitIdle();
+    EXPECT_TRUE(pagesRequested().empty());
+    EXPECT_EQ(comments.comments().size(), 19u);
+}
+
+TEST_F(CommentsViewControllerTest, RowsAlternateWhiteAndLightGrey) {
+    auto& comments = open(kBusyThread);
+    for (int row = 0; row < 4; ++row) {
+        const auto cell = comments.cellAtIndexPath(IndexPath::forRow(row, 0));
+        EXPECT_EQ(cell->styledTextContentView()->backgroundColor(),
+                  row % 2 ? platform::graphics::Color::fromWhite(0.95f)
+                          : platform::graphics::Color::white())
+            << row;
+        EXPECT_EQ(table().cellForRowAtIndexPath(IndexPath::forRow(row, 0)), cell)
+            << "the table shows the cached cell";
+    }
+}
+
+TEST_F(CommentsViewControllerTest, ScrollingTellsTheHostAtTheTopAndHidesShownActions) {
+    auto& comments = open(kBusyThread);
+    host_->offsets.clear();
+    host_->panel->reportScrollPosition();
+    EXPECT_EQ(host_->offsets, (std::vector<float>{0}));
+
+    table().simulateDrag(Point{0, -50});
+    ASSERT_FALSE(host_->offsets.empty());
+    EXPECT_FLOAT_EQ(*std::min_element(host_->offsets.begin(), host_->offsets.end()), -50)
+        << "pulled down past the top";
+    waitIdle();
+    host_->offsets.clear();
+    table().simulateScrollTo({0, 200});
+    waitIdle();
+    EXPECT_TRUE(host_->offsets.empty()) << "nothing below the top";
+
+    const auto cells = table().visibleCells();
+    ASSERT_GE(cells.size(), 2u);
+    const auto cell = cells[1];
+    const auto frame = cell->convertRectToView(cell->bounds(), nullptr);
+    touch().swipe(Point{frame.midX(), frame.midY()}, platform::ui::SwipeDirection::Left);
+    waitIdle();
+    ASSERT_TRUE(comments.actionsShown());
+    table().simulateScrollTo({0, 100});
+    waitIdle();
+    EXPECT_FALSE(comments.actionsShown());
+}
+
+TEST_F(CommentsViewControllerTest, AnswerAndQuoteHandTheStartTextToTheHost) {
+    auto& comments = open(kBusyThread);
+    const auto comment = comments.comments()[2];
+    for (bool quote : {false, true}) {
+        auto cell = std::dynamic_pointer_cast<CommentCell>(
+            table().cellForRowAtIndexPath(IndexPath::forRow(2, 0)));
+        ASSERT_NE(cell, nullptr);
+        const auto frame = cell->convertRectToView(cell->bounds(), nullptr);
+        touch().swipe(Point{frame.midX(), frame.midY()}, platform::ui::SwipeDirection::Left);
+        waitIdle();
+        ASSERT_TRUE(cell->actionsShown());
+        touch().tap(quote ? *cell->quoteButton() : *cell->answerButton());
+        waitIdle();
+    }
+    ASSERT_EQ(host_->texts.size(), 2u);
+    EXPECT_EQ(host_->texts[0], CommentsManager::answerTextForComment(*comment));
+    EXPECT_EQ(host_->texts[1], CommentsManager::quoteTextForComment(*comment));
+    using Event = platform::services::RecordingAnalyticsTracker::Event;
+    EXPECT_EQ(tracker_->events(), (std::vector<Event>{{"Comment", "Answer", "Comment", 0},
+                                                      {"Comment", "Quote", "Comment", 0}}));
+}
+
+TEST_F(CommentsViewControllerTest, RotationMeasuresTheCommentsAtTheNewWidth) {
+    auto& comments = open(kBusyThread);
+    const auto portrait = comments.cellHeights();
+    comments.willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight, 0.3);
+    const auto landscape = comments.cellHeights();
+    ASSERT_EQ(landscape.size(), portrait.size());
+    float tallerBefore = 0, tallerAfter = 0;
+    for (const auto& [indexPath, height] : portrait) {
+        tallerBefore += height;
+        tallerAfter += landscape.at(indexPath);
+        const auto& text = comments.cellAtIndexPath(indexPath)->styledTextContentView();
+        EXPECT_EQ(text->bounds().width(), 480);
+    }
+    EXPECT_LT(tallerAfter, tallerBefore) << "wider rows need fewer lines";
+}
+
+TEST_F(CommentsViewControllerTest, TheScreenPrintsEachCommentWithItsQuotesSmileysAndLinks) {
+    open(kBusyThread);
+    const std::string text = screenText();
+    // One element per comment: the author's line, then the text under it; quotes marked,
+    // smileys by name.
+    EXPECT_NE(text.find("] table, rows 1–"), std::string::npos) << text;
+    EXPECT_NE(text.find("] iMaxim\u00a0\u00a0-\u00a0\u00a0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n         Цитата от iMaxim:\n         │ Складной"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[image icon_lol 13x13]"), std::string::npos) << text;
+
+    // Links further down are numbered where they show, and a number taps them.
+    std::string link;
+    for (float y = 0; y < table().contentSize().height && link.empty(); y += 200) {
+        table().setContentOffset({0, y});
+        const auto snapshot = screen();
+        for (const auto& element : snapshot.elements) {
+            auto view = element.view.lock();
+            if (view && !std::dynamic_pointer_cast<platform::ui::TableViewCell>(view) &&
+                !std::dynamic_pointer_cast<platform::ui::ScrollView>(view) &&
+                view->isDescendantOfView(&table()) && !view->gestureRecognizers().empty()) {
+                link = "[" + std::to_string(element.number) + "] ";
+                ASSERT_NE(snapshot.text.find(link), std::string::npos);
+                ASSERT_TRUE(tapElement(element.number));
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(link.empty()) << "the thread's comments hold links";
+    EXPECT_EQ(platform::ui::AlertView::visibleAlerts().size() +
+                  appDelegate()->navigationController()->viewControllers().size(),
+              3u)
+        << "the tapped link either asks before leaving or opens its thread";
+}
+}  // namespace
+}  // namespace kalvani
