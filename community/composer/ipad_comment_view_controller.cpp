@@ -1,0 +1,36 @@
+#include "community/composer/ipad_comment_view_controller.h"
+
+#include "core/util/ui_utils.h"
+
+namespace kalvani {
+
+namespace {
+
+constexpr float kPortraitTop = 280;
+constexpr float kLandscapeTop = 110;
+constexpr float kPortraitWidth = 768;
+constexpr float kLandscapeWidth = 1024;
+
+}  // namespace
+
+std::shared_ptr<IpadCommentViewController> IpadCommentViewController::fromNib() {
+    return utils::fromNib<IpadCommentViewController>();
+}
+
+IpadCommentViewController::IpadCommentViewController(std::optional<std::string> nibName)
+    : CommentViewController(std::move(nibName)) {}
+
+void IpadCommentViewController::updateToOrientation(bool landscape) {
+    placeContentView(landscape ? kLandscapeTop : kPortraitTop,
+                     landscape ? kLandscapeWidth : kPortraitWidth);
+}
+
+void IpadCommentViewController::showLoginWithRootViewControler(
+    const platform::ui::ViewControllerPtr& root) {
+    if (!root) return;
+    auto login = communityScreens().makeSettingsViewController(
+        /*showOnlyLogin=*/true, std::weak_ptr<SettingsViewControllerDelegate>());
+    root->presentModalViewController(login, /*animated=*/true);
+}
+
+}  // namespace kalvani
