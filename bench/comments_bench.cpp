@@ -1,0 +1,78 @@
+// The comments panel's work for one page: the site's bytes of a 50-comment page read into
+// records with their styled text (what a page job does before the page reaches the main
+// queue), then every comment's cell made and measured, and the table laid out with those
+// heights (what the panel does when the page arrives). Goal: 5 ms median, release build.
+#include <benchmark/benchmark.h>
+
+#include "community/comments/comments_view_controller.h"
+#include "community/community_screens.h"
+#include "core/post_server_entity.h"
+#include "core/result_reader.h"
+#include "core/server.h"
+#include "core/user_info.h"
+#include "demo_site/demo_site.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/main_executor.h"
+#include "platform/net/http_client.h"
+#include "platform/ui/table_view.h"
+
+namespace {
+
+constexpr std::uint64_t kThread = 318541;  // 45 comments in the demo site
+constexpr int kComments = 50;
+
+// A page of the head post and 50 comments, as the demo site sends it.
+std::string pageBytes(demo::DemoSite& site) {
+    platform::Bundle::main().setInfoValue("siteBaseUrl", site.baseUrl());
+    kalvani::Server server;
+    (void)server.loginWithInfo(kalvani::UserInfo("demo", "demo123"));
+    for (int i = 0; i < 5; ++i)
+        (void)server.sendMessage("Ещё один ответ :) с [URL=\"" + site.baseUrl() +
+                                     "/forum/showthread.php?t=318501\"]ссылкой[/URL]",
+                                 kThread);
+    platform::net::HttpClient client;
+    return client
+        .get(site.baseUrl() +
+             "/forum/app/request.php?cmd=get_thread&threadid=" + std::to_string(kThread) +
+             "&perpage=" + std::to_string(kComments + 1) + "&pagenumber=1&")
+        .value_or("");
+}
+
+void BM_CommentPageToLaidOutTable(benchmark::State& state) {
+    platform::MainExecutor::shared().adoptCurrentThread();
+    demo::DemoSite site;
+    site.start();
+    platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
+    const std::string bytes = pageBytes(site);
+    site.stop();
+
+    kalvani::registerCommunityScreens();
+    auto panel = kalvani::CommentsViewController::fromNib();
+    panel->view();
+    const auto& table = panel->tableView();
+    table->setAlpha(1);
+    kalvani::ResultReader reader;
+    size_t shown = 0;
+
+    for (auto _ : state) {
+        auto json = platform::parseJson(bytes);
+        auto posts =
+            reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
+        for (auto& post : posts) post->generateCommentString();
+        if (!posts.empty()) posts.erase(posts.begin());  // the head post
+
+        panel->setComments(std::move(posts));
+        panel->createCache();
+        panel->createHeightsForOrientation(/*landscape=*/false);
+        table->reloadData();
+        table->layoutIfNeeded();
+        shown = panel->comments().size();
+        benchmark::DoNotOptimize(table->contentSize());
+    }
+    if (shown != kComments) state.SkipWithError("the page did not hold 50 comments");
+    state.counters["comments"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_CommentPageToLaidOutTable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
