@@ -219,5 +219,28 @@ TEST_F(CommentCellTest, ACommentsTextShowsWithTappableLinks) {
     EXPECT_EQ(alerts.front()->message(), "http://example.org/page");
 }
 
+TEST_F(CommentCellTest, ACommentRunsNoScriptAndLoadsOnlyTheBundlesSmileys) {
+    auto cell = show(320, 200);
+    PostServerEntity comment;
+    comment.setUsername(std::string("guest"));
+    comment.setText(
+        std::string("<script>document.cookie</script><form action=\"http://127.0.0.1:9/\"><input "
+                    "value=\"go\"></form>Фото <img src=\"http://127.0.0.1:9/track.gif\"> и "
+                    "<img src=\"file:///etc/passwd\"> :)"));
+    comment.generateCommentString();
+    cell->updateWithComment(comment);
+    cell->layoutIfNeeded();
+    const auto& view = *cell->styledTextContentView();
+    EXPECT_EQ(view.styledText().plainText().find("document.cookie"), std::string::npos);
+    std::vector<std::string> sources;
+    for (const auto& paragraph : view.styledText().paragraphs())
+        for (const auto& run : paragraph.runs)
+            if (run.image) sources.push_back(run.image->source);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_EQ(view.imageForSource(sources[0]), nullptr) << "nothing is fetched from the network";
+    EXPECT_EQ(view.imageForSource(sources[1]), nullptr) << "no file outside the bundle";
+    EXPECT_NE(view.imageForSource(sources[2]), nullptr) << "the smiley";
+}
+
 }  // namespace
 }  // namespace kalvani
