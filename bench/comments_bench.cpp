@@ -67,6 +67,8 @@ void BM_CommentPageToLaidOutTable(benchmark::State& state) {
         panel->createHeightsForOrientation(/*landscape=*/false);
         table->reloadData();
         table->layoutIfNeeded();
+        // The run loop's next turn: the layout pass of every view marked meanwhile.
+        platform::MainExecutor::shared().runUntilIdle();
         shown = panel->comments().size();
         benchmark::DoNotOptimize(table->contentSize());
     }
@@ -74,5 +76,49 @@ void BM_CommentPageToLaidOutTable(benchmark::State& state) {
     state.counters["comments"] = static_cast<double>(shown);
 }
 BENCHMARK(BM_CommentPageToLaidOutTable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The two halves apart: the page job's records, and the panel's cells and heights.
+void BM_CommentPageRecords(benchmark::State& state) {
+    platform::MainExecutor::shared().adoptCurrentThread();
+    demo::DemoSite site;
+    site.start();
+    platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
+    const std::string bytes = pageBytes(site);
+    site.stop();
+    kalvani::ResultReader reader;
+    for (auto _ : state) {
+        auto json = platform::parseJson(bytes);
+        auto posts =
+            reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
+        for (auto& post : posts) post->generateCommentString();
+        benchmark::DoNotOptimize(posts);
+    }
+}
+BENCHMARK(BM_CommentPageRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_CommentCells(benchmark::State& state) {
+    platform::MainExecutor::shared().adoptCurrentThread();
+    demo::DemoSite site;
+    site.start();
+    platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
+    const std::string bytes = pageBytes(site);
+    site.stop();
+    kalvani::registerCommunityScreens();
+    auto panel = kalvani::CommentsViewController::fromNib();
+    panel->view();
+    kalvani::ResultReader reader;
+    auto json = platform::parseJson(bytes);
+    auto posts = reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
+    for (auto& post : posts) post->generateCommentString();
+    panel->setComments(posts);
+    for (auto _ : state) {
+        panel->createCache();
+        panel->createHeightsForOrientation(/*landscape=*/false);
+        panel->tableView()->reloadData();
+        panel->tableView()->layoutIfNeeded();
+        platform::MainExecutor::shared().runUntilIdle();
+    }
+}
+BENCHMARK(BM_CommentCells)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "community/comments/comment_cell.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "core/post_server_entity.h"
 #include "core/util/block_alert_view.h"
@@ -8,6 +10,7 @@
 #include "core/util/block_tap_gesture_recognizer.h"
 #include "core/util/ui_utils.h"
 #include "core/util/utils.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/graphics/path.h"
@@ -43,6 +46,46 @@ Color colorOf(const platform::text::Rgba& rgba) {
     return Color::fromBytes(rgba.red, rgba.green, rgba.blue, rgba.alpha);
 }
 
+// Every row shows the same two buttons and the same few smileys: each is read and decoded once
+// per process rather than once per row. Misses are kept too (a source that does not load stays
+// unloaded).
+class SharedImages {
+  public:
+    static platform::graphics::BitmapPtr named(const std::string& name) {
+        return lookup(instance().named_, name, [](const std::string& key) {
+            return platform::graphics::Bitmap::imageNamed(key);
+        });
+    }
+    static platform::graphics::BitmapPtr forSource(const std::string& source) {
+        return lookup(instance().sources_, source, platform::ui::StyledTextView::loadBundleImage);
+    }
+    static void clear() {
+        std::lock_guard lock(instance().mutex_);
+        instance().named_.clear();
+        instance().sources_.clear();
+    }
+
+  private:
+    using Table = std::map<std::string, platform::graphics::BitmapPtr>;
+    template <class Load>
+    static platform::graphics::BitmapPtr lookup(Table& table, const std::string& key, Load load) {
+        std::lock_guard lock(instance().mutex_);
+        auto found = table.find(key);
+        if (found == table.end()) found = table.emplace(key, load(key)).first;
+        return found->second;
+    }
+    static SharedImages& instance() {
+        static SharedImages images;
+        return images;
+    }
+
+    std::mutex mutex_;
+    Table named_;
+    Table sources_;
+};
+
+const platform::ProcessResetRegistrar processReset([] { SharedImages::clear(); });
+
 }  // namespace
 
 // ---- creation -----------------------------------------------------------------------------------
@@ -59,6 +102,7 @@ std::shared_ptr<CommentCell> CommentCell::create() {
     auto cell = std::make_shared<CommentCell>();
     cell->styledTextContentView()->setDelegate(
         std::weak_ptr<platform::ui::StyledTextViewDelegate>(cell));
+    cell->styledTextContentView()->setImageLoader(SharedImages::forSource);
     std::weak_ptr<CommentCell> weak = cell;
     auto swipe = BlockSwipeGestureRecognizer::withAction([weak] {
         if (auto self = weak.lock()) self->showActionsAfterDelay();
@@ -105,10 +149,9 @@ std::shared_ptr<Button> CommentCell::makeActionButton(const char* imageName,
                                                       void (CommentCell::*action)()) {
     const std::string name = std::string(imageName) + (utils::isTabletIdiom() ? "_ipad" : "");
     auto button = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    const auto normal = platform::graphics::Bitmap::imageNamed(name);
+    const auto normal = SharedImages::named(name);
     button->setImage(normal, ControlState::Normal);
-    button->setImage(platform::graphics::Bitmap::imageNamed(name + "_active"),
-                     ControlState::Highlighted);
+    button->setImage(SharedImages::named(name + "_active"), ControlState::Highlighted);
     button->setFrame(
         Rect(0, 0, normal ? normal->size().width : 0, normal ? normal->size().height : 0));
     button->addTarget(self(), action, ControlEvent::TouchUpInside);

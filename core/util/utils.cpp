@@ -29,6 +29,33 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether `target` can have no canonically equivalent occurrence in `text`, judged from bytes
+// alone. In a decomposed text an ASCII character is the text's own character, or the start of
+// the decomposition of a precomposed one, which always goes on with a combining mark, or the
+// whole decomposition of U+037E, U+1FEF or U+212A (";", "`", "K"). So inside a run of ASCII
+// characters of the target other than those three, every character but the last is followed
+// by one that is no mark and must stand in the text as it is: a run whose leading part is not
+// among the text's bytes rules every match out, without decomposing the text.
+bool ruledOutByAsciiRuns(std::string_view text, std::string_view target) {
+    const auto plain = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != ';' && c != '`' && c != 'K';
+    };
+    size_t begin = 0;
+    while (begin < target.size()) {
+        if (!plain(target[begin])) {
+            ++begin;
+            continue;
+        }
+        size_t end = begin;
+        while (end < target.size() && plain(target[end])) ++end;
+        if (end - begin >= 2 &&
+            text.find(target.substr(begin, end - begin - 1)) == std::string_view::npos)
+            return true;
+        begin = end;
+    }
+    return false;
+}
+
 // UTF-16 location of the first occurrence of `target` in `text`.
 std::optional<size_t> firstLocation(std::string_view text, std::string_view target) {
     if (target.empty()) return std::nullopt;
@@ -139,7 +166,7 @@ void replaceOccurrencesOfString(std::string& text, std::string_view target,
             replaced = true;
             found = CanonicalText::findAscii(text, target, copied);
         }
-    } else {
+    } else if (!ruledOutByAsciiRuns(text, target)) {
         const CanonicalText canonical(text);
         const std::u16string needle = CanonicalText::decompose(target);
         auto match = canonical.find(needle);

@@ -15,10 +15,12 @@ namespace {
 
 constexpr std::string_view kFileScheme = "file://";
 
+}  // namespace
+
 // Styled text comes from outside (forum comments); its only local images are the application's
 // own resources (the smileys). Any other file, or a path that leaves the resource folder, draws
 // nothing.
-graphics::BitmapPtr loadLocalImage(const std::string& source) {
+graphics::BitmapPtr StyledTextView::loadBundleImage(const std::string& source) {
     if (source.compare(0, kFileScheme.size(), kFileScheme) != 0) return nullptr;
     const std::filesystem::path path(source.substr(kFileScheme.size()));
     if (path.empty() || !path.is_absolute()) return nullptr;
@@ -33,6 +35,8 @@ graphics::BitmapPtr loadLocalImage(const std::string& source) {
     if (relative.empty() || *relative.begin() == "..") return nullptr;
     return graphics::Bitmap::imageWithContentsOfFile(canonical.string());
 }
+
+namespace {
 
 Color toColor(const text::Rgba& rgba) {
     return Color::fromBytes(rgba.red, rgba.green, rgba.blue, rgba.alpha);
@@ -72,7 +76,7 @@ bool StyledTextViewDelegate::shouldDrawBackgroundForTextBlock(StyledTextView&,
 
 StyledTextView::StyledTextView() : StyledTextView(Rect()) {}
 
-StyledTextView::StyledTextView(const Rect& frame) : View(frame), imageLoader_(loadLocalImage) {}
+StyledTextView::StyledTextView(const Rect& frame) : View(frame), imageLoader_(loadBundleImage) {}
 
 StyledTextView::~StyledTextView() = default;
 

@@ -71,6 +71,9 @@ class StyledTextView : public View {
 
     // Replaces the image loader (an empty function loads nothing); forgets the images loaded.
     void setImageLoader(ImageLoader loader);
+    // The default loader: a "file://" source inside the main bundle's resource folder (after
+    // resolving links and ".."), decoded; nullptr for anything else.
+    static graphics::BitmapPtr loadBundleImage(const std::string& source);
 
     // The text laid out at the current width (made on demand, kept until something changes).
     const text::StyledTextLayout& layout() const;

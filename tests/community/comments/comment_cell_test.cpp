@@ -153,6 +153,9 @@ TEST_F(CommentCellTest, EachButtonTapReportsOnceAndHidesTheActions) {
 TEST_F(CommentCellTest, ButtonImagesFollowTheIdiom) {
     auto phone = CommentCell::create();
     EXPECT_EQ(phone->quoteButton()->imageForState(0)->name(), "quote@2x.png");
+    EXPECT_EQ(CommentCell::create()->quoteButton()->imageForState(0),
+              phone->quoteButton()->imageForState(0))
+        << "every row shows the images decoded once";
     EXPECT_EQ(phone->answerButton()->imageForState(platform::ui::ControlState::Highlighted)->name(),
               "answer_active@2x.png");
     restartAs(platform::DeviceFacts::tablet());

@@ -300,6 +300,10 @@ TEST(StringUtilsReplaceTest, ReplacesLeftToRightWithoutOverlap) {
         {"cafe\u0301 caf\u00e9", "\u00e9", "e", "cafe cafe"},
         {"cafe\u0301 caf\u00e9", "e\u0301", "E", "cafE cafE"},
         {"e\u0301 e", "e", "x", "e\u0301 x"},
+        // Stretches of ASCII in a target, where a decomposition may supply their characters.
+        {"<b>caf\u00e9</b>", "e\u0301</b>", "E", "<b>cafE"},
+        {"\u2126 \u212Aelvin;", "\u03A9 Kelvin\u037E", "x", "x"},
+        {"<p>ёж</p>", "<br/>ёж", "x", "<p>ёж</p>"},
         {"\xff"
          "a\xff",
          "a", "b",
