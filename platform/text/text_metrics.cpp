@@ -28,6 +28,13 @@ constexpr double kAscentShare = 0.8;
 // Products such as 10 x 1.2 come out a hair above the whole number; they must not round up.
 constexpr double kRoundingSlack = 1e-6;
 
+// Whether text `measured` wide fits in `width`. Widths arrive as single-precision points: a
+// width that was itself measured here (a styled text's fragment, say) is stored rounded to a
+// float and may come back a hair below the measure, which must not wrap its last character.
+bool withinWidth(double measured, double width) {
+    return measured <= width + std::max(kRoundingSlack, std::abs(width) * 1e-6);
+}
+
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -133,7 +140,9 @@ class LineWrapper {
     }
 
   private:
-    bool fits(size_t units) const { return static_cast<double>(units) * advance_ <= width_; }
+    bool fits(size_t units) const {
+        return withinWidth(static_cast<double>(units) * advance_, width_);
+    }
 
     void placeWord(size_t begin, size_t end, size_t units) {
         if (!hasContent_) {
@@ -237,7 +246,7 @@ void truncateLine(std::string_view text, TextLine& line, double advance, double 
     while (!reader.atEnd()) {
         const CodePoint cp = reader.next();
         units += static_cast<size_t>(characterWidthUnits(cp.c));
-        if (static_cast<double>(units + 1) * advance > width) {
+        if (!withinWidth(static_cast<double>(units + 1) * advance, width)) {
             // A zero-width follower stays with its character.
             if (characterWidthUnits(cp.c) != 0) break;
         }

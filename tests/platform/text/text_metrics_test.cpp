@@ -176,6 +176,22 @@ TEST(LayoutTextTest, WidthIsRoundedUpButNotPastTheConstraint) {
 
 // Heights never shrink as the text grows or the width narrows, and tail truncation with an
 // unlimited height measures like word wrap.
+TEST(LayoutTextTest, AWidthMeasuredHereAndStoredAsPointsHoldsItsText) {
+    // Bold Georgia 13 has 7.41-point characters; six of them are 44.46 points, which a float
+    // stores a hair lower. Such a width must not wrap the last character.
+    const auto metrics = FontMetrics::forFamily("Georgia", 13, /*bold=*/true);
+    for (const char* text : {"iMaxim", "Тимур", "-\u00a0\u00a0сегодня, 05:24"}) {
+        const auto width = static_cast<float>(textWidth(text, metrics));
+        const auto layout = layoutText(text, metrics, {width, 1e9f}, LineBreakMode::Clip, 0);
+        ASSERT_EQ(layout.lines.size(), 1u) << text;
+        EXPECT_EQ(layout.lines[0].end, std::string_view(text).size()) << text;
+    }
+    // A whole character more still wraps.
+    const auto narrow = layoutText("iMaxim", metrics, {static_cast<float>(5.5 * 7.41), 1e9f},
+                                   LineBreakMode::Clip, 0);
+    EXPECT_EQ(narrow.lines.size(), 2u);
+}
+
 TEST(LayoutTextTest, HeightGrowsWithTextAndNarrowerWidths) {
     const std::string text =
         "Съешь же ещё этих мягких французских булок, да выпей чаю. The quick brown fox "

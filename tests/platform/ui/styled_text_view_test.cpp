@@ -13,6 +13,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/graphics/draw_op.h"
 #include "platform/graphics/graphics_context.h"
+#include "platform/text/text_metrics.h"
 #include "platform/ui/styled_text_table_view_cell.h"
 #include "tests/support/main_pump.h"
 
@@ -211,6 +212,24 @@ TEST_F(StyledTextViewTest, DrawingRecordsTheTextRunsInTheirFontsAndColours) {
     const auto& layout = view->layout();
     for (std::size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i].rect, layout.fragments()[i].frame);
+}
+
+TEST_F(StyledTextViewTest, EachFragmentDrawsOnOneLineOfItsRectangle) {
+    // Fragment widths are sums of character advances; a rectangle exactly that wide must not
+    // wrap the fragment's last character or word onto a line that the row has no room for.
+    auto view = makeView(
+        "<div style=\"font-family:Georgia;font-size:13px\"><b>iMaxim</b>&nbsp;&nbsp;"
+        "<font style=\"font-size:13px;color:DarkGray;\">-&nbsp;&nbsp;сегодня, 05:24</font> "
+        "<b>Маша</b> <b>Тимур</b> <b>Слава_К</b> <b>applefan77</b></div>",
+        320);
+    for (const auto& op : opsOfKind(draw(*view), DrawOp::Kind::DrawText)) {
+        if (op.text.find_first_not_of(' ') == std::string::npos) continue;
+        const auto lines = text::layoutText(op.text, text::FontMetrics::forFont(op.font),
+                                            {op.rect.width(), 1e9f}, op.lineBreakMode, 0)
+                               .lines;
+        ASSERT_EQ(lines.size(), 1u) << op.text;
+        EXPECT_EQ(lines[0].end, op.text.size()) << op.text;
+    }
 }
 
 TEST_F(StyledTextViewTest, WrappedTextDrawsOneFragmentPerLineAndLinksAreUnderlined) {
