@@ -650,10 +650,12 @@ class Reader {
             if (!coveredBySibling(view, *child)) visit(child, lines, parts);
     }
 
-    // Whether a view below `view` takes touches.
+    // Whether a view below `view` takes touches. The links of a styled text do not count: they
+    // read inside its paragraphs, so a row holding one (a forum comment) stays one line.
     static bool holdsElements(const View& view) {
         for (const auto& child : view.subviews()) {
             if (!child || !shows(*child)) continue;
+            if (dynamic_cast<const ui::StyledTextView*>(child.get())) continue;
             if (takesTouches(*child) || holdsElements(*child)) return true;
         }
         return false;
