@@ -1,12 +1,9 @@
 #include "community/comments/comments_interface.h"
 
-#include "community/comments/comments_loading_cell.h"
 #include "community/comments/comments_view_controller.h"
 #include "platform/graphics/color.h"
-#include "platform/graphics/font.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/interface_file_registry.h"
-#include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 
 namespace kalvani {
@@ -24,11 +21,6 @@ using platform::ui::InterfaceObject;
 // The panel is laid out for a phone in portrait; it takes the article view's size.
 constexpr float kPanelWidth = 320;
 constexpr float kPanelHeight = 416;
-constexpr float kRowWidth = 320;
-constexpr float kRowHeight = 44;
-constexpr float kSpinnerSize = 20;
-constexpr float kLoadingLabelWidth = 90;
-constexpr float kLoadingFontSize = 14;
 constexpr unsigned kCentred = Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |
                               Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin;
 
@@ -60,35 +52,11 @@ void buildPanel(InterfaceLoadContext& context) {
     }
 }
 
-void buildLoadingCell(InterfaceLoadContext& context) {
-    auto cell = context.makeTopLevel<CommentsLoadingCell>();
-    cell->setFrame(Rect(0, 0, kRowWidth, kRowHeight));
-    const auto& content = cell->contentView();
-    content->setBackgroundColor(Color::white());
-
-    const float left = (kRowWidth - kSpinnerSize - 8 - kLoadingLabelWidth) / 2;
-    auto spinner = context.make<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
-    spinner->setFrame(Rect(left, (kRowHeight - kSpinnerSize) / 2, kSpinnerSize, kSpinnerSize));
-    spinner->setAutoresizingMask(kCentred);
-    spinner->setHidesWhenStopped(false);
-    spinner->startAnimating();
-    content->addSubview(spinner);
-
-    auto label = context.make<platform::ui::Label>(
-        Rect(left + kSpinnerSize + 8, 0, kLoadingLabelWidth, kRowHeight));
-    label->setText("Загрузка…");
-    label->setFont(platform::graphics::Font::systemFont(kLoadingFontSize));
-    label->setTextColor(Color::gray());
-    label->setAutoresizingMask(kCentred);
-    content->addSubview(label);
-}
-
 }  // namespace
 
 void registerCommentsInterfaceFiles() {
     auto& registry = platform::ui::InterfaceFileRegistry::shared();
     registry.registerFile("CommentsViewController", buildPanel);
-    registry.registerFile("CommentsLoadingCell", buildLoadingCell);
 }
 
 }  // namespace kalvani

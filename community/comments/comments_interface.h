@@ -2,8 +2,8 @@
 
 namespace kalvani {
 
-// The interface files of the comments panel: "CommentsViewController" and its loading row
-// "CommentsLoadingCell".
+// The interface file of the comments panel, "CommentsViewController". Its loading row is the
+// news lists' "NewsLoadingCell".
 void registerCommentsInterfaceFiles();
 
 }  // namespace kalvani

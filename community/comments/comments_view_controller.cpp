@@ -1,6 +1,5 @@
 #include "community/comments/comments_view_controller.h"
 
-#include "community/comments/comments_loading_cell.h"
 #include "community/comments/comments_manager.h"
 #include "core/post_server_entity.h"
 #include "core/util/analytics.h"
@@ -8,6 +7,7 @@
 #include "core/util/ui_utils.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/ui/activity_indicator_view.h"
+#include "reader/news_list/news_loading_cell.h"
 
 namespace kalvani {
 
@@ -220,7 +220,7 @@ std::shared_ptr<platform::ui::TableViewCell> CommentsViewController::cellForRowA
             if (auto panel = weak.lock()) panel->reloadData();
         });
     }
-    return utils::cellFromNib<CommentsLoadingCell>(tableView);
+    return utils::cellFromNib<NewsLoadingCell>(tableView);
 }
 
 std::optional<float> CommentsViewController::heightForRowAtIndexPath(platform::ui::TableView&,

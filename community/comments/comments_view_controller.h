@@ -36,7 +36,7 @@ class CommentsViewController : public platform::ui::ViewController,
                                public platform::ui::LoadMoreFooterClient,
                                public CommentCellDelegate {
   public:
-    // The height of the footer that offers the reload, and of the loading row.
+    // The height of the footer that offers the reload, and of the shared loading row.
     static constexpr float kFooterViewHeight = 60.0f;
     static constexpr float kLoadingRowHeight = 44.0f;
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "community/comments/comments_manager.h"
+#include "community/login/login_view.h"
+#include "community/settings/settings_view_controller.h"
 #include "core/server.h"
 #include "core/user_info.h"
 #include "platform/services/analytics_tracker.h"
@@ -57,6 +59,15 @@ class CommentViewControllerTest : public testing::ScreenFixture {
             if (record.param("cmd") == "post_reply") ++count;
         return count;
     }
+    // Whether the screen in front is the login-only settings screen with its login popup open.
+    bool loginInFront() {
+        auto settings = std::dynamic_pointer_cast<SettingsViewController>(
+            platform::ui::ViewController::frontController(window()));
+        if (!settings || !settings->showOnlyLogin()) return false;
+        for (const auto& subview : settings->view()->subviews())
+            if (std::dynamic_pointer_cast<LoginView>(subview)) return true;
+        return false;
+    }
     // Waits (in real time) until the send's result came back.
     void waitForResult(CommentViewController& composer) {
         ASSERT_TRUE(testing::pump([&] { return !composer.sending(); }, 10));
@@ -70,9 +81,10 @@ class CommentViewControllerTest : public testing::ScreenFixture {
 TEST_F(CommentViewControllerTest, WithoutAStoredLoginTheLoginOpensInstead) {
     communityScreens().showCommentComposer(root(), listener_, kThread, "");
     waitIdle();
-    const auto front = platform::ui::ViewController::frontController(window());
-    EXPECT_EQ(std::dynamic_pointer_cast<CommentViewController>(front), nullptr);
-    EXPECT_NE(front, window().rootViewController()) << "the login screen is in front";
+    EXPECT_EQ(std::dynamic_pointer_cast<CommentViewController>(root()->modalViewController()),
+              nullptr)
+        << "no composer";
+    EXPECT_TRUE(loginInFront());
 }
 
 TEST_F(CommentViewControllerTest, SendIsEnabledByTheTextAndTheKeyboardOpens) {
@@ -157,12 +169,10 @@ TEST_F(CommentViewControllerTest, WhenTheLoginIsNeededTheComposerClosesAndTheLog
     waitForResult(*composer);
     EXPECT_EQ(root()->modalViewController(), nullptr);
     EXPECT_EQ(replies(), 0u);
-    const auto before = platform::ui::ViewController::frontController(window());
     wait(0.4);
-    EXPECT_EQ(platform::ui::ViewController::frontController(window()), before);
+    EXPECT_FALSE(loginInFront());
     wait(0.1);
-    EXPECT_NE(platform::ui::ViewController::frontController(window()), before)
-        << "the login is in front";
+    EXPECT_TRUE(loginInFront());
     EXPECT_EQ(listener_->sent, 0);
 }
 

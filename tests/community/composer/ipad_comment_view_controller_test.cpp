@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "community/login/login_view.h"
+#include "community/settings/settings_view_controller.h"
 #include "core/user_info.h"
 #include "platform/ui/navigation_controller.h"
 #include "reader/ports/community_screens.h"
@@ -48,9 +50,15 @@ TEST_F(IpadCommentViewControllerTest, ThePanelStandsLowerInPortraitThanInLandsca
 TEST_F(IpadCommentViewControllerTest, TheLoginOpensOverTheGivenScreen) {
     IpadCommentViewController::showLoginWithRootViewControler(root());
     waitIdle();
-    const auto login = root()->modalViewController();
-    ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->modalPresentationAnimated(), true);
+    const auto settings =
+        std::dynamic_pointer_cast<SettingsViewController>(root()->modalViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->showOnlyLogin());
+    EXPECT_EQ(settings->modalPresentationAnimated(), true);
+    bool popup = false;
+    for (const auto& subview : settings->view()->subviews())
+        popup = popup || std::dynamic_pointer_cast<LoginView>(subview) != nullptr;
+    EXPECT_TRUE(popup) << "the login popup over it";
 }
 
 }  // namespace
