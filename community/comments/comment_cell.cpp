@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "core/post_server_entity.h"
-#include "core/util/block_alert_view.h"
 #include "core/util/block_swipe_gesture_recognizer.h"
 #include "core/util/block_tap_gesture_recognizer.h"
 #include "core/util/ui_utils.h"
@@ -14,12 +13,13 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/graphics/path.h"
-#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/web_view.h"
+#include "reader/app_delegate/app_delegate.h"
+#include "reader/article/article_view_controller.h"
 
 namespace kalvani {
 
@@ -244,9 +244,8 @@ void CommentCell::answer() {
 // ---- links and quote boxes ----------------------------------------------------------------------
 
 void CommentCell::openCommentLink(const std::string& url) {
-    BlockAlertView::showTitle(std::string("Открыть в Safari?"), url, std::string("Нет"),
-                              std::string("Да"),
-                              [url] { platform::ui::Application::shared().openURL(url); });
+    auto app = AppDelegate::shared();
+    ArticleViewController::openUrl(url, app ? app->navigationController() : nullptr);
 }
 
 platform::ui::ViewPtr CommentCell::viewForLink(platform::ui::StyledTextView&,

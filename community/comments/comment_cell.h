@@ -58,7 +58,8 @@ class CommentCell : public platform::ui::StyledTextTableViewCell,
     void relocateActions();
     void quote();
     void answer();
-    // Every tapped link of a comment opens through here.
+    // Every tapped link of a comment opens through here: the article page's link router (a
+    // forum thread opens as an article, any other address asks before leaving the application).
     static void openCommentLink(const std::string& url);
 
     void layoutSubviews() override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "community/comments/comments_manager.h"
+#include "core/news.h"
 #include "core/post_server_entity.h"
 #include "core/server.h"
 #include "core/user_info.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
+#include "reader/article/article_view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/slider/article_slider_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -284,6 +287,49 @@ TEST_F(CommentsViewControllerTest, TheScreenPrintsEachCommentWithItsQuotesSmiley
                   appDelegate()->navigationController()->viewControllers().size(),
               3u)
         << "the tapped link either asks before leaving or opens its thread";
+}
+
+TEST_F(CommentsViewControllerTest, LinksGoThroughTheArticlePagesRouter) {
+    auto& comments = open(kBusyThread);
+    scrollToEnd();  // the second page holds the link to another site
+    auto navigation = appDelegate()->navigationController();
+    // Taps the link (its first line) of the first comment whose text holds `address`.
+    auto tapLinkOf = [&](const std::string& address) {
+        const auto& list = comments.comments();
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto& comment) {
+            return comment->text().value_or("").find(address) != std::string::npos;
+        });
+        ASSERT_NE(found, list.end()) << address;
+        const auto indexPath = IndexPath::forRow(static_cast<int>(found - list.begin()), 0);
+        table().scrollToRowAtIndexPath(indexPath, platform::ui::TableViewScrollPosition::Middle,
+                                       /*animated=*/false);
+        waitIdle();
+        const auto& cell = comments.cellAtIndexPath(indexPath);
+        cell->layoutIfNeeded();
+        const auto& links = cell->styledTextContentView()->linkViews();
+        ASSERT_FALSE(links.empty()) << address;
+        touch().tap(*links.front());
+        waitIdle();
+    };
+
+    tapLinkOf("https://www.example.org/fold-teardown");
+    const auto alerts = platform::ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << "another site: asked before leaving";
+    EXPECT_EQ(alerts.front()->title(), "Открыть в Safari?");
+    EXPECT_EQ(alerts.front()->message(), "https://www.example.org/fold-teardown");
+    alerts.front()->tapButtonAtIndex(0);
+    waitIdle();
+    EXPECT_EQ(navigation->topViewController(), host_);
+
+    tapLinkOf("/forum/showthread.php?t=318528");
+    EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+    auto slider =
+        std::dynamic_pointer_cast<ArticleSliderViewController>(navigation->topViewController());
+    ASSERT_NE(slider, nullptr) << "a forum thread opens as an article";
+    auto page = std::dynamic_pointer_cast<ArticleViewController>(slider->dataSource());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->news(), nullptr);
+    EXPECT_EQ(page->news()->threadId(), std::optional<std::int64_t>(318528));
 }
 }  // namespace
 }  // namespace kalvani
