@@ -352,6 +352,37 @@ TEST_F(SimulatorTest, AFavouriteMarkedOnThePhoneAppearsOnTheTablet) {
         << text;
 }
 
+// A reader over-scrolls an article into its comments, answers the last one after logging in
+// when asked, and finds the reply at the end of the thread.
+TEST_F(SimulatorTest, AReplyWrittenAfterTheLoginIsTheLastComment) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "comment_reply.txt"), 0) << err_.str() << out_.str();
+    const std::string text = out_.str();
+    const std::string dash = "\u00a0\u00a0-\u00a0\u00a0";  // between a comment's author and date
+    EXPECT_NE(text.find("] table, rows 1–8 of 20\n   [6] iMaxim" + dash), std::string::npos)
+        << "the first page of comments under the article\n"
+        << text;
+    const auto login = text.find("Вход на форум");
+    ASSERT_NE(login, std::string::npos) << "the first Answer asked for the login\n" << text;
+    EXPECT_EQ(text.find("Вход на форум", text.find("[3] Отправить")), std::string::npos)
+        << "the second Answer opened the composer\n"
+        << text;
+
+    const std::string last = text.substr(text.rfind("phone · portrait · "));
+    EXPECT_NE(last.find("] table, rows 40–46 of 46, offset"), std::string::npos) << last;
+    const std::string reply =
+        "       Дед Макар\n       Согласен, подождём осени [image icon_smile "
+        "13x13]\n   Потяните, чтобы загрузить ещё\n";
+    const auto author = last.find("] demo" + dash);
+    ASSERT_NE(author, std::string::npos) << last;
+    EXPECT_EQ(last.find(reply, author), last.find('\n', author) + 1) << last;
+    EXPECT_LT(last.find("] Дед Макар" + dash), author) << "the reply follows the answered comment";
+
+    EXPECT_EQ(text.find("demo123"), std::string::npos) << "the password never shows";
+    EXPECT_EQ(err_.str(), "");
+}
+
 TEST_F(SimulatorTest, TheTabletStartsIntoItsMagazine) {
     ASSERT_EQ(start(DeviceKind::Tablet), std::nullopt) << err_.str();
     const std::string text = out_.str();
