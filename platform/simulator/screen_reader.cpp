@@ -662,20 +662,25 @@ class Reader {
     }
 
     // Whether a sibling in front of `child` hides it: an opaque view (its background and alpha
-    // full) whose frame holds the child's whole frame, as a popup laid over a screen does.
+    // full) whose frame holds the child's whole visible part, as a popup laid over a screen
+    // does, or a bar over the part of a view that the window does not cut off.
     static bool coveredBySibling(const View& parent, const View& child) {
         const auto& siblings = parent.subviews();
         auto it = std::find_if(siblings.begin(), siblings.end(),
                                [&](const ViewPtr& sibling) { return sibling.get() == &child; });
         if (it == siblings.end()) return false;
-        const Rect frame = child.frame();
+        // In the window's coordinates; a view with nothing visible of its own (its subviews
+        // may still stick out) is judged by its whole frame.
+        const Rect visible = visibleFrameInWindow(child);
+        const Rect frame =
+            visible.isEmpty() ? child.convertRectToView(child.bounds(), nullptr) : visible;
         for (++it; it != siblings.end(); ++it) {
             const View& front = **it;
             const auto& background = front.backgroundColor();
             if (!shows(front) || front.alpha() < kOpaqueAlpha || !background ||
                 background->a < kOpaqueAlpha)
                 continue;
-            const Rect cover = front.frame();
+            const Rect cover = front.convertRectToView(front.bounds(), nullptr);
             if (cover.minX() <= frame.minX() && cover.minY() <= frame.minY() &&
                 cover.maxX() >= frame.maxX() && cover.maxY() >= frame.maxY())
                 return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/layer.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -17,6 +18,11 @@ namespace {
 constexpr float kSideMargin = 5;
 constexpr float kBackButtonHeight = 30;
 constexpr float kBackButtonPadding = 12;
+// The Black style: the bar and its bordered buttons.
+constexpr float kBlackBarWhite = 0.08f;
+constexpr float kBlackButtonWhite = 0.22f;
+constexpr float kBlackButtonBorderWhite = 0.5f;
+constexpr float kBlackButtonCorner = 5;
 
 float centred(float outer, float inner) {
     return std::round((outer - inner) / 2);
@@ -38,6 +44,13 @@ void NavigationBar::attach(const std::shared_ptr<NavigationItem>& item) {
 
 void NavigationBar::detach(const std::shared_ptr<NavigationItem>& item) {
     if (item->bar_.lock().get() == this) item->bar_.reset();
+}
+
+void NavigationBar::setBarStyle(BarStyle style) {
+    if (barStyle_ == style) return;
+    barStyle_ = style;
+    if (style == BarStyle::Black) setBackgroundColor(Color::fromWhite(kBlackBarWhite, 1));
+    styleItemViews();
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool) {
@@ -155,6 +168,7 @@ void NavigationBar::updateItemViews() {
     for (const auto& shown : {leftShown_, titleShown_, rightShown_}) {
         if (shown) addSubview(shown);
     }
+    styleItemViews();
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -175,6 +189,20 @@ void NavigationBar::placeItemViews() {
         const Rect f = titleShown_->frame();
         titleShown_->setFrame(Rect(centred(b.width(), f.width()), centred(b.height(), f.height()),
                                    f.width(), f.height()));
+    }
+}
+
+void NavigationBar::styleItemViews() {
+    if (barStyle_ != BarStyle::Black) return;
+    for (const auto& shown : {leftShown_, rightShown_}) {
+        auto button = std::dynamic_pointer_cast<Button>(shown);
+        if (!button || button->buttonType() != ButtonType::RoundedRect) continue;
+        button->setBackgroundColor(Color::fromWhite(kBlackButtonWhite, 1));
+        button->setTitleColor(Color::white(), ControlState::Normal);
+        button->setTitleColor(Color::fromWhite(0.7f, 1), ControlState::Highlighted);
+        button->layer()->setBorderWidth(1);
+        button->layer()->setBorderColor(Color::fromWhite(kBlackButtonBorderWhite, 1));
+        button->layer()->setCornerRadius(kBlackButtonCorner);
     }
 }
 

@@ -11,6 +11,10 @@ class Label;
 class NavigationBar;
 class NavigationItem;
 
+// How a bar draws itself: Default draws no background of its own (a subclass or the owner gives
+// it one); Black is the opaque dark bar of full-screen viewers, with dark bordered buttons.
+enum class BarStyle { Default = 0, Black = 1 };
+
 // The delegate of a navigation bar (a navigation controller is the delegate of its bar).
 class NavigationBarDelegate {
   public:
@@ -38,6 +42,10 @@ class NavigationBar : public View {
     void setDelegate(std::weak_ptr<NavigationBarDelegate> delegate) {
         delegate_ = std::move(delegate);
     }
+
+    BarStyle barStyle() const { return barStyle_; }
+    // Black gives the bar its dark background and restyles the bordered buttons it shows.
+    void setBarStyle(BarStyle style);
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool animated);
@@ -73,6 +81,7 @@ class NavigationBar : public View {
     void detach(const std::shared_ptr<NavigationItem>& item);
     void updateItemViews();
     void placeItemViews();
+    void styleItemViews();
 
     std::weak_ptr<NavigationBarDelegate> delegate_;
     std::vector<std::shared_ptr<NavigationItem>> items_;
@@ -81,6 +90,7 @@ class NavigationBar : public View {
     ViewPtr rightShown_;
     ViewPtr backButton_;
     std::shared_ptr<Label> titleLabel_;
+    BarStyle barStyle_ = BarStyle::Default;
 };
 
 using NavigationBarPtr = std::shared_ptr<NavigationBar>;

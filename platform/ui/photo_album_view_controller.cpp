@@ -1,5 +1,7 @@
 #include "platform/ui/photo_album_view_controller.h"
 
+#include "platform/ui/navigation_bar.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/photo_album_view.h"
 
 namespace platform::ui {
@@ -68,6 +70,9 @@ void PhotoAlbumViewController::viewDidUnload() {
 
 void PhotoAlbumViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    // The photos show on black: so does the bar over them.
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setBarStyle(BarStyle::Black);
     refreshChromeState();
 }
 

@@ -33,7 +33,7 @@ class PhotoAlbumViewThumbnailStrip : public View {
 // The photo viewer's controller base: its view holds a PhotoAlbumView filling it and the
 // (hidden) thumbnail strip; it is the album's delegate and refreshes its chrome (title,
 // buttons: refreshChromeState, which subclasses extend) after every page change and when it
-// appears.
+// appears. When it appears in a navigation controller, that controller's bar turns Black.
 //
 // Main thread only.
 class PhotoAlbumViewController : public ViewController, public PagingScrollViewDelegate {

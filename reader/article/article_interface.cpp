@@ -31,6 +31,7 @@ using platform::ui::InterfaceObject;
 constexpr float kPageWidth = 320;
 constexpr float kPageHeight = 416;
 constexpr float kBarHeight = 44;
+constexpr float kPanelWhite = 0.88f;
 constexpr float kButtonSide = 36;
 constexpr float kButtonMargin = 10;
 constexpr float kMarkerHeight = 30;
@@ -52,6 +53,8 @@ std::shared_ptr<BottomPanel> makeBottomPanel(InterfaceLoadContext& context) {
     auto panel = context.make<BottomPanel>();
     panel->setFrame(Rect(0, kPageHeight - kBarHeight, kPageWidth, kBarHeight));
     panel->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
+    // Opaque like its picture: the comments area waiting under it never shows through.
+    panel->setBackgroundColor(platform::graphics::Color::fromWhite(kPanelWhite, 1));
     auto background = context.make<ImageView>(Bitmap::imageNamed("article_panel"));
     background->setFrame(Rect(0, 0, kPageWidth, kBarHeight));
     background->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);

@@ -18,6 +18,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/process_reset.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/sharing_kit.h"
@@ -212,6 +213,76 @@ TEST_F(SimulatorTest, TheLoginStaysOverARestartAndAnArticleIsSharedTwice) {
     EXPECT_EQ(outbox[0]["account"], "kalvani_reader");
     EXPECT_EQ(outbox[0]["url"], url);
     EXPECT_EQ(outbox[0]["title"], "Складной iPhone: первые фотографии прототипа (via @Kalvani_ru)");
+}
+
+// The article road on a phone: an article of the top news, the next one by a swipe, the
+// gallery from a picture of it, paged, and the picture saved into the device's Photos folder.
+TEST_F(SimulatorTest, AnArticleLeadsToTheGalleryWhoseSecondPictureIsSaved) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "article_gallery.txt"), 0) << err_.str() << out_.str();
+    const std::string text = out_.str();
+    // The first article, titled by its section, with its text and its picture.
+    const auto first = text.find("phone · portrait · Apple\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("   Презентация Apple сегодня в 21:00: следим в Live\n", first),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("   [6] [image ", first), std::string::npos) << text;
+    // Swiped to the next one: its section, its headline, its two pictures further down.
+    const auto next = text.find("phone · portrait · iOS\n", first);
+    ASSERT_NE(next, std::string::npos) << text;
+    EXPECT_NE(text.find("   Складной iPhone: первые фотографии прототипа\n", next),
+              std::string::npos)
+        << text;
+    const auto scrolled = text.find("[5] web page, offset 300 of ", next);
+    ASSERT_NE(scrolled, std::string::npos) << text;
+    const std::regex picture(R"(\[image [0-9a-f]{32}\.(jpg|png) 300x187\.5\])");
+    const std::string scrolledScreen =
+        text.substr(scrolled, text.find("phone · ", scrolled) - scrolled);
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(scrolledScreen.begin(), scrolledScreen.end(), picture),
+                      std::sregex_iterator()),
+        2)
+        << scrolledScreen;
+    // The gallery on its black bar: the tapped picture first, then the second by a swipe.
+    const auto gallery = text.find(
+        "phone · portrait · 1 из 2\n── navigation bar\n"
+        "   [1] Назад   1 из 2   [2] Сохранить\n── content\n"
+        "   [3] pages, 1 of 2\n   [image ",
+        scrolled);
+    ASSERT_NE(gallery, std::string::npos) << text;
+    const auto paged = text.find("phone · portrait · 2 из 2\n", gallery);
+    ASSERT_NE(paged, std::string::npos) << text;
+    EXPECT_NE(text.find("   [3] pages, 2 of 2\n", paged), std::string::npos) << text;
+    // Saved: the library names the file, the overlay confirms, then goes.
+    const auto saved =
+        text.find("saved to photos: IMG_0001.png\nphone · portrait · 2 из 2\n", paged);
+    ASSERT_NE(saved, std::string::npos) << text;
+    const auto status = text.find("── over it\n   status: Сохранено!\n", saved);
+    ASSERT_NE(status, std::string::npos) << text;
+    const auto gone = text.find("phone · portrait · 2 из 2\n", status);
+    ASSERT_NE(gone, std::string::npos) << text;
+    EXPECT_EQ(text.find("Сохранено!", gone), std::string::npos) << text;
+    // Back on the article, where it was.
+    const auto back = text.rfind("phone · portrait · ");
+    EXPECT_EQ(text.find("phone · portrait · iOS\n", back), back) << text;
+    EXPECT_NE(text.find("[5] web page, offset 300 of ", back), std::string::npos) << text;
+
+    // The saved file is the article's second picture, pixel for pixel.
+    const auto savedPicture = platform::graphics::Bitmap::imageWithContentsOfFile(
+        (folder_ / "device" / "Photos" / "IMG_0001.png").string());
+    const auto original = platform::graphics::Bitmap::imageWithContentsOfFile(
+        std::string(KALVANI_SOURCE_DIR) +
+        "/demo-site/data/files/forum/images/2026/12/iphone-fold-2.png");
+    ASSERT_TRUE(savedPicture);
+    ASSERT_TRUE(original);
+    EXPECT_EQ(savedPicture->pixelWidth(), original->pixelWidth());
+    EXPECT_EQ(savedPicture->pixelHeight(), original->pixelHeight());
+    EXPECT_TRUE(savedPicture->rgba() == original->rgba());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "device" / "Photos"),
+                            fs::directory_iterator()),
+              1);
 }
 
 TEST_F(SimulatorTest, AScriptStopsAtItsFirstBadLineNamingIt) {

@@ -163,6 +163,20 @@ TEST_F(ScreenReaderTest, AnOpaqueOverlayHidesTheViewsItCovers) {
     // Smaller than the table, it hides nothing of it.
     overlay->setFrame(Rect(0, 0, 320, 100));
     EXPECT_NE(readScreen(*window_, "phone").text.find("Row 1\n"), std::string::npos);
+
+    // A bar over the part of a view that the window does not cut off hides it (a marker
+    // waiting under a bottom panel, half below the screen); a bar over less of it does not.
+    overlay->removeFromSuperview();
+    const float bottom = root->bounds().height();
+    auto waiting = std::make_shared<ui::Label>(Rect(0, bottom - 10, 320, 40));
+    waiting->setText("Под панелью");
+    root->addSubview(waiting);
+    auto panel = std::make_shared<ui::View>(Rect(0, bottom - 20, 320, 20));
+    panel->setBackgroundColor(graphics::Color::white());
+    root->addSubview(panel);
+    EXPECT_EQ(readScreen(*window_, "phone").text.find("Под панелью"), std::string::npos);
+    panel->setFrame(Rect(0, bottom - 5, 320, 5));
+    EXPECT_NE(readScreen(*window_, "phone").text.find("Под панелью"), std::string::npos);
 }
 
 // A scrolling area reads its contents line by line; a small element keeps them on its line.

@@ -61,6 +61,36 @@ TEST_F(NavigationBarTest, ShowsTheTopItemsTitleCentredAndItsButtons) {
     EXPECT_EQ(bar->rightView(), nullptr);
 }
 
+// The Black style darkens the bar and turns its bordered buttons, those shown now and those
+// shown later, to white titles on dark; a custom view is left as it is.
+TEST_F(NavigationBarTest, TheBlackStyleDarkensTheBarAndItsBorderedButtons) {
+    EXPECT_EQ(bar->barStyle(), BarStyle::Default);
+    EXPECT_EQ(bar->backgroundColor(), std::nullopt);
+    auto item = std::make_shared<NavigationItem>("1 из 3");
+    item->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+        std::string("Назад"), BarButtonItemStyle::Bordered, [](BarButtonItem&) {}));
+    auto custom = std::make_shared<View>(Rect(0, 0, 40, 30));
+    item->setRightBarButtonItem(std::make_shared<BarButtonItem>(custom));
+    bar->pushNavigationItem(item, false);
+    auto left = std::dynamic_pointer_cast<Button>(bar->leftView());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->backgroundColor(), Color::white());
+
+    bar->setBarStyle(BarStyle::Black);
+    ASSERT_TRUE(bar->backgroundColor().has_value());
+    EXPECT_LT(bar->backgroundColor()->r, 0.2f);
+    EXPECT_EQ(bar->backgroundColor()->a, 1.0f);
+    EXPECT_EQ(left->titleColorForState(ControlState::Normal), Color::white());
+    EXPECT_LT(left->backgroundColor()->r, 0.5f);
+    EXPECT_EQ(custom->backgroundColor(), std::nullopt);
+
+    item->setRightBarButtonItem(std::make_shared<BarButtonItem>(
+        std::string("Сохранить"), BarButtonItemStyle::Bordered, [](BarButtonItem&) {}));
+    auto right = std::dynamic_pointer_cast<Button>(bar->rightView());
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->titleColorForState(ControlState::Normal), Color::white());
+}
+
 TEST_F(NavigationBarTest, BackButtonIsTitledByTheItemBelow) {
     struct Case {
         const char* name;

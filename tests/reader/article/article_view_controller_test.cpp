@@ -82,6 +82,50 @@ TEST_F(ArticleViewControllerTest, AStoredArticleShowsItsTextWithLocalImagesOnly)
     EXPECT_NE(screen.find("[image "), std::string::npos) << screen;
 }
 
+// The road as a reader takes it: a tap on a row of the top news opens its stored article with
+// its local images, and a swipe brings the next row's article, counted once.
+TEST_F(ArticleViewControllerTest, ARowTapOpensItsArticleAndASwipeTheNextOne) {
+    launch();
+    wait(2);
+    const auto imagesBefore = imageRequests();
+    const std::string list = screenText();
+    const auto row = list.find("[3] Презентация Apple сегодня в 21:00");
+    ASSERT_NE(row, std::string::npos) << list;
+    ASSERT_TRUE(tapElement(3));
+    waitIdle();
+    wait(1);
+
+    const auto expectStoredPage = [&](std::int64_t threadId, const std::string& headline,
+                                      int images) {
+        auto page = currentPage();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->news());
+        EXPECT_EQ(page->news()->threadId(), threadId);
+        EXPECT_TRUE(page->articleLoaded());
+        auto web = page->articleView()->webView();
+        EXPECT_NE(web->plainText().find(headline), std::string::npos) << web->plainText();
+        ASSERT_EQ(web->numberOfImages(), images);
+        for (const auto& image : web->pageImages())
+            EXPECT_TRUE(web->pageImage(image.source)) << image.source;
+        for (const auto& address : web->resourceURLs())
+            EXPECT_EQ(address.rfind(appBase(), 0), 0u) << address;
+    };
+    expectStoredPage(kNoPrefixThread, "Презентация Apple сегодня в 21:00", 1);
+    EXPECT_EQ(barTitle(), "Apple");
+
+    // A swipe to the left: the second row's article.
+    touch().pan(platform::ui::Point{200, 240},
+                {{platform::ui::Point{180, 240}, platform::ui::Point{-300, 0}},
+                 {platform::ui::Point{60, 240}, platform::ui::Point{-400, 0}}});
+    waitIdle();
+    wait(1);
+    expectStoredPage(kStoredThread, "Складной iPhone: первые фотографии прототипа", 2);
+    EXPECT_EQ(barTitle(), "iOS");
+    EXPECT_EQ(events("ArticleSlider", "ArticleSlider"), 1);
+    // The stored images came from the URL cache: no request for them left the process.
+    EXPECT_EQ(imageRequests(), imagesBefore);
+}
+
 TEST_F(ArticleViewControllerTest, TheStoredArticleReadsOfflineAfterARestart) {
     launch();
     relaunch();

@@ -13,6 +13,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/status_overlay.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -79,6 +80,34 @@ TEST_F(ImagesViewControllerTest, ShowsTheOfflineImagesWithTheirPositionAsTheTitl
     gallery->navigationItem()->leftBarButtonItem()->sendAction();
     waitIdle();
     EXPECT_FALSE(appDelegate()->navigationController()->modalViewController());
+}
+
+// Swipes page through the images under the viewer's black bar; the title and the picture
+// follow, and the ends stay where they are.
+TEST_F(ImagesViewControllerTest, SwipesPageThroughTheImagesUnderABlackBar) {
+    auto gallery = show({"a.png", "b.png", "c.png"}, 0);
+    EXPECT_EQ(gallery->navigationController()->navigationBar()->barStyle(),
+              platform::ui::BarStyle::Black);
+    using platform::ui::SwipeDirection;
+    const platform::ui::Point middle{160, 260};
+    const struct {
+        unsigned direction;
+        const char* title;
+        const char* image;
+    } steps[] = {{SwipeDirection::Right, "1 из 3", "a.png"},
+                 {SwipeDirection::Left, "2 из 3", "b.png"},
+                 {SwipeDirection::Left, "3 из 3", "c.png"},
+                 {SwipeDirection::Left, "3 из 3", "c.png"},
+                 {SwipeDirection::Right, "2 из 3", "b.png"}};
+    for (const auto& step : steps) {
+        touch().swipe(middle, step.direction, 200);
+        waitIdle();
+        EXPECT_EQ(gallery->title(), step.title);
+        auto image = shownImage(*gallery);
+        ASSERT_TRUE(image) << step.title;
+        EXPECT_EQ(image->name(), step.image);
+    }
+    EXPECT_NE(screenText().find("phone · portrait · 2 из 3\n"), std::string::npos) << screenText();
 }
 
 TEST_F(ImagesViewControllerTest, AStartOutsideTheImagesShowsTheFirst) {
