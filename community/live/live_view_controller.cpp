@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "community/live/live_links.h"
 #include "community/live/live_web_view.h"
 #include "core/util/analytics.h"
 #include "core/util/ui_utils.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
+#include "reader/article/article_view_controller.h"
 
 namespace kalvani {
 
@@ -118,7 +118,7 @@ bool LiveViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
                                                     const platform::net::URLRequest& request,
                                                     platform::ui::WebViewNavigationType type) {
     if (type == platform::ui::WebViewNavigationType::LinkClicked) {
-        openLiveLink(request.url(), navigationController());
+        ArticleViewController::openUrl(request.url(), navigationController());
         return false;
     }
     return !isFileAddress(request.url());

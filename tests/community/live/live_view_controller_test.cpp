@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "community/live/live_web_view.h"
+#include "core/news.h"
 #include "demo_site/demo_site.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/services/analytics_tracker.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
+#include "reader/article/article_view_controller.h"
+#include "reader/slider/article_slider_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -255,11 +258,26 @@ TEST_F(LiveViewControllerTest, AThreadLinkOpensTheArticleAndOtherLinksAskFirst) 
     EXPECT_EQ(alert->message(), "http://example.com/keynote");
     alert->tapButtonAtIndex(0);  // "Нет"
     waitIdle();
+    EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+    EXPECT_FALSE(page->tapLink("http://example.com/keynote"));
+    ASSERT_EQ(platform::ui::AlertView::visibleAlerts().size(), 1u);
+    platform::ui::AlertView::visibleAlerts().front()->tapButtonAtIndex(1);  // "Да"
+    waitIdle();
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs(),
+              std::vector<std::string>{"http://example.com/keynote"});
 
     auto scroll = page->scrollView();
     scroll->setContentOffset(scroll->maximumContentOffset());  // the oldest messages
     tapOn("в нашей статье");
-    EXPECT_EQ(liveTab()->viewControllers().size(), 2u) << "the article on the Live tab";
+    // The article page's router: a single-article slider on the Live tab, with that thread.
+    ASSERT_EQ(liveTab()->viewControllers().size(), 2u) << "the article on the Live tab";
+    auto slider =
+        std::dynamic_pointer_cast<ArticleSliderViewController>(liveTab()->topViewController());
+    ASSERT_TRUE(slider);
+    auto article = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
+    ASSERT_TRUE(article);
+    ASSERT_TRUE(article->news());
+    EXPECT_EQ(article->news()->threadId(), 318515);
     EXPECT_FALSE(live()->manager()) << "the screen left: its feed ended";
 
     liveTab()->popViewControllerAnimated(true);  // back: a fresh check
