@@ -24,16 +24,16 @@ constexpr float kBarHeightPhoneLandscape = 32;
 // The page address is answered by the URL cache at once; the load never waits on a network.
 constexpr double kPageTimeout = 1.0;
 
-constexpr const char* kErrorPage =
-    "<body style=\"margin:0px 0px 0px 0px;\"><center><img src=\"%s\"></img></center></body>";
+// The error page, around the name of its image.
+constexpr const char* kErrorPageBefore =
+    "<body style=\"margin:0px 0px 0px 0px;\"><center><img src=\"";
+constexpr const char* kErrorPageAfter = "\"></img></center></body>";
 constexpr const char* kArticleMarkerFile = "ArticleMarkerView";
 constexpr const char* kCommentsMarkerFile = "CommentsMarkerView";
 constexpr const char* kCommentsPageView = "Comments";
 
 std::string errorPageHtml(const std::string& image) {
-    std::string html = kErrorPage;
-    html.replace(html.find("%s"), 2, image);
-    return html;
+    return kErrorPageBefore + image + kErrorPageAfter;
 }
 
 // The folder of the bundle's error images (the resources folder when they cannot be found).
