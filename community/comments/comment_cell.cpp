@@ -129,8 +129,8 @@ void CommentCell::prepareActionsView() {
     actionsView_ = std::make_shared<View>(bounds());
     actionsView_->setBackgroundColor(Color::clear());
 
-    quoteButton_ = makeActionButton("quote", &CommentCell::quote);
-    answerButton_ = makeActionButton("answer", &CommentCell::answer);
+    quoteButton_ = makeActionButton("quote", "Цитировать", &CommentCell::quote);
+    answerButton_ = makeActionButton("answer", "Ответить", &CommentCell::answer);
 
     // Answer on the left, Quote on the right, equal gaps at both ends and between them.
     const float width = bounds().width();
@@ -145,7 +145,7 @@ void CommentCell::prepareActionsView() {
     foregroundView_->addSubview(actionsView_);
 }
 
-std::shared_ptr<Button> CommentCell::makeActionButton(const char* imageName,
+std::shared_ptr<Button> CommentCell::makeActionButton(const char* imageName, const char* label,
                                                       void (CommentCell::*action)()) {
     const std::string name = std::string(imageName) + (utils::isTabletIdiom() ? "_ipad" : "");
     auto button = Button::buttonWithType(platform::ui::ButtonType::Custom);
@@ -154,6 +154,7 @@ std::shared_ptr<Button> CommentCell::makeActionButton(const char* imageName,
     button->setImage(SharedImages::named(name + "_active"), ControlState::Highlighted);
     button->setFrame(
         Rect(0, 0, normal ? normal->size().width : 0, normal ? normal->size().height : 0));
+    button->setAccessibilityLabel(std::string(label));  // the images carry no words
     button->addTarget(self(), action, ControlEvent::TouchUpInside);
     button->setAutoresizingMask(
         Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |

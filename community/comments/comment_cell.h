@@ -101,7 +101,7 @@ class CommentCell : public platform::ui::StyledTextTableViewCell,
 
   private:
     void prepareActionsView();
-    std::shared_ptr<platform::ui::Button> makeActionButton(const char* imageName,
+    std::shared_ptr<platform::ui::Button> makeActionButton(const char* imageName, const char* label,
                                                            void (CommentCell::*action)());
     std::shared_ptr<CommentCell> self();
 

@@ -549,7 +549,8 @@ class Reader {
             if (fragment.paragraph >= paragraphs.size()) continue;
             const auto& runs = paragraphs[fragment.paragraph].runs;
             if (fragment.run >= runs.size()) continue;
-            const Rect onWindow = view.convertRectToView(fragment.frame, nullptr);
+            const Rect onWindow = view.convertRectToView(
+                fragment.frame.offsetBy(view.textOrigin().x, view.textOrigin().y), nullptr);
             if (!onWindow.intersection(visible).isEmpty())
                 paragraphShows[fragment.paragraph] = true;
             if (fragment.isImage)
@@ -633,7 +634,8 @@ class Reader {
     std::string linkNumber(ui::StyledTextView& view, const text::StyledTextLayout& layout,
                            std::size_t index) {
         if (index >= layout.links().size()) return {};
-        for (const auto& rect : layout.links()[index].rects) {
+        for (const auto& laidOut : layout.links()[index].rects) {
+            const Rect rect = laidOut.offsetBy(view.textOrigin().x, view.textOrigin().y);
             for (const auto& linkView : view.linkViews()) {
                 if (!linkView || !(linkView->frame() == rect) || !shows(*linkView)) continue;
                 const Rect frame = visibleFrameInWindow(*linkView);

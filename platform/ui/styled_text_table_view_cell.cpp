@@ -12,6 +12,8 @@ StyledTextTableViewCell::StyledTextTableViewCell(std::optional<std::string> reus
     const auto& content = contentView();
     textView_ = std::make_shared<StyledTextView>(content->bounds());
     textView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    // The text keeps clear of the cell's edges.
+    textView_->setEdgeInsets(graphics::EdgeInsets{kTextInset, kTextInset, kTextInset, kTextInset});
     content->addSubview(textView_);
 }
 

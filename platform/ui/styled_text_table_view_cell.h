@@ -14,6 +14,9 @@ namespace platform::ui {
 // backgrounds, and set its background colour and alpha.
 class StyledTextTableViewCell : public TableViewCell {
   public:
+    // The room between the cell's edges and its text, on every side.
+    static constexpr float kTextInset = 5;
+
     explicit StyledTextTableViewCell(
         std::optional<std::string> reuseIdentifier,
         TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::None);
@@ -25,8 +28,8 @@ class StyledTextTableViewCell : public TableViewCell {
     const text::StyledText& styledText() const { return textView_->styledText(); }
     void setStyledText(text::StyledText text);
 
-    // The row height that shows the whole text in a cell `width` wide: the text's height at
-    // the width left beside the accessory.
+    // The row height that shows the whole text in a cell `width` wide: the text view's height
+    // (insets included) at the width left beside the accessory.
     float heightForWidth(float width) const;
 
     // The base layout, then the text view fills the content view.

@@ -1,5 +1,7 @@
 #include "platform/ui/styled_text_view.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -122,16 +124,30 @@ text::StyledTextLayoutOptions StyledTextView::layoutOptions() const {
     return options;
 }
 
+void StyledTextView::setEdgeInsets(const graphics::EdgeInsets& insets) {
+    if (insets == edgeInsets_) return;
+    edgeInsets_ = insets;
+    invalidate();
+}
+
+float StyledTextView::textWidthFor(float width) const {
+    return std::max(0.0f, width - edgeInsets_.left - edgeInsets_.right);
+}
+
 const text::StyledTextLayout& StyledTextView::layout() const {
-    float width = bounds().size.width;
+    const float width = textWidthFor(bounds().size.width);
     if (!layout_ || layout_->width() != width) layout_.emplace(text_, width, layoutOptions());
     return *layout_;
 }
 
 float StyledTextView::heightForWidth(float width) const {
     if (text_.empty()) return 0;
-    if (layout_ && layout_->width() == width) return roundUpHeight(layout_->height());
-    return roundUpHeight(text::StyledTextLayout(text_, width, layoutOptions()).height());
+    const float textWidth = textWidthFor(width);
+    const float vertical = edgeInsets_.top + edgeInsets_.bottom;
+    if (layout_ && layout_->width() == textWidth)
+        return roundUpHeight(layout_->height()) + vertical;
+    return roundUpHeight(text::StyledTextLayout(text_, textWidth, layoutOptions()).height()) +
+           vertical;
 }
 
 Size StyledTextView::sizeThatFits(Size size) const {
@@ -157,9 +173,10 @@ void StyledTextView::rebuildLinkViews() {
         const auto& link = current.links()[index];
         std::string identifier = "link-" + std::to_string(index);
         for (const auto& rect : link.rects) {
-            ViewPtr view = delegate->viewForLink(*this, link.url, identifier, rect);
+            const Rect frame = rect.offsetBy(edgeInsets_.left, edgeInsets_.top);
+            ViewPtr view = delegate->viewForLink(*this, link.url, identifier, frame);
             if (!view) continue;
-            view->setFrame(rect);
+            view->setFrame(frame);
             addSubview(view);
             linkViews_.push_back(view);
         }
@@ -174,6 +191,7 @@ void StyledTextView::drawRect(const Rect&) {
     auto delegate = delegate_.lock();
 
     context->saveGState();
+    context->translateCTM(edgeInsets_.left, edgeInsets_.top);
     for (const auto& background : current.blockBackgrounds()) {
         if (delegate && background.block &&
             !delegate->shouldDrawBackgroundForTextBlock(*this, *background.block, background.frame,

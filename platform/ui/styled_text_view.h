@@ -34,10 +34,10 @@ class StyledTextViewDelegate {
     virtual ViewPtr viewForLink(StyledTextView& view, const std::string& url,
                                 const std::string& identifier, const Rect& frame);
 
-    // Asked before a text block's background is drawn, with the block, its frame (view
-    // coordinates), the context being drawn into and the layout of the whole text. The
-    // delegate may draw into the context itself. False: the view draws no background for the
-    // block. The default answers true.
+    // Asked before a text block's background is drawn, with the block, its frame (layout
+    // coordinates: the context is moved to the view's textOrigin()), the context being drawn into
+    // and the layout of the whole text. The delegate may draw into the context itself. False: the
+    // view draws no background for the block. The default answers true.
     virtual bool shouldDrawBackgroundForTextBlock(StyledTextView& view,
                                                   const text::TextBlock& block, const Rect& frame,
                                                   graphics::GraphicsContext& context,
@@ -75,10 +75,19 @@ class StyledTextView : public View {
     // resolving links and ".."), decoded; nullptr for anything else.
     static graphics::BitmapPtr loadBundleImage(const std::string& source);
 
-    // The text laid out at the current width (made on demand, kept until something changes).
+    // Room kept free between the view's edges and the text (none by default). The layout's
+    // frames are relative to textOrigin(), the top left corner of the text inside the view.
+    const graphics::EdgeInsets& edgeInsets() const { return edgeInsets_; }
+    void setEdgeInsets(const graphics::EdgeInsets& insets);
+    Point textOrigin() const { return Point{edgeInsets_.left, edgeInsets_.top}; }
+
+    // The text laid out at the current width less the side insets (made on demand, kept until
+    // something changes).
     const text::StyledTextLayout& layout() const;
 
-    // The text's height at `width`, rounded up to a whole point; 0 for empty text.
+    // The view's height that shows the whole text at view width `width`: the text's height at
+    // that width less the side insets, rounded up to a whole point, plus the top and bottom
+    // insets; 0 for empty text.
     float heightForWidth(float width) const;
     // Keeps the width asked for (the current width when it is not a positive number) and
     // answers the text's height at that width.
@@ -100,6 +109,8 @@ class StyledTextView : public View {
   private:
     graphics::BitmapPtr imageFor(const std::string& source) const;
     text::StyledTextLayoutOptions layoutOptions() const;
+    // The width the text is laid out at in a view `width` wide.
+    float textWidthFor(float width) const;
     // Forgets the layout and asks for new link views on the next layout pass.
     void invalidate();
     void rebuildLinkViews();
@@ -112,6 +123,7 @@ class StyledTextView : public View {
     std::vector<ViewPtr> linkViews_;
     bool linkViewsValid_ = false;
     float linkViewsWidth_ = 0;
+    graphics::EdgeInsets edgeInsets_;
 };
 
 using StyledTextViewPtr = std::shared_ptr<StyledTextView>;

@@ -431,7 +431,7 @@ TEST_F(SimulatorTest, AReplyWrittenAfterTheLoginIsTheLastComment) {
     ASSERT_EQ(runScriptFile(*simulator_, "comment_reply.txt"), 0) << err_.str() << out_.str();
     const std::string text = out_.str();
     const std::string dash = "\u00a0\u00a0-\u00a0\u00a0";  // between a comment's author and date
-    EXPECT_NE(text.find("] table, rows 1–8 of 20\n   [6] iMaxim" + dash), std::string::npos)
+    EXPECT_NE(text.find("] table, rows 1–6 of 20\n   [6] iMaxim" + dash), std::string::npos)
         << "the first page of comments under the article\n"
         << text;
     const auto login = text.find("Вход на форум");
@@ -441,7 +441,7 @@ TEST_F(SimulatorTest, AReplyWrittenAfterTheLoginIsTheLastComment) {
         << text;
 
     const std::string last = text.substr(text.rfind("phone · portrait · "));
-    EXPECT_NE(last.find("] table, rows 40–46 of 46, offset"), std::string::npos) << last;
+    EXPECT_NE(last.find("] table, rows 41–46 of 46, offset"), std::string::npos) << last;
     const std::string reply =
         "       Дед Макар\n       Согласен, подождём осени [image icon_smile "
         "13x13]\n   Потяните, чтобы загрузить ещё\n";

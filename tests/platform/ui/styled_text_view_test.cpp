@@ -125,6 +125,25 @@ TEST_F(StyledTextViewTest, SizeToFitKeepsTheWidthSetBefore) {
     EXPECT_EQ(view->frame(), Rect(0, 0, 200, 12));
 }
 
+TEST_F(StyledTextViewTest, EdgeInsetsNarrowTheTextAndMoveItsLinks) {
+    auto view = makeView("aaaa <a href=\"http://example.com/x\">bbbb</a>", 320);
+    view->setEdgeInsets(graphics::EdgeInsets{3, 7, 4, 9});
+    // 16 points of the width go to the sides, 7 of the height to the top and bottom.
+    EXPECT_EQ(view->heightForWidth(66), 12 + 7);
+    EXPECT_EQ(view->heightForWidth(60), 24 + 7);  // "aaaa bbbb" is 45 points wide
+    EXPECT_EQ(view->textOrigin(), (Point{7, 3}));
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+    view->setFrame(Rect(0, 0, 66, 19));
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->layout().width(), 50);
+    ASSERT_EQ(view->layout().links().size(), 1u);
+    ASSERT_EQ(view->linkViews().size(), 1u);
+    const Rect laidOut = view->layout().links()[0].rects.at(0);
+    EXPECT_EQ(view->linkViews()[0]->frame(), laidOut.offsetBy(7, 3));
+}
+
 TEST_F(StyledTextViewTest, LinkThatWrapsGetsOneViewPerLine) {
     // "aa bbbb" fills the first line of 50 points; "cccc" goes to the second.
     auto view = makeView("aa <a href=\"http://example.com/x\">bbbb cccc</a> dd", 50);
@@ -359,13 +378,14 @@ TEST_F(StyledTextTableViewCellTest, HeightForWidth) {
         float width;
         float height;
     };
-    // "aaaa bbbb cccc dddd" is 95 points wide.
+    // "aaaa bbbb cccc dddd" is 95 points wide; the text keeps 5 points from every edge.
     const Case cases[] = {
-        {TableViewCellAccessoryType::None, 320, 12},
-        {TableViewCellAccessoryType::None, 50, 24},
-        {TableViewCellAccessoryType::None, 95, 12},
-        {TableViewCellAccessoryType::DisclosureIndicator, 95, 24},
-        {TableViewCellAccessoryType::DisclosureIndicator, 115, 12},
+        {TableViewCellAccessoryType::None, 320, 22},
+        {TableViewCellAccessoryType::None, 60, 34},
+        {TableViewCellAccessoryType::None, 105, 22},
+        {TableViewCellAccessoryType::None, 104, 34},
+        {TableViewCellAccessoryType::DisclosureIndicator, 105, 34},
+        {TableViewCellAccessoryType::DisclosureIndicator, 125, 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.accessory)) + " at " +
@@ -380,10 +400,10 @@ TEST_F(StyledTextTableViewCellTest, HeightForWidth) {
     cell->setStyledText(helvetica10("aaaa bbbb cccc dddd"));
     const auto& textView = cell->styledTextContentView();
     Rect frame = textView->frame();
-    frame.size.width = 25;
+    frame.size.width = 35;
     textView->setFrame(frame);
     textView->sizeToFit();
-    EXPECT_EQ(textView->frame().size, (Size{25, 48}));
+    EXPECT_EQ(textView->frame().size, (Size{35, 58}));
 }
 
 }  // namespace
