@@ -465,14 +465,16 @@ void Simulator::goBack(std::string& error) {
             break;
         }
     }
-    if (!navigation || navigation->viewControllers().size() < 2) {
+    if (!navigation) {
         error = "the front screen has no screen to go back to";
         return;
     }
     // The bar's back button as a person would press it (a screen's own left button in its
-    // place), else the navigation controller's pop.
+    // place, which also closes a screen shown alone, such as the gallery), else the navigation
+    // controller's pop.
     const auto& bar = navigation->navigationBar();
-    if (bar && !navigation->isNavigationBarHidden()) {
+    const bool barShows = bar && !navigation->isNavigationBarHidden();
+    if (barShows) {
         if (const auto& left = bar->leftView()) {
             const auto frame = sim::visibleFrameInWindow(*left);
             if (!frame.isEmpty()) {
@@ -481,6 +483,12 @@ void Simulator::goBack(std::string& error) {
                 return;
             }
         }
+    }
+    if (navigation->viewControllers().size() < 2) {
+        error = "the front screen has no screen to go back to";
+        return;
+    }
+    if (barShows) {
         if (bar->showsBackButton()) {
             bar->tapBackButton();
             return;
