@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/process_reset.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/graphics/image_codec.h"
 #include "platform/graphics/rasterizer.h"
@@ -39,6 +42,39 @@ BitmapPtr fromFile(const std::string& path, float scale) {
     return image;
 }
 
+// The bundle's images by file, decoded once: bundle resources do not change while the
+// application runs, and images are immutable, so every caller may share one.
+struct NamedImages {
+    std::mutex mutex;
+    std::map<std::string, BitmapPtr> byPath;
+};
+
+NamedImages& namedImages() {
+    static NamedImages images;
+    return images;
+}
+
+const ProcessResetRegistrar processReset([] {
+    std::lock_guard lock(namedImages().mutex);
+    namedImages().byPath.clear();
+});
+
+BitmapPtr cachedFromFile(const std::string& path, float scale) {
+    auto& images = namedImages();
+    const std::string key = path + "#" + std::to_string(scale);
+    {
+        std::lock_guard lock(images.mutex);
+        if (auto found = images.byPath.find(key); found != images.byPath.end())
+            return found->second;
+    }
+    auto image = fromFile(path, scale);
+    if (image) {
+        std::lock_guard lock(images.mutex);
+        images.byPath.emplace(key, image);
+    }
+    return image;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(Passkey, int width, int height,
@@ -49,6 +85,14 @@ BitmapPtr Bitmap::imageWithData(std::string_view bytes, float scale) {
     auto decoded = codec::decode(bytes);
     if (!decoded) return nullptr;
     return withPixels(decoded->width, decoded->height, std::move(decoded->rgba), scale);
+}
+
+std::optional<Size> Bitmap::sizeOfImageData(std::string_view bytes, float scale) {
+    const auto pixels = codec::probe(bytes);
+    if (!pixels) return std::nullopt;
+    const float perPoint = validScale(scale);
+    return Size{static_cast<float>(pixels->first) / perPoint,
+                static_cast<float>(pixels->second) / perPoint};
 }
 
 BitmapPtr Bitmap::withPixels(int width, int height, std::vector<std::uint8_t> rgba, float scale) {
@@ -97,7 +141,7 @@ BitmapPtr Bitmap::imageNamed(const std::string& name) {
     for (const Candidate& candidate : candidates) {
         auto path = platform::Bundle::main().pathForResource(candidate.name, type);
         if (!path) continue;
-        if (auto image = fromFile(*path, candidate.scale)) return image;
+        if (auto image = cachedFromFile(*path, candidate.scale)) return image;
     }
     return nullptr;
 }

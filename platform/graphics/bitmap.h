@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
   public:
     // Decoded from file bytes, with `scale` pixels per point.
     static BitmapPtr imageWithData(std::string_view bytes, float scale = 1);
+    // The size in points imageWithData() would give, read from the bytes' header alone (cheap:
+    // no pixels are decoded); nothing for bytes it would refuse before decoding.
+    static std::optional<Size> sizeOfImageData(std::string_view bytes, float scale = 1);
 
     // Decoded from a file. A file whose name (without extension) ends in "@2x" has scale 2.
     // When the screen scale is 2 or more, the "@2x" sibling of the file ("a/b@2x.png" for
@@ -52,6 +56,8 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
     // A resource of the main bundle. A name without an extension means ".png". On a screen of
     // scale 2 or more "<name>@2x" is looked up first (scale 2), then "<name>" (scale 1); on
     // other screens the other way round. A name that already ends in "@2x" is taken as it is.
+    // Each file is decoded once and the image shared by every caller, as the platform caches
+    // named images.
     static BitmapPtr imageNamed(const std::string& name);
 
     // Pixels given as RGBA bytes, rows top to bottom; nullptr when the byte count is not

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/bundle.h"
 
@@ -207,20 +208,30 @@ std::int64_t maxDecodePixels() {
     return std::min<long long>(value, kMaxPixels);
 }
 
-std::optional<Pixels> decode(std::string_view bytes) {
+std::optional<std::pair<int, int>> probe(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int length = static_cast<int>(bytes.size());
     if (!jpegTablesAreSafe(bytes) || !pngChunksFit(bytes)) return std::nullopt;
-
-    // The header first: a huge image is refused before its pixels are allocated.
     int width = 0, height = 0, channels = 0;
     {
         BudgetScope headerOnly(kDecodeSlackBytes + bytes.size());
-        if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return std::nullopt;
+        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), &width, &height, &channels)) {
+            return std::nullopt;
+        }
     }
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    if (!withinLimits(width, height) || pixels > maxDecodePixels()) return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+std::optional<Pixels> decode(std::string_view bytes) {
+    // The header first: a huge or unsafe file is refused before its pixels are allocated.
+    const auto declared = probe(bytes);
+    if (!declared) return std::nullopt;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int width = declared->first, height = declared->second, channels = 0;
     const std::int64_t pixels64 = static_cast<std::int64_t>(width) * height;
-    if (!withinLimits(width, height) || pixels64 > maxDecodePixels()) return std::nullopt;
 
     BudgetScope budget(static_cast<std::size_t>(pixels64) * kDecodeBytesPerPixel +
                        kDecodeSlackBytes + bytes.size());

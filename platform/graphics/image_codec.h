@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The image codecs behind Bitmap: decoding, PNG encoding and resampling of RGBA pixels (8 bits
@@ -34,6 +35,12 @@ struct Pixels {
 // refused before the decoder sees it, and the decoder's own allocations are held to what an
 // image of the declared size needs, so no file can make it reserve more.
 std::optional<Pixels> decode(std::string_view bytes);
+
+// The width and height in pixels that decode() would give, read from the header alone (no
+// pixels are decoded). Nothing for every file that decode() refuses before decoding: bytes that
+// are not a PNG, JPEG or GIF header, unsafe or lying chunks and tables, sizes above the limits
+// or above maxDecodePixels(). A file whose pixel data is damaged past the header still probes.
+std::optional<std::pair<int, int>> probe(std::string_view bytes);
 
 // The PNG file of the pixels; empty on failure.
 std::string encodePng(const std::uint8_t* rgba, int width, int height);

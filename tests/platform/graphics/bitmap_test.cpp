@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,6 +174,26 @@ TEST(BitmapTest, JpegWithAnOversizedHuffmanTableIsRefused) {
     // The decoder takes fill bytes before the start marker too (a fuzzing find).
     EXPECT_EQ(Bitmap::imageWithData("\xff\xff" + bytes), nullptr);
     EXPECT_NE(Bitmap::imageWithData("\xff\xff" + jpeg(8, 8, pattern(8, 8))), nullptr);
+    // The size probe refuses it as well, without decoding.
+    EXPECT_EQ(Bitmap::sizeOfImageData(bytes), std::nullopt);
+}
+
+// The size from the header is the size the decoded image has, in points at the given scale.
+TEST(BitmapTest, SizeFromTheHeaderMatchesTheDecodedImage) {
+    const std::string files[] = {png(12, 9, pattern(12, 9)), jpeg(16, 8, pattern(16, 8)), kTinyGif};
+    for (const std::string& bytes : files) {
+        for (float scale : {1.0f, 2.0f}) {
+            auto image = Bitmap::imageWithData(bytes, scale);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(Bitmap::sizeOfImageData(bytes, scale), image->size());
+        }
+    }
+    EXPECT_EQ(Bitmap::sizeOfImageData(png(12, 9, pattern(12, 9)), 0), (Size{12, 9}));
+    for (const std::string& bad :
+         {std::string(), std::string("not an image"), bmp(4, 4, pattern(4, 4)),
+          png(12, 9, pattern(12, 9)).substr(0, 20)}) {
+        EXPECT_EQ(Bitmap::sizeOfImageData(bad), std::nullopt);
+    }
 }
 
 TEST(BitmapTest, DamagedFilesNeverBreakTheDecoder) {
@@ -395,6 +416,8 @@ TEST_F(BitmapLookupTest, RetinaScreensPreferTheAt2xFile) {
     }
     // The icon is 4 points wide either way.
     EXPECT_EQ(Bitmap::imageNamed("icon")->size(), (Size{4, 4}));
+    // A named image is decoded once and shared.
+    EXPECT_EQ(Bitmap::imageNamed("plain"), Bitmap::imageNamed("plain.png"));
 }
 
 TEST_F(BitmapLookupTest, OrdinaryScreensPreferThePlainFile) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST_F(ImageCodecTest, AnImageDeclaredLargerThanThePixelLimitIsRefused) {
     ASSERT_TRUE(answer);
     ASSERT_LT(answer->body.size(), 500'000u);
     EXPECT_FALSE(codec::decode(answer->body).has_value());
+    EXPECT_FALSE(codec::probe(answer->body).has_value());
 }
 
 TEST_F(ImageCodecTest, ThePixelLimitIsTheBundlesSetting) {
@@ -48,11 +50,13 @@ TEST_F(ImageCodecTest, ThePixelLimitIsTheBundlesSetting) {
     platform::Bundle::main().setInfoValue("maxImagePixels", "1199");
     EXPECT_EQ(codec::maxDecodePixels(), 1199);
     EXPECT_FALSE(codec::decode(image).has_value());
+    EXPECT_FALSE(codec::probe(image).has_value());
     platform::Bundle::main().setInfoValue("maxImagePixels", "1200");
     const auto decoded = codec::decode(image);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 40);
     EXPECT_EQ(decoded->height, 30);
+    EXPECT_EQ(codec::probe(image), std::make_pair(40, 30));
 
     for (const char* bad : {"", "0", "-5", "many", "12x"}) {
         platform::Bundle::main().setInfoValue("maxImagePixels", bad);
@@ -71,9 +75,11 @@ TEST_F(ImageCodecTest, APngChunkClaimingMoreBytesThanTheFileHoldsIsRefused) {
     lying += "IDAT";
     lying += std::string(4000, '\x78');
     EXPECT_FALSE(codec::decode(lying).has_value());
+    EXPECT_FALSE(codec::probe(lying).has_value());
 
     // A chunk that ends exactly at the end of the file is fine; one byte short is not.
     EXPECT_FALSE(codec::decode(good.substr(0, good.size() - 1)).has_value());
+    EXPECT_FALSE(codec::probe(good.substr(0, good.size() - 1)).has_value());
 }
 
 }  // namespace
