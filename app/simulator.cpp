@@ -16,6 +16,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/random.h"
+#include "platform/net/curl_library.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/photo_library.h"
@@ -118,6 +119,9 @@ Simulator::~Simulator() {
 }
 
 std::optional<int> Simulator::launch() {
+    // The application registers with its site at every launch, so its first transfer comes
+    // within the launch: libcurl loads beside the start-up work rather than in front of it.
+    platform::net::curl::loadInBackground();
     auto& executor = platform::MainExecutor::shared();
     executor.adoptCurrentThread();
     if (mode_ == Mode::Scripted) {

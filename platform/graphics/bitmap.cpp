@@ -1,6 +1,7 @@
 #include "platform/graphics/bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -32,17 +33,21 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-BitmapPtr fromFile(const std::string& path, float scale) {
+std::optional<std::string> readImageFile(const std::string& path) {
     auto size = FileManager::fileSize(path);
-    if (!size || *size == 0 || *size > kMaxFileBytes) return nullptr;
-    auto bytes = FileManager::readFile(path);
+    if (!size || *size == 0 || *size > kMaxFileBytes) return std::nullopt;
+    return FileManager::readFile(path);
+}
+
+BitmapPtr fromFile(const std::string& path, float scale) {
+    auto bytes = readImageFile(path);
     if (!bytes) return nullptr;
     auto image = std::const_pointer_cast<Bitmap>(Bitmap::imageWithData(*bytes, scale));
     if (image) image->setName(std::filesystem::path(path).filename().string());
     return image;
 }
 
-// The bundle's images by file, decoded once: bundle resources do not change while the
+// The bundle's images by file, read once: bundle resources do not change while the
 // application runs, and images are immutable, so every caller may share one.
 struct NamedImages {
     std::mutex mutex;
@@ -59,7 +64,53 @@ const ProcessResetRegistrar processReset([] {
     namedImages().byPath.clear();
 });
 
-BitmapPtr cachedFromFile(const std::string& path, float scale) {
+}  // namespace
+
+class Bitmap::PixelStore {
+  public:
+    explicit PixelStore(std::vector<std::uint8_t> rgba) : ready_(true), rgba_(std::move(rgba)) {}
+    // File bytes whose header probed as width x height, decoded on the first call of rgba().
+    PixelStore(std::string encoded, int width, int height)
+        : ready_(false), encoded_(std::move(encoded)), width_(width), height_(height) {}
+
+    const std::vector<std::uint8_t>& rgba() const {
+        if (!ready_.load(std::memory_order_acquire)) decode();
+        return rgba_;
+    }
+
+  private:
+    void decode() const {
+        std::lock_guard lock(mutex_);
+        if (ready_.load(std::memory_order_relaxed)) return;
+        auto decoded = codec::decode(encoded_);
+        const std::size_t bytes =
+            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+        if (decoded && decoded->rgba.size() == bytes) {
+            rgba_ = std::move(decoded->rgba);
+        } else {
+            rgba_.assign(bytes, 0);  // damaged past its header: transparent, of the stated size
+        }
+        std::string().swap(encoded_);
+        ready_.store(true, std::memory_order_release);
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::atomic<bool> ready_;
+    mutable std::string encoded_;
+    mutable std::vector<std::uint8_t> rgba_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+Bitmap::Bitmap(Passkey, int width, int height, std::shared_ptr<const PixelStore> pixels,
+               float scale)
+    : width_(width), height_(height), pixels_(std::move(pixels)), scale_(validScale(scale)) {}
+
+const std::vector<std::uint8_t>& Bitmap::rgba() const {
+    return pixels_->rgba();
+}
+
+BitmapPtr Bitmap::namedFromFile(const std::string& path, float scale) {
     auto& images = namedImages();
     const std::string key = path + "#" + std::to_string(scale);
     {
@@ -67,19 +118,18 @@ BitmapPtr cachedFromFile(const std::string& path, float scale) {
         if (auto found = images.byPath.find(key); found != images.byPath.end())
             return found->second;
     }
-    auto image = fromFile(path, scale);
-    if (image) {
-        std::lock_guard lock(images.mutex);
-        images.byPath.emplace(key, image);
-    }
-    return image;
+    auto bytes = readImageFile(path);
+    if (!bytes) return nullptr;
+    const auto pixels = codec::probe(*bytes);
+    if (!pixels) return nullptr;
+    const auto [width, height] = *pixels;
+    auto store = std::make_shared<const PixelStore>(std::move(*bytes), width, height);
+    auto image = std::make_shared<Bitmap>(Passkey{}, width, height, std::move(store), scale);
+    image->name_ = std::filesystem::path(path).filename().string();
+    std::lock_guard lock(images.mutex);
+    // Another thread may have read the same file meanwhile: every caller gets the first image.
+    return images.byPath.emplace(key, std::move(image)).first->second;
 }
-
-}  // namespace
-
-Bitmap::Bitmap(Passkey, int width, int height,
-               std::shared_ptr<const std::vector<std::uint8_t>> pixels, float scale)
-    : width_(width), height_(height), pixels_(std::move(pixels)), scale_(validScale(scale)) {}
 
 BitmapPtr Bitmap::imageWithData(std::string_view bytes, float scale) {
     auto decoded = codec::decode(bytes);
@@ -100,7 +150,7 @@ BitmapPtr Bitmap::withPixels(int width, int height, std::vector<std::uint8_t> rg
     if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         return nullptr;
     }
-    auto pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+    auto pixels = std::make_shared<const PixelStore>(std::move(rgba));
     return std::make_shared<const Bitmap>(Passkey{}, width, height, std::move(pixels), scale);
 }
 
@@ -141,7 +191,7 @@ BitmapPtr Bitmap::imageNamed(const std::string& name) {
     for (const Candidate& candidate : candidates) {
         auto path = platform::Bundle::main().pathForResource(candidate.name, type);
         if (!path) continue;
-        if (auto image = cachedFromFile(*path, candidate.scale)) return image;
+        if (auto image = namedFromFile(*path, candidate.scale)) return image;
     }
     return nullptr;
 }
@@ -180,12 +230,12 @@ void Bitmap::drawInRect(const Rect& rect) const {
 }
 
 std::string Bitmap::pngData() const {
-    return codec::encodePng(pixels_->data(), width_, height_);
+    return codec::encodePng(rgba().data(), width_, height_);
 }
 
 Rgba8 Bitmap::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    const std::uint8_t* p = &(*pixels_)[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    const std::uint8_t* p = &rgba()[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 

@@ -56,8 +56,11 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
     // A resource of the main bundle. A name without an extension means ".png". On a screen of
     // scale 2 or more "<name>@2x" is looked up first (scale 2), then "<name>" (scale 1); on
     // other screens the other way round. A name that already ends in "@2x" is taken as it is.
-    // Each file is decoded once and the image shared by every caller, as the platform caches
-    // named images.
+    // Each file is read once and the image shared by every caller, as the platform caches
+    // named images. Its size comes from the file's header; its pixels are decoded on their first
+    // use (drawing, rgba(), pixelAt(), pngData(), redrawing), so that a screen laid out but not
+    // yet drawn costs no decoding. A bundle file damaged past a sound header gives transparent
+    // pixels of the size the header states.
     static BitmapPtr imageNamed(const std::string& name);
 
     // Pixels given as RGBA bytes, rows top to bottom; nullptr when the byte count is not
@@ -98,15 +101,21 @@ class Bitmap : public std::enable_shared_from_this<Bitmap> {
     // The pixel at column x, row y; transparent black outside the image.
     Rgba8 pixelAt(int x, int y) const;
     // All pixels, RGBA, rows top to bottom.
-    const std::vector<std::uint8_t>& rgba() const { return *pixels_; }
+    const std::vector<std::uint8_t>& rgba() const;
 
-    Bitmap(Passkey, int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
-           float scale);
+    // The pixels, decoded now or on their first use; shared by an image and its stretchable
+    // forms. Safe to read from any thread.
+    class PixelStore;
+
+    Bitmap(Passkey, int width, int height, std::shared_ptr<const PixelStore> pixels, float scale);
 
   private:
+    // A bundle file read by imageNamed(): sized from its header, decoded on first use.
+    static BitmapPtr namedFromFile(const std::string& path, float scale);
+
     int width_;
     int height_;
-    std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+    std::shared_ptr<const PixelStore> pixels_;
     float scale_;
     int leftCapWidth_ = 0;
     int topCapHeight_ = 0;

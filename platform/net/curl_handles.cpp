@@ -2,22 +2,15 @@
 
 namespace platform::net {
 
-void ensureCurlInitialized() {
-    curl::load();
-}
-
 CurlEasy::CurlEasy() {
-    ensureCurlInitialized();
     handle_.reset(curl::easy_init());
 }
 
 CurlMulti::CurlMulti() {
-    ensureCurlInitialized();
     handle_.reset(curl::multi_init());
 }
 
 CurlShare::CurlShare() {
-    ensureCurlInitialized();
     handle_.reset(curl::share_init());
 }
 

@@ -11,10 +11,6 @@
 
 namespace platform::net {
 
-// Loads and initialises libcurl for the whole process (curl_library.h), exactly once, before the
-// first handle is made. Every wrapper below calls it; calling it again is free.
-void ensureCurlInitialized();
-
 // Ends a transfer that moves no byte, in either direction, for a given time: a peer that stops
 // answering in the middle of a transfer, or never answers after the request went out. libcurl's
 // own low-speed check averages the speed over several seconds and so ends such a transfer

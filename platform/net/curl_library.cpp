@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <thread>
 
 namespace platform::net::curl {
 
@@ -57,6 +58,10 @@ bool load() {
     static std::once_flag once;
     std::call_once(once, loadOnce);
     return ready;
+}
+
+void loadInBackground() {
+    std::thread([] { load(); }).detach();
 }
 
 const Functions& functions() {

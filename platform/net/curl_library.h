@@ -16,8 +16,15 @@
 namespace platform::net::curl {
 
 // Loads libcurl and runs its process-wide initialisation, exactly once; safe from any thread.
-// True when libcurl is ready.
+// True when libcurl is ready. Every maker below calls it (libcurl is loaded before the first
+// handle or list is made); calling it again is free.
 bool load();
+
+// Starts load() on a background thread of its own and returns at once; a later load() waits for
+// that one instead of loading again. For a process that knows its first transfer comes soon (an
+// application that registers with its site at every launch): the loading then runs beside the
+// start-up work instead of in front of that transfer.
+void loadInBackground();
 
 struct Functions {
     CURL* (*easy_init)() = nullptr;

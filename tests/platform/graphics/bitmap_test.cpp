@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -416,8 +417,46 @@ TEST_F(BitmapLookupTest, RetinaScreensPreferTheAt2xFile) {
     }
     // The icon is 4 points wide either way.
     EXPECT_EQ(Bitmap::imageNamed("icon")->size(), (Size{4, 4}));
-    // A named image is decoded once and shared.
+    // A named image is read once and shared.
     EXPECT_EQ(Bitmap::imageNamed("plain"), Bitmap::imageNamed("plain.png"));
+}
+
+// A named image is sized from its header and decodes its pixels on first use, once, from
+// whichever thread uses them first; a file damaged past its header draws as transparent.
+TEST_F(BitmapLookupTest, NamedImagesDecodeOnFirstUse) {
+    screenScale(1);
+    const std::string file = png(12, 9, pattern(12, 9));
+    write("patterned.png", file);
+    std::string damaged = png(5, 4, pattern(5, 4));
+    const auto data = damaged.find("IDAT") + 4;
+    for (std::size_t i = data; i < data + 8 && i < damaged.size(); ++i) damaged[i] = '\xff';
+    write("damaged.png", damaged);
+    ASSERT_EQ(Bitmap::imageWithData(damaged), nullptr);
+
+    auto image = Bitmap::imageNamed("patterned");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{12, 9}));
+    EXPECT_EQ(image->name(), "patterned.png");
+    auto stretchable = image->stretchableImageWithLeftCapWidth(2, 2);
+    const auto expected = Bitmap::imageWithData(file)->rgba();
+    std::vector<const std::vector<std::uint8_t>*> seen(8);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            threads.emplace_back([&, i] { seen[i] = &(i % 2 ? stretchable : image)->rgba(); });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    for (const auto* pixels : seen) {
+        EXPECT_EQ(pixels, seen[0]);
+        EXPECT_EQ(*pixels, expected);
+    }
+
+    auto broken = Bitmap::imageNamed("damaged");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->size(), (Size{5, 4}));
+    EXPECT_EQ(broken->pixelAt(2, 2), (Rgba8{}));
+    EXPECT_EQ(broken->rgba().size(), 5u * 4 * 4);
 }
 
 TEST_F(BitmapLookupTest, OrdinaryScreensPreferThePlainFile) {
