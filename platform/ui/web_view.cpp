@@ -255,7 +255,10 @@ struct WebView::Page {
     std::vector<std::pair<std::string, std::optional<std::string>>> videos;
     std::vector<Link> links;
     text::HtmlLayout layout;
-    // The decoded images by their src as written.
+    // The images' bytes by their src as written; each is decoded the first time it is asked
+    // for (drawn, read out), as a browser decodes at paint time: the layout needs only the
+    // sizes, which the headers give.
+    std::map<std::string, std::string> encoded;
     std::map<std::string, graphics::BitmapPtr> bitmaps;
 };
 
@@ -454,15 +457,15 @@ void WebView::completeLoad() {
     std::shared_ptr<Load> load = std::exchange(load_, nullptr);
     const std::uint64_t generation = load->generation;
 
-    // Image sizes by the address as written, from the decoded data.
+    // Image sizes by the address as written, from the images' headers.
     auto sizes = std::make_shared<std::map<std::string, graphics::Size>>();
     for (const PageImage& image : load->page->images) {
         if (!image.absolute || sizes->count(image.source)) continue;
         auto body = load->bodies.find(*image.absolute);
         if (body == load->bodies.end()) continue;
-        if (auto bitmap = graphics::Bitmap::imageWithData(body->second)) {
-            (*sizes)[image.source] = bitmap->size();
-            load->page->bitmaps[image.source] = std::move(bitmap);
+        if (auto size = graphics::Bitmap::sizeOfImageData(body->second)) {
+            (*sizes)[image.source] = *size;
+            load->page->encoded[image.source] = body->second;
         }
     }
     text::HtmlLayoutOptions options;
@@ -598,8 +601,15 @@ bool WebView::playVideo(int index) {
 
 graphics::BitmapPtr WebView::pageImage(const std::string& source) const {
     if (!page_) return nullptr;
-    auto found = page_->bitmaps.find(source);
-    return found == page_->bitmaps.end() ? nullptr : found->second;
+    if (auto found = page_->bitmaps.find(source); found != page_->bitmaps.end())
+        return found->second;
+    auto encoded = page_->encoded.find(source);
+    if (encoded == page_->encoded.end()) return nullptr;
+    // Decoded once; bytes that do not decode keep the size of their header and stay a box.
+    auto bitmap = graphics::Bitmap::imageWithData(encoded->second);
+    page_->bitmaps[source] = bitmap;
+    page_->encoded.erase(encoded);
+    return bitmap;
 }
 
 std::string WebView::plainText() const {

@@ -129,7 +129,8 @@ class WebView : public View, public ScrollViewDelegate {
     int numberOfImages() const;
     // The page's layout at the view's width (nullptr before the first page), and its images
     // decoded, by src as written (nullptr for one that did not load): what the simulator
-    // reads out and draws.
+    // reads out and draws. The layout takes the images' sizes from their headers; an image is
+    // decoded the first time pageImage() asks for it.
     const text::HtmlLayout* pageLayout() const;
     // The page's images in document order (as tapImage numbers them): src as written, and
     // whether a tap does something (a click handler or a link around it).

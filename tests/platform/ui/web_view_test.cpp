@@ -251,6 +251,21 @@ TEST_F(WebViewTest, AResourceThatFailsOnlyLosesItsSize) {
     EXPECT_FLOAT_EQ(webView->documentHeight(), 50);
 }
 
+TEST_F(WebViewTest, AnImageDamagedPastItsHeaderKeepsTheHeaderSizeAndHasNoPixels) {
+    std::string damaged = png(120, 60);
+    const std::size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    damaged.replace(data + 4, 8, std::string(8, '\xff'));
+    cache->answer(kHost + "damaged.png", damaged, "image/png");
+    loadPage(
+        "<body style=\"margin:0\"><img style=\"display:block\" src=\"damaged.png\">"
+        "<img style=\"display:block\" src=\"wide.png\"></body>");
+    EXPECT_FLOAT_EQ(webView->documentHeight(), 110);
+    EXPECT_EQ(webView->pageImage("damaged.png"), nullptr);
+    ASSERT_NE(webView->pageImage("wide.png"), nullptr);
+    EXPECT_EQ(webView->pageImage("wide.png"), webView->pageImage("wide.png"));  // decoded once
+}
+
 TEST_F(WebViewTest, OnlyALocalPageLoadsLocalFiles) {
     const std::string html =
         "<img src=\"file:///nonexistent/kalvani/x.png\"><img src=\"wide.png\">";
