@@ -1,6 +1,7 @@
 #include "platform/foundation/date.h"
 
 #include "platform/foundation/clock.h"
+#include "platform/foundation/per_thread.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -40,7 +41,8 @@ struct CachedFormatter {
 
 icu::DateFormat* formatterFor(icu::DateFormat::EStyle dateStyle,
                               icu::DateFormat::EStyle timeStyle) {
-    thread_local std::vector<CachedFormatter> cache;
+    static PerThread<std::vector<CachedFormatter>> formatters;
+    std::vector<CachedFormatter>& cache = formatters.get();
     auto zone = copyOfCurrentTimeZone();
     if (!zone) return nullptr;
     for (auto& entry : cache) {

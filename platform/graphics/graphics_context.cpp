@@ -4,13 +4,18 @@
 #include <utility>
 
 #include "platform/foundation/device.h"
+#include "platform/foundation/per_thread.h"
 #include "platform/graphics/rasterizer.h"
 
 namespace platform::graphics {
 
 namespace {
 
-thread_local std::vector<std::shared_ptr<GraphicsContext>> contextStack;
+// The contexts pushed on each thread, the current one last.
+std::vector<std::shared_ptr<GraphicsContext>>& contextStack() {
+    static platform::PerThread<std::vector<std::shared_ptr<GraphicsContext>>> stacks;
+    return stacks.get();
+}
 
 float validScale(float scale) {
     return std::isfinite(scale) && scale > 0 ? scale : 1;
@@ -126,15 +131,17 @@ BitmapPtr GraphicsContext::makeImage() const {
 }
 
 void GraphicsContext::pushContext(std::shared_ptr<GraphicsContext> context) {
-    contextStack.push_back(std::move(context));
+    contextStack().push_back(std::move(context));
 }
 
 void GraphicsContext::popContext() {
-    if (!contextStack.empty()) contextStack.pop_back();
+    auto& stack = contextStack();
+    if (!stack.empty()) stack.pop_back();
 }
 
 std::shared_ptr<GraphicsContext> GraphicsContext::current() {
-    return contextStack.empty() ? nullptr : contextStack.back();
+    auto& stack = contextStack();
+    return stack.empty() ? nullptr : stack.back();
 }
 
 void GraphicsContext::beginImageContext(Size size, bool opaque, float scale) {
