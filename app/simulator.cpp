@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "demo_site/demo_site.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/exception.h"
@@ -138,13 +137,13 @@ std::optional<int> Simulator::launch() {
     if (options_.site) {
         setup.site = SiteAddresses::forSite(*options_.site);
     } else {
-        try {
-            site_ = std::make_unique<demo::DemoSite>();
-            site_->setClock([] { return platform::Clock::now(); });
-            site_->setLivePace(kLivePace);
-            site_->start(0);
-        } catch (const std::exception& e) {
-            err_ << "kalvani: the demo site cannot start: " << e.what() << "\n";
+        BundledSiteOptions siteOptions;
+        siteOptions.clock = [] { return platform::Clock::now(); };
+        siteOptions.livePace = kLivePace;
+        std::string error;
+        site_ = startBundledSite(siteOptions, error);
+        if (!site_) {
+            err_ << "kalvani: the demo site cannot start: " << error << "\n";
             return 2;
         }
         setup.site = SiteAddresses::forSite(site_->baseUrl());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application_host.h"
+#include "app/bundled_site.h"
 #include "app/commands.h"
 #include "app/options.h"
 #include "platform/simulator/screen_reader.h"
@@ -14,10 +15,6 @@ namespace platform::ui {
 class TouchDriver;
 class Window;
 }  // namespace platform::ui
-
-namespace demo {
-class DemoSite;
-}  // namespace demo
 
 namespace kalvani::app {
 
@@ -89,7 +86,7 @@ class Simulator {
     Mode mode_;
     std::ostream& out_;
     std::ostream& err_;
-    std::unique_ptr<demo::DemoSite> site_;
+    std::unique_ptr<BundledSite> site_;
     std::shared_ptr<platform::ui::ApplicationDelegate> delegate_;
     std::unique_ptr<platform::ui::TouchDriver> driver_;
     platform::simulator::ScreenSnapshot snapshot_;
