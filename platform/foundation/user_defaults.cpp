@@ -5,6 +5,10 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "platform/foundation/app_container.h"
@@ -251,6 +255,7 @@ struct UserDefaults::State {
     std::string path;
     bool writable = true;  // false when a damaged file could not be moved aside
     bool dirty = false;
+    bool writeScheduled = false;  // a background write has been started and has not yet begun
     std::map<std::string, Value> values;
     std::map<std::string, Json> keptEntries;  // unknown or damaged entries, written back as is
 };
@@ -264,6 +269,7 @@ UserDefaults::UserDefaults(std::string filePath) : state_(std::make_unique<State
 }
 
 UserDefaults::~UserDefaults() {
+    std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     writeIfDirty();
 }
@@ -281,6 +287,7 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::resetStandard() {
     UserDefaults& defaults = standard();
+    std::lock_guard writing(defaults.writeMutex_);
     std::lock_guard lock(defaults.mutex_);
     defaults.writeIfDirty();
     State& state = *defaults.state_;
@@ -294,6 +301,7 @@ void UserDefaults::resetStandard() {
 
 void UserDefaults::flushStandardAtExit() {
     if (!standardInstance) return;
+    std::lock_guard writing(standardInstance->writeMutex_);
     std::lock_guard lock(standardInstance->mutex_);
     standardInstance->writeIfDirty();
 }
@@ -323,25 +331,71 @@ void UserDefaults::loadIfNeeded() const {
     }
 }
 
+namespace {
+
+// The file's text for these values.
+std::string fileText(const std::map<std::string, Json>& keptEntries,
+                     const std::map<std::string, UserDefaults::Value>& values) {
+    Json json = Json::object();
+    for (const auto& [key, entry] : keptEntries) json[key] = entry;
+    for (const auto& [key, value] : values) json[key] = encodeValue(value);
+    // Keys that are not UTF-8 (never made by this program's own code) are written with their
+    // bad sequences replaced rather than failing the whole file.
+    std::string text = json.dump(1, '\t', false, Json::error_handler_t::replace);
+    text += '\n';
+    return text;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) FileManager::createDirectories(folder.string());
+    return FileManager::writeFileAtomically(path, text);
+}
+
+}  // namespace
+
 bool UserDefaults::writeIfDirty() {
     State& state = *state_;
     if (!state.loaded) return true;
     if (!state.writable) return false;
     if (!state.dirty) return true;
-
-    Json json = Json::object();
-    for (const auto& [key, entry] : state.keptEntries) json[key] = entry;
-    for (const auto& [key, value] : state.values) json[key] = encodeValue(value);
-    // Keys that are not UTF-8 (never made by this program's own code) are written with their
-    // bad sequences replaced rather than failing the whole file.
-    std::string text = json.dump(1, '\t', false, Json::error_handler_t::replace);
-    text += '\n';
-
-    std::filesystem::path folder = std::filesystem::path(state.path).parent_path();
-    if (!folder.empty()) FileManager::createDirectories(folder.string());
-    if (!FileManager::writeFileAtomically(state.path, text)) return false;
+    if (!writeFile(state.path, fileText(state.keptEntries, state.values))) return false;
     state.dirty = false;
     return true;
+}
+
+void UserDefaults::scheduleWrite() {
+    State& state = *state_;
+    // Only the shared instance, which is never destroyed, so the thread may outlive its caller.
+    if (state.fixedPath || state.writeScheduled) return;
+    try {
+        std::thread([this] { writeInBackground(); }).detach();
+        state.writeScheduled = true;
+    } catch (const std::system_error&) {
+        // No thread to be had: the values are written by synchronize() or at exit.
+    }
+}
+
+void UserDefaults::writeInBackground() {
+    // Writes happen one at a time and in the order their texts were taken, so an older text
+    // never replaces a newer one. The values stay readable and writable meanwhile.
+    std::lock_guard writing(writeMutex_);
+    std::string path;
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        State& state = *state_;
+        state.writeScheduled = false;
+        if (!state.loaded || !state.writable || !state.dirty) return;
+        path = state.path;
+        text = fileText(state.keptEntries, state.values);
+        state.dirty = false;
+    }
+    if (writeFile(path, text)) return;
+    std::lock_guard lock(mutex_);
+    // Not written: left for the next write (synchronize(), a later change, the exit), unless
+    // the instance has moved to another container since.
+    if (state_->loaded && state_->path == path) state_->dirty = true;
 }
 
 std::string UserDefaults::filePath() const {
@@ -364,13 +418,17 @@ void UserDefaults::setObject(const std::string& key, Value value) {
     state_->keptEntries.erase(key);
     state_->values.insert_or_assign(key, std::move(value));
     state_->dirty = true;
+    scheduleWrite();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     bool removed = state_->values.erase(key) + state_->keptEntries.erase(key) > 0;
-    if (removed) state_->dirty = true;
+    if (removed) {
+        state_->dirty = true;
+        scheduleWrite();
+    }
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
@@ -457,6 +515,7 @@ void UserDefaults::setDateTable(const std::string& key, DateTable value) {
 }
 
 bool UserDefaults::synchronize() {
+    std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     return writeIfDirty();

@@ -23,6 +23,9 @@ namespace platform {
 //
 // Writes stay in memory until synchronize(), or until the instance is destroyed, or - for the
 // shared instance - until the process exits normally (through exit() or a return from main).
+// The shared instance also writes its changes soon after they are made, on a thread of its own
+// (the file is written while the application goes on, and an exit seldom has anything left to
+// write); synchronize(), resetStandard() and the exit wait for such a write to end.
 //
 // A file that cannot be read or is not a table of values is moved aside (renamed to
 // "<file>.damaged-<UTC time>", never deleted) and the defaults start empty; if it cannot be
@@ -89,8 +92,12 @@ class UserDefaults {
     static void flushStandardAtExit();
 
     void loadIfNeeded() const;  // mutex_ held
-    bool writeIfDirty();        // mutex_ held
+    bool writeIfDirty();        // writeMutex_ and mutex_ held
+    void scheduleWrite();       // mutex_ held
+    void writeInBackground();
 
+    // Taken before mutex_ by whatever writes the file, and held while it writes.
+    std::mutex writeMutex_;
     mutable std::mutex mutex_;
     std::unique_ptr<State> state_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,24 @@ TEST_F(UserDefaultsTest, WritesWithoutSynchronizeReachTheFileAtNormalExit) {
     UserDefaults reopened(prefsFile());
     EXPECT_EQ(reopened.integerForKey("written before exit"), 77);
     EXPECT_EQ(reopened.stringForKey("text"), "kept");
+}
+
+TEST_F(UserDefaultsTest, TheSharedInstanceWritesItsLatestValuesSoonWithoutBeingAsked) {
+    auto& defaults = UserDefaults::standard();
+    for (int i = 1; i <= 50; ++i) defaults.setInteger("n", i);
+    defaults.setString("last", "kept");
+    // Written on a thread of its own, in order: the file ends with the last values.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool written = false;
+    while (!written && std::chrono::steady_clock::now() < deadline) {
+        UserDefaults reopened(prefsFile());
+        written = reopened.integerForKey("n") == 50 && reopened.stringForKey("last") == "kept";
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(written);
+    defaults.removeObjectForKey("last");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(UserDefaults(prefsFile()).objectForKey("last").has_value());
 }
 
 TEST_F(UserDefaultsTest, AnInstanceWritesPendingValuesWhenDestroyed) {
