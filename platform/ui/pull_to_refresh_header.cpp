@@ -69,6 +69,7 @@ const std::shared_ptr<Label>& PullToRefreshHeader::statusLabel() {
 
 const std::shared_ptr<Label>& PullToRefreshHeader::lastUpdatedLabel() {
     attachViews();
+    writeLastUpdatedLine();
     return lastUpdatedLabel_;
 }
 
@@ -94,8 +95,24 @@ void PullToRefreshHeader::setDelegate(std::weak_ptr<PullToRefreshHeaderDelegate>
 void PullToRefreshHeader::refreshLastUpdatedDate() {
     std::optional<Date> date;
     if (auto d = delegate()) date = d->pullToRefreshHeaderLastUpdated(*this);
-    lastUpdatedLabel_->setText(date ? std::string(kLastUpdatedFormat) + formatShortDateTime(*date)
-                                    : std::string());
+    lastUpdated_ = date;
+    lineWritten_ = false;
+    // The line is written when it can be seen (the first date format of a process makes the
+    // locale's formatter, which a list's first screen should not wait for).
+    if (inView()) writeLastUpdatedLine();
+}
+
+bool PullToRefreshHeader::inView() const {
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(superview());
+    return !scrollView || scrollView->contentOffset().y < 0;
+}
+
+void PullToRefreshHeader::writeLastUpdatedLine() {
+    if (lineWritten_) return;
+    lineWritten_ = true;
+    lastUpdatedLabel_->setText(lastUpdated_ ? std::string(kLastUpdatedFormat) +
+                                                  formatShortDateTime(*lastUpdated_)
+                                            : std::string());
 }
 
 bool PullToRefreshHeader::delegateIsLoading() {
@@ -122,6 +139,7 @@ void PullToRefreshHeader::setState(PullToRefreshState state) {
 }
 
 void PullToRefreshHeader::scrollViewDidScroll(ScrollView& scrollView) {
+    if (scrollView.contentOffset().y < 0) writeLastUpdatedLine();
     if (state_ == PullToRefreshState::Loading) {
         EdgeInsets insets = scrollView.contentInset();
         if (insets.top != kLoadingInset) {

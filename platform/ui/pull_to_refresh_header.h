@@ -45,7 +45,8 @@ enum class PullToRefreshState { Normal, Pulling, Loading };
 // finger holds it) in a 0.3 s animation, and the header is Normal again.
 // Below the state text, the last-update line: "Обновлялись: " and the delegate's date in the
 // short date and time styles, or an empty line when there was no update; it is read again when
-// the delegate is set, when loading finishes, and on refreshLastUpdatedDate().
+// the delegate is set, when loading finishes, and on refreshLastUpdatedDate(). The line's text
+// is made when the header comes into view (or lastUpdatedLabel() is asked for).
 class PullToRefreshHeader : public View {
   public:
     static constexpr float kTriggerDistance = 65;
@@ -80,12 +81,17 @@ class PullToRefreshHeader : public View {
     void attachViews();
     void setState(PullToRefreshState state);
     bool delegateIsLoading();
+    // Whether the header shows: the scroll view it heads is pulled below its top.
+    bool inView() const;
+    void writeLastUpdatedLine();
 
     std::weak_ptr<PullToRefreshHeaderDelegate> delegate_;
     PullToRefreshState state_ = PullToRefreshState::Normal;
     std::shared_ptr<Label> statusLabel_;
     std::shared_ptr<Label> lastUpdatedLabel_;
     std::shared_ptr<ActivityIndicatorView> activityIndicator_;
+    std::optional<Date> lastUpdated_;
+    bool lineWritten_ = true;  // the last-update line holds lastUpdated_
 };
 
 using PullToRefreshHeaderPtr = std::shared_ptr<PullToRefreshHeader>;

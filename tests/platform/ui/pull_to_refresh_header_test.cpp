@@ -141,6 +141,17 @@ TEST_F(PullToRefreshHeaderTest, NoSecondRefreshWhileLoading) {
     EXPECT_EQ(table->contentInset().top, 60);
 }
 
+TEST_F(PullToRefreshHeaderTest, ANewLastUpdateShowsOnceThePullBringsTheHeaderIntoView) {
+    const auto label = owner->header->lastUpdatedLabel();  // as a screen reads it, not asked
+    owner->lastUpdate = Date::fromSeconds(1'700'000'000);
+    owner->header->refreshLastUpdatedDate();
+    table->simulateBeginDragging();
+    table->simulateDragTo(Point{0, -30});
+    EXPECT_EQ(label->text(),
+              "Обновлялись: " + formatShortDateTime(Date::fromSeconds(1'700'000'000)));
+    table->simulateEndDragging();
+}
+
 TEST_F(PullToRefreshHeaderTest, FinishedLoadingClosesAndShowsTheLastUpdate) {
     table->simulateScrollTo(Point{0, -100});
     ASSERT_EQ(owner->header->state(), PullToRefreshState::Loading);
