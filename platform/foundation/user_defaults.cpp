@@ -415,6 +415,11 @@ std::optional<UserDefaults::Value> UserDefaults::objectForKey(const std::string&
 void UserDefaults::setObject(const std::string& key, Value value) {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
+    // The value it already holds changes nothing, and leaves nothing to write.
+    if (!state_->keptEntries.count(key)) {
+        auto held = state_->values.find(key);
+        if (held != state_->values.end() && held->second == value) return;
+    }
     state_->keptEntries.erase(key);
     state_->values.insert_or_assign(key, std::move(value));
     state_->dirty = true;

@@ -187,6 +187,24 @@ TEST_F(UserDefaultsTest, TheSharedInstanceWritesItsLatestValuesSoonWithoutBeingA
     EXPECT_FALSE(UserDefaults(prefsFile()).objectForKey("last").has_value());
 }
 
+TEST_F(UserDefaultsTest, SettingTheValuesItHoldsWritesNothing) {
+    UserDefaults defaults(prefsFile());
+    defaults.setString("token", "abc");
+    defaults.setDate("when", Date::fromSeconds(1'700'000'000));
+    ASSERT_TRUE(defaults.synchronize());
+    struct stat before {};
+    ASSERT_EQ(::stat(prefsFile().c_str(), &before), 0);
+    defaults.setString("token", "abc");
+    defaults.setDate("when", Date::fromSeconds(1'700'000'000));
+    ASSERT_TRUE(defaults.synchronize());
+    struct stat after {};
+    ASSERT_EQ(::stat(prefsFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // every write renames a new file into place
+    defaults.setString("token", "abd");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(prefsFile()).stringForKey("token"), "abd");
+}
+
 TEST_F(UserDefaultsTest, AnInstanceWritesPendingValuesWhenDestroyed) {
     { UserDefaults(prefsFile()).setBool("flag", true); }
     EXPECT_TRUE(UserDefaults(prefsFile()).boolForKey("flag"));
