@@ -60,6 +60,7 @@ void PullToRefreshHeader::attachViews() {
 void PullToRefreshHeader::didMoveToSuperview() {
     View::didMoveToSuperview();
     attachViews();
+    if (inView()) writeLastUpdatedLine();
 }
 
 const std::shared_ptr<Label>& PullToRefreshHeader::statusLabel() {
@@ -103,7 +104,10 @@ void PullToRefreshHeader::refreshLastUpdatedDate() {
 }
 
 bool PullToRefreshHeader::inView() const {
-    auto scrollView = std::dynamic_pointer_cast<ScrollView>(superview());
+    // Above a scroll view's content, the header shows only while the content is pulled down.
+    const auto parent = superview();
+    if (!parent) return false;
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(parent);
     return !scrollView || scrollView->contentOffset().y < 0;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/foundation/date.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/label.h"
@@ -149,6 +153,31 @@ TEST_F(PullToRefreshHeaderTest, ANewLastUpdateShowsOnceThePullBringsTheHeaderInt
     table->simulateDragTo(Point{0, -30});
     EXPECT_EQ(label->text(),
               "Обновлялись: " + formatShortDateTime(Date::fromSeconds(1'700'000'000)));
+    table->simulateEndDragging();
+}
+
+TEST_F(PullToRefreshHeaderTest, ALastUpdateKnownBeforeThePlacingShowsWithThePull) {
+    // As a list makes its header: the delegate first, then the table.
+    owner->lastUpdate = Date::fromSeconds(1'700'000'000);
+    auto header = std::make_shared<PullToRefreshHeader>(Rect(0, -480, 320, 480));
+    header->setDelegate(owner);
+    owner->header->removeFromSuperview();
+    owner->header = header;
+    table->addSubview(header);
+    const auto texts = [&header] {
+        std::vector<std::string> all;
+        for (const auto& view : header->subviews())
+            if (auto label = std::dynamic_pointer_cast<Label>(view)) all.push_back(label->text());
+        return all;
+    };
+    const std::string line =
+        "Обновлялись: " + formatShortDateTime(Date::fromSeconds(1'700'000'000));
+    const auto hidden = texts();
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), line), 0);  // not written while hidden
+    table->simulateBeginDragging();
+    table->simulateDragTo(Point{0, -30});
+    const auto shown = texts();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1);
     table->simulateEndDragging();
 }
 
