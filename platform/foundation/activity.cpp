@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 
+#include "platform/foundation/main_executor.h"
+
 namespace platform {
 
 namespace {
@@ -29,6 +31,8 @@ void Activity::end(Kind kind) {
     while (current > 0 &&
            !value.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel)) {
     }
+    // A main loop that waits for quiet looks again now rather than at its next poll.
+    if (current == 1) MainExecutor::shared().wake();
 }
 
 int Activity::count(Kind kind) {
