@@ -61,7 +61,8 @@ bool load() {
 }
 
 void loadInBackground() {
-    std::thread([] { load(); }).detach();
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread([] { load(); }).detach(); });
 }
 
 const Functions& functions() {
