@@ -41,12 +41,14 @@ std::unordered_map<std::string, std::string> indexFolder(const std::string& root
             return a.path().filename() < b.path().filename();
         });
         for (const auto& entry : entries) {
+            // The entry's own tests use the type that the folder listing gave, so only a
+            // symbolic link costs a call to the file system.
             std::error_code entryError;
-            auto status = entry.symlink_status(entryError);
+            const bool link = entry.is_symlink(entryError);
             if (entryError) continue;
-            if (fs::is_directory(status)) {
+            if (!link && entry.is_directory(entryError)) {
                 folders.push_back(entry.path());
-            } else if (fs::is_regular_file(entry.status(entryError)) && !entryError) {
+            } else if (entry.is_regular_file(entryError) && !entryError) {
                 index.try_emplace(entry.path().filename().string(), entry.path().string());
             }
         }

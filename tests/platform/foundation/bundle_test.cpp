@@ -76,6 +76,19 @@ TEST_F(BundleTest, ResourceLookupTakesTheShallowestFirstMatch) {
     }
 }
 
+TEST_F(BundleTest, ALinkToAFileIsAResourceAndALinkToAFolderIsNotFollowed) {
+    const std::string outside = container.path() + "/outside";
+    add(outside + "/hidden.png", "h");
+    add(outside + "/linked.png", "l");
+    std::string root = makeResources({{"plain.png", "p"}});
+    std::filesystem::create_symlink(outside + "/linked.png", root + "/alias.png");
+    std::filesystem::create_directory_symlink(outside, root + "/elsewhere");
+    EXPECT_EQ(Bundle::main().pathForResource("alias", "png"), root + "/alias.png");
+    EXPECT_EQ(Bundle::main().pathForResource("plain", "png"), root + "/plain.png");
+    EXPECT_EQ(Bundle::main().pathForResource("hidden", "png"), std::nullopt);
+    EXPECT_EQ(Bundle::main().pathForResource("elsewhere", ""), std::nullopt);
+}
+
 TEST_F(BundleTest, ResourcesAddedOrRemovedWhileRunningAreSeen) {
     std::string root = makeResources({{"first.png", "1"}});
     EXPECT_TRUE(Bundle::main().pathForResource("first", "png").has_value());
