@@ -5,6 +5,7 @@
 
 #include "platform/foundation/process_reset.h"
 #include "platform/graphics/font.h"
+#include "platform/graphics/layer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr float kBoxWidth = 284;
 constexpr float kBoxPadding = 12;
+constexpr float kBoxCorner = 10;
 constexpr float kButtonHeight = 44;
 constexpr float kTextHeightLimit = 10000;
 
@@ -79,6 +81,7 @@ void AlertView::buildContents() {
     if (box_) box_->removeFromSuperview();
     box_ = std::make_shared<View>();
     box_->setBackgroundColor(Color::fromWhite(0.1f, 0.9f));
+    box_->layer()->setCornerRadius(kBoxCorner);
     float top = kBoxPadding;
     if (title_) {
         auto label = makeLabel(*title_, graphics::Font::boldSystemFont(17), top);

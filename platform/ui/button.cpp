@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/graphics/graphics_context.h"
+#include "platform/graphics/layer.h"
 #include "platform/text/text_metrics.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -21,6 +22,10 @@ std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
         button->setTitleColor(Color::fromBytes(50, 79, 133), ControlState::Normal);
         button->setTitleColor(Color::white(), ControlState::Highlighted);
         button->setBackgroundColor(Color::white());
+        // A white face in a thin grey frame with round corners.
+        button->layer()->setBorderWidth(1);
+        button->layer()->setBorderColor(Color::fromWhite(0.6f));
+        button->layer()->setCornerRadius(8);
     }
     return button;
 }

@@ -1,18 +1,72 @@
 #include "platform/ui/text_field.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/foundation/utf16.h"
 #include "platform/graphics/graphics_context.h"
+#include "platform/graphics/layer.h"
 #include "platform/text/text_metrics.h"
 #include "platform/ui/touch.h"
 
 namespace platform::ui {
 
+namespace {
+// The bordered styles: corner of the rounded field, and how far the text keeps from the edges.
+constexpr float kRoundedCorner = 6;
+constexpr float kRoundedTextMargin = 7;
+constexpr float kLineTextMargin = 3;
+}  // namespace
+
 TextField::TextField() : font_(graphics::Font::systemFont(12)) {}
 
 TextField::TextField(const Rect& frame) : TextField() {
     setFrame(frame);
+}
+
+void TextField::setBorderStyle(TextBorderStyle style) {
+    borderStyle_ = style;
+    auto& frameLayer = *layer();
+    switch (style) {
+        case TextBorderStyle::None:
+            frameLayer.setBorderWidth(0);
+            frameLayer.setCornerRadius(0);
+            break;
+        case TextBorderStyle::Line:
+            frameLayer.setBorderWidth(1);
+            frameLayer.setBorderColor(Color::fromWhite(0.2f));
+            frameLayer.setCornerRadius(0);
+            break;
+        case TextBorderStyle::Bezel:
+            frameLayer.setBorderWidth(1);
+            frameLayer.setBorderColor(Color::fromWhite(0.55f));
+            frameLayer.setCornerRadius(0);
+            break;
+        case TextBorderStyle::RoundedRect:
+            frameLayer.setBorderWidth(1);
+            frameLayer.setBorderColor(Color::fromWhite(0.7f));
+            frameLayer.setCornerRadius(kRoundedCorner);
+            break;
+    }
+    setNeedsDisplay();
+}
+
+Rect TextField::textRect() const {
+    float margin = 0;
+    switch (borderStyle_) {
+        case TextBorderStyle::None:
+            break;
+        case TextBorderStyle::Line:
+        case TextBorderStyle::Bezel:
+            margin = kLineTextMargin;
+            break;
+        case TextBorderStyle::RoundedRect:
+            margin = kRoundedTextMargin;
+            break;
+    }
+    Rect b = bounds();
+    return Rect(b.origin.x + margin, b.origin.y, std::max(0.0f, b.size.width - 2 * margin),
+                b.size.height);
 }
 
 void TextField::setText(std::string text) {
@@ -132,7 +186,7 @@ void TextField::drawRect(const Rect&) {
     std::string shown = displayedText();
     if (shown.empty()) return;
     auto metrics = text::FontMetrics::forFont(font_);
-    Rect b = bounds();
+    Rect b = textRect();
     Rect line(b.origin.x, b.origin.y + (b.size.height - metrics.lineHeight) / 2, b.size.width,
               metrics.lineHeight);
     context->saveGState();

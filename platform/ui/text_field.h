@@ -76,7 +76,10 @@ class TextField : public Control, public KeyInput {
     graphics::TextAlignment textAlignment() const { return textAlignment_; }
     void setTextAlignment(graphics::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+    // The border is the layer's (width, colour, corners); the text keeps clear of it.
+    void setBorderStyle(TextBorderStyle style);
+    // Where the text is drawn: the bounds less the border style's margins.
+    Rect textRect() const;
     bool isSecureTextEntry() const { return secureTextEntry_; }
     void setSecureTextEntry(bool secure);
     ReturnKeyType returnKeyType() const { return returnKeyType_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/layer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
@@ -153,6 +154,29 @@ TEST_F(TextFieldTest, SecureEntryShowsDotsAndEmptyShowsThePlaceholder) {
     field->setSecureTextEntry(true);
     field->setText("пар😀");
     EXPECT_EQ(field->displayedText(), "\u2022\u2022\u2022\u2022\u2022");
+}
+
+TEST_F(TextFieldTest, ABorderStyleFramesTheFieldAndKeepsTheTextClearOfIt) {
+    field->setFrame(Rect(10, 10, 200, 31));
+    const struct {
+        TextBorderStyle style;
+        float borderWidth, cornerRadius, textInset;
+    } cases[] = {
+        {TextBorderStyle::RoundedRect, 1, 6, 7},
+        {TextBorderStyle::Line, 1, 0, 3},
+        {TextBorderStyle::Bezel, 1, 0, 3},
+        {TextBorderStyle::None, 0, 0, 0},  // back to none: no frame left over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        field->setBorderStyle(c.style);
+        EXPECT_EQ(field->layer()->borderWidth(), c.borderWidth);
+        EXPECT_EQ(field->layer()->cornerRadius(), c.cornerRadius);
+        EXPECT_EQ(field->textRect(), Rect(c.textInset, 0, 200 - 2 * c.textInset, 31));
+    }
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setFrame(Rect(0, 0, 10, 31));  // narrower than its margins
+    EXPECT_EQ(field->textRect().size.width, 0);
 }
 
 }  // namespace
