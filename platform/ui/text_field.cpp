@@ -12,10 +12,29 @@
 namespace platform::ui {
 
 namespace {
-// The bordered styles: corner of the rounded field, and how far the text keeps from the edges.
-constexpr float kRoundedCorner = 6;
-constexpr float kRoundedTextMargin = 7;
-constexpr float kLineTextMargin = 3;
+
+// How each border style frames a field, and how far the text keeps from its edges.
+struct BorderLook {
+    float width;
+    float white;  // grey level of the line
+    float corner;
+    float textMargin;
+};
+
+BorderLook borderLook(TextBorderStyle style) {
+    switch (style) {
+        case TextBorderStyle::Line:
+            return {1, 0.2f, 0, 3};
+        case TextBorderStyle::Bezel:
+            return {1, 0.55f, 0, 3};
+        case TextBorderStyle::RoundedRect:
+            return {1, 0.7f, 6, 7};
+        case TextBorderStyle::None:
+            break;
+    }
+    return {0, 0, 0, 0};
+}
+
 }  // namespace
 
 TextField::TextField() : font_(graphics::Font::systemFont(12)) {}
@@ -26,44 +45,15 @@ TextField::TextField(const Rect& frame) : TextField() {
 
 void TextField::setBorderStyle(TextBorderStyle style) {
     borderStyle_ = style;
-    auto& frameLayer = *layer();
-    switch (style) {
-        case TextBorderStyle::None:
-            frameLayer.setBorderWidth(0);
-            frameLayer.setCornerRadius(0);
-            break;
-        case TextBorderStyle::Line:
-            frameLayer.setBorderWidth(1);
-            frameLayer.setBorderColor(Color::fromWhite(0.2f));
-            frameLayer.setCornerRadius(0);
-            break;
-        case TextBorderStyle::Bezel:
-            frameLayer.setBorderWidth(1);
-            frameLayer.setBorderColor(Color::fromWhite(0.55f));
-            frameLayer.setCornerRadius(0);
-            break;
-        case TextBorderStyle::RoundedRect:
-            frameLayer.setBorderWidth(1);
-            frameLayer.setBorderColor(Color::fromWhite(0.7f));
-            frameLayer.setCornerRadius(kRoundedCorner);
-            break;
-    }
+    const BorderLook look = borderLook(style);
+    layer()->setBorderWidth(look.width);
+    layer()->setBorderColor(Color::fromWhite(look.white));
+    layer()->setCornerRadius(look.corner);
     setNeedsDisplay();
 }
 
 Rect TextField::textRect() const {
-    float margin = 0;
-    switch (borderStyle_) {
-        case TextBorderStyle::None:
-            break;
-        case TextBorderStyle::Line:
-        case TextBorderStyle::Bezel:
-            margin = kLineTextMargin;
-            break;
-        case TextBorderStyle::RoundedRect:
-            margin = kRoundedTextMargin;
-            break;
-    }
+    const float margin = borderLook(borderStyle_).textMargin;
     Rect b = bounds();
     return Rect(b.origin.x + margin, b.origin.y, std::max(0.0f, b.size.width - 2 * margin),
                 b.size.height);
