@@ -229,13 +229,13 @@ std::shared_ptr<PostServerEntity> Server::loadHeadPost(uint64_t threadId) {
 }
 
 Server::Posts Server::loadComments(uint64_t threadId, int perPage, int page, bool fromCache) {
-    auto answer = executeForumRequest({{"cmd", "get_thread"},
-                                       {"threadid", std::to_string(threadId)},
-                                       {"perpage", std::to_string(perPage)},
-                                       {"pagenumber", std::to_string(page)}},
-                                      fromCache, /*saveCache=*/true,
-                                      AnswerLimits::commentAnswerBytes(),
-                                      &Server::readableCommentPage);
+    auto answer =
+        executeForumRequest({{"cmd", "get_thread"},
+                             {"threadid", std::to_string(threadId)},
+                             {"perpage", std::to_string(perPage)},
+                             {"pagenumber", std::to_string(page)}},
+                            fromCache, /*saveCache=*/true, AnswerLimits::commentAnswerBytes(),
+                            &Server::readableCommentPage);
     auto posts = reader_.readEntities<PostServerEntity>("posts", answer ? &*answer : nullptr);
     for (auto& post : posts) post->generateCommentString();
     return posts;
