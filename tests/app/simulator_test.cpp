@@ -24,6 +24,7 @@
 #include "platform/services/sharing_kit.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "tests/support/test_files.h"
 
 namespace kalvani::app {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(SimulatorTest, CommandsDriveTheScreens) {
 TEST_F(SimulatorTest, TheLiveScriptSeesTheNextMessageComeIn) {
     ASSERT_EQ(start(), std::nullopt) << err_.str();
     out_.str("");
-    std::ifstream file(std::string(KALVANI_SOURCE_DIR) + "/tests/app/scripts/live_broadcast.txt");
+    std::ifstream file(kalvani::testing::sourceDir() + "/tests/app/scripts/live_broadcast.txt");
     ASSERT_TRUE(file);
     ASSERT_EQ(simulator_->runScript(file, "live_broadcast.txt"), 0) << err_.str();
     const std::string text = out_.str();
@@ -158,7 +159,7 @@ TEST_F(SimulatorTest, TheLiveScriptSeesTheNextMessageComeIn) {
 
 // Runs a script of tests/app/scripts; answers its status.
 int runScriptFile(Simulator& simulator, const std::string& name) {
-    std::ifstream file(std::string(KALVANI_SOURCE_DIR) + "/tests/app/scripts/" + name);
+    std::ifstream file(kalvani::testing::sourceDir() + "/tests/app/scripts/" + name);
     if (!file) return -1;
     return simulator.runScript(file, name);
 }
@@ -273,7 +274,7 @@ TEST_F(SimulatorTest, AnArticleLeadsToTheGalleryWhoseSecondPictureIsSaved) {
     const auto savedPicture = platform::graphics::Bitmap::imageWithContentsOfFile(
         (folder_ / "device" / "Photos" / "IMG_0001.png").string());
     const auto original = platform::graphics::Bitmap::imageWithContentsOfFile(
-        std::string(KALVANI_SOURCE_DIR) +
+        kalvani::testing::sourceDir() +
         "/demo-site/data/files/forum/images/2026/12/iphone-fold-2.png");
     ASSERT_TRUE(savedPicture);
     ASSERT_TRUE(original);

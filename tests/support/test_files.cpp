@@ -3,7 +3,13 @@
 #include <fstream>
 #include <iterator>
 
+#ifndef KALVANI_SOURCE_DIR
+#error "KALVANI_SOURCE_DIR must name the source tree"
+#endif
+
 namespace kalvani::testing {
+
+std::string sourceDir() { return KALVANI_SOURCE_DIR; }
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

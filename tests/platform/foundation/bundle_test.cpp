@@ -9,6 +9,7 @@
 #include "platform/foundation/file_manager.h"
 #include "tests/support/main_pump.h"
 #include "tests/support/temp_container.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class BundleTest : public kalvani::testing::ProcessFixture {
 
 TEST_F(BundleTest, TheSourceTreeResourcesAreTheDefault) {
     Bundle& bundle = Bundle::main();
-    EXPECT_EQ(bundle.resourcePath(), std::string(KALVANI_SOURCE_DIR) + "/resources");
+    EXPECT_EQ(bundle.resourcePath(), kalvani::testing::sourceDir() + "/resources");
     EXPECT_EQ(bundle.infoValue("siteBaseUrl"), "http://127.0.0.1:8080");
     EXPECT_EQ(bundle.pathForResource("info", "json"), bundle.resourcePath() + "/info.json");
 }

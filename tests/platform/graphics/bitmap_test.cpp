@@ -15,6 +15,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/graphics/graphics_context.h"
 #include "tests/support/temp_container.h"
+#include "tests/support/test_files.h"
 
 // The test writes its own image files with stb's encoder (a private copy).
 #define STBI_WRITE_NO_STDIO
@@ -117,7 +118,7 @@ TEST(BitmapTest, DecodesPngJpegAndGif) {
 TEST(BitmapTest, DecodesTheBundledSmileys) {
     for (const char* name : {"icon_smile.gif", "icon_wink.gif", "be-e-e.gif"}) {
         SCOPED_TRACE(name);
-        auto path = std::string(KALVANI_SOURCE_DIR) + "/resources/smileys/" + name;
+        auto path = kalvani::testing::sourceDir() + "/resources/smileys/" + name;
         auto bytes = FileManager::readFile(path);
         ASSERT_TRUE(bytes);
         auto image = Bitmap::imageWithData(*bytes);
@@ -199,7 +200,7 @@ TEST(BitmapTest, SizeFromTheHeaderMatchesTheDecodedImage) {
 
 TEST(BitmapTest, DamagedFilesNeverBreakTheDecoder) {
     auto smiley =
-        FileManager::readFile(std::string(KALVANI_SOURCE_DIR) + "/resources/smileys/icon_lol.gif");
+        FileManager::readFile(kalvani::testing::sourceDir() + "/resources/smileys/icon_lol.gif");
     ASSERT_TRUE(smiley);
     const std::string originals[] = {png(12, 9, pattern(12, 9)), jpeg(16, 16, pattern(16, 16)),
                                      kTinyGif, *smiley};
