@@ -116,8 +116,9 @@ TEST_F(RunScriptTest, TheProgramRunsInTheFolderItWasStartedFrom) {
     // Relative paths (a script, a picture's file) are the user's.
     EXPECT_EQ(result.out, "ran in " + elsewhere_.string() + " with --script top.txt\n");
 
-    // Once built, a run says nothing of a first build.
-    EXPECT_EQ(run("--version").err.find("building kalvani first"), std::string::npos);
+    // Once built, with nothing to do, a run leaves nothing of the build on the screen.
+    writeFile(folder_ / "build-output.txt", "ninja: no work to do.\n");
+    EXPECT_EQ(run("--version").err, "");
 }
 
 TEST_F(RunScriptTest, AFailedBuildShowsItsMessagesAndStops) {
