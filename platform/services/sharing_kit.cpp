@@ -1,5 +1,8 @@
 #include "platform/services/sharing_kit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <mutex>
 
@@ -168,6 +171,7 @@ void Sharer::send() {
         entry["text"] = item_.text;
     }
     FileManager::createDirectories(sharingFolder());
+    ::close(::open(SharingKit::outboxPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     std::ofstream(SharingKit::outboxPath(), std::ios::binary | std::ios::app)
         << dumped(entry) << "\n";
     ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);
