@@ -222,9 +222,9 @@ class Rasterizer {
         : width_(width),
           height_(height),
           opaque_(opaque),
-          pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {
+          pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
         if (opaque_) {
-            for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 1;
+            for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = kFull;
         }
         states_.push_back(State{});
         states_.back().ctm = AffineTransform::scale(scale, scale);
@@ -237,9 +237,9 @@ class Rasterizer {
     BitmapPtr image(float scale) const {
         std::vector<std::uint8_t> rgba(pixels_.size());
         for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-            float a = opaque_ ? 1.0f : clamp01(pixels_[i + 3]);
+            float a = opaque_ ? 1.0f : level(pixels_[i + 3]);
             for (int c = 0; c < 3; ++c) {
-                float premultiplied = pixels_[i + c];
+                float premultiplied = level(pixels_[i + c]);
                 float v = a > 0 ? clamp01(premultiplied / (opaque_ ? 1.0f : a)) : 0.0f;
                 rgba[i + c] = static_cast<std::uint8_t>(std::lround(v * 255));
             }
@@ -537,12 +537,12 @@ class Rasterizer {
 
     void blend(int x, int y, float r, float g, float b, float a) {
         // Source over: premultiplied source plus what shows through it.
-        float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+        std::uint16_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
         float keep = 1 - a;
-        p[0] = r + p[0] * keep;
-        p[1] = g + p[1] * keep;
-        p[2] = b + p[2] * keep;
-        p[3] = a + p[3] * keep;
+        p[0] = quantize(r + level(p[0]) * keep);
+        p[1] = quantize(g + level(p[1]) * keep);
+        p[2] = quantize(b + level(p[2]) * keep);
+        p[3] = quantize(a + level(p[3]) * keep);
     }
 
     void paint(const Coverage& coverage, Color color) {
@@ -560,9 +560,9 @@ class Rasterizer {
         for (int y = coverage.y0; y < coverage.y0 + coverage.height; ++y) {
             for (int x = coverage.x0; x < coverage.x0 + coverage.width; ++x) {
                 float keep = 1 - coverage.at(x, y) * clipAt(x, y);
-                float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-                for (int c = 0; c < 4; ++c) p[c] *= keep;
-                if (opaque_) p[3] = 1;
+                std::uint16_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+                for (int c = 0; c < 4; ++c) p[c] = quantize(level(p[c]) * keep);
+                if (opaque_) p[3] = kFull;
             }
         }
     }
@@ -695,7 +695,14 @@ class Rasterizer {
     int width_;
     int height_;
     bool opaque_;
-    std::vector<float> pixels_;  // premultiplied RGBA
+    // Premultiplied RGBA in 16-bit levels: far finer than the 8-bit result, at half the
+    // memory of floats (a tablet screen at scale 2 is 25 MB).
+    static constexpr std::uint16_t kFull = 65535;
+    static float level(std::uint16_t value) { return value / static_cast<float>(kFull); }
+    static std::uint16_t quantize(float value) {
+        return static_cast<std::uint16_t>(clamp01(value) * kFull + 0.5f);
+    }
+    std::vector<std::uint16_t> pixels_;
     std::vector<State> states_;
     Path path_;  // in device space
 };

@@ -10,7 +10,7 @@
 namespace platform::graphics {
 
 // The largest canvas painted: 16,777,216 pixels (4096 x 4096), far above a tablet screen at
-// scale 2. Painting keeps 16 bytes per pixel.
+// scale 2. Painting keeps 8 bytes per pixel.
 inline constexpr double kMaxCanvasPixels = 16'777'216;
 
 // Paints recorded operations into a new image of `size` points at `scale` pixels per point,
