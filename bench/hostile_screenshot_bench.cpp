@@ -1,10 +1,11 @@
-// Peak memory and time of a picture of the comments against hostile forum texts. Each case
-// runs the `kalvani` program (build/release/kalvani, or $KALVANI_PROGRAM) as a child against a
-// demo site whose data folder holds the hostile text: it opens an article from a push,
-// over-scrolls it to its comments and, in the measured run, takes three screenshots. The peak
-// resident memory of the child (wait4) is the figure; the time of one screenshot is the
-// difference to the same run without pictures, over three. Goal: 100 MB for every case, and a
-// screenshot as fast as of a good page.
+// Peak memory and time of a picture of the comments (and of the first screen) against hostile
+// forum texts. Each case runs the `kalvani` program (build/release/kalvani, or
+// $KALVANI_PROGRAM) as a child against a demo site whose data folder holds the hostile text: it
+// opens an article from a push and over-scrolls it to its comments (or stays on the news list
+// or magazine) and, in the measured run, takes three screenshots. The peak resident memory of
+// the child (wait4) is the figure; the time of one screenshot is the difference to the same run
+// without pictures, over three. Goal: 100 MB for every case, and a screenshot as fast as of a
+// good page.
 //
 //   build/release/bench/hostile_screenshot_bench
 #include <fcntl.h>
@@ -44,6 +45,7 @@ struct Case {
     const char* name;
     const char* device;
     Edit edit;
+    bool comments = true;  // the pictures are of the comments, else of the first screen
 };
 
 // Words of a long comment, up to `bytes` bytes of text.
@@ -73,6 +75,12 @@ void setTitlesAndAuthors(nlohmann::json& threads, nlohmann::json& comments) {
     for (auto& post : comments["posts"]) post["username"] = longName;
 }
 
+// Every news title 100 KB long (a page of 25 stays within the answer limit).
+void setNewsTitles(nlohmann::json& threads, nlohmann::json&) {
+    const std::string longTitle = words(100'000);
+    for (auto& thread : threads["threads"]) thread["title"] = longTitle;
+}
+
 const Case kCases[] = {
     {"good-page/phone", "phone", [](nlohmann::json&, nlohmann::json&) {}},
     {"comment-3.5MB/phone", "phone",
@@ -84,6 +92,8 @@ const Case kCases[] = {
     {"titles-and-authors-100KB/phone", "phone", setTitlesAndAuthors},
     {"good-page/tablet", "tablet", [](nlohmann::json&, nlohmann::json&) {}},
     {"titles-and-authors-100KB/tablet", "tablet", setTitlesAndAuthors},
+    {"news-titles-100KB/phone-list", "phone", setNewsTitles, false},
+    {"news-titles-100KB/tablet-magazine", "tablet", setNewsTitles, false},
 };
 
 nlohmann::json readJson(const fs::path& path) {
@@ -119,11 +129,12 @@ std::string program() {
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kalvani").string();
 }
 
-// Opens the article from a push and over-scrolls it to its comments; then the pictures.
-std::string script(const fs::path& folder, int screenshots) {
-    std::string text = "wait 1\npush " + std::string(kThread) + "\nwait 1\n";
+// Opens the article from a push and over-scrolls it to its comments (or stays on the first
+// screen); then the pictures.
+std::string script(const Case& c, const fs::path& folder, int screenshots) {
+    std::string text = "wait 1\n";
     // The article's web page is element 5 on a phone and on a tablet.
-    text += "scroll 5 20000\nwait 1\n";
+    if (c.comments) text += "push " + std::string(kThread) + "\nwait 1\nscroll 5 20000\nwait 1\n";
     for (int i = 0; i < screenshots; ++i)
         text += "screenshot " + (folder / ("shot" + std::to_string(i) + ".png")).string() + "\n";
     return text + "quit\n";
@@ -138,7 +149,7 @@ struct Outcome {
 Outcome runProgram(const Case& c, const std::string& site, int screenshots) {
     const fs::path home = makeTemporaryFolder("hostile-screenshot-home");
     const fs::path scriptPath = home / "script.txt";
-    std::ofstream(scriptPath) << script(home, screenshots);
+    std::ofstream(scriptPath) << script(c, home, screenshots);
     std::vector<std::string> args = {program(),
                                      "--device",
                                      c.device,
