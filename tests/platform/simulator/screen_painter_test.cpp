@@ -106,7 +106,7 @@ int peakGrowthMegabytes(const std::function<void()>& work) {
 
 // Hostile texts far longer than the screen: a picture costs what the screen shows, not what
 // the text holds. The window's scroll view shows the top of a comment of 3.5 MB of words, of
-// 200,000 lines, and labels of 100 KB titles.
+// 200,000 lines, and labels of 100 KB titles that run far past the window's end.
 TEST_F(ScreenPainterTest, HostileTextsPaintInTheMemoryOfOneScreen) {
     std::string words;
     while (words.size() < 3'500'000) words += "Очень длинный комментарий без конца и края, ";
@@ -134,12 +134,13 @@ TEST_F(ScreenPainterTest, HostileTextsPaintInTheMemoryOfOneScreen) {
     const Case cases[] = {
         {"3.5 MB comment", comment(words)},
         {"200,000 lines", comment(lines)},
+        // Labels grown for their titles, far past the window's end.
         {"100 KB titles",
          [&](ui::View& root) {
              for (int i = 0; i < 10; ++i) {
-                 auto label = std::make_shared<ui::Label>(Rect(10, 10 + 45.0f * i, 300, 40));
+                 auto label = std::make_shared<ui::Label>(Rect(10, 10 + 45.0f * i, 300, 4000));
                  label->setFont(graphics::Font::boldSystemFont(15));
-                 label->setNumberOfLines(2);
+                 label->setNumberOfLines(0);
                  label->setText(title);
                  root.addSubview(label);
              }
@@ -157,7 +158,10 @@ TEST_F(ScreenPainterTest, HostileTextsPaintInTheMemoryOfOneScreen) {
             if (!paintScreen(*window_, snapshot)) _exit(254);
         });
         EXPECT_GE(growth, 0);
-        EXPECT_LT(growth, 60) << "a phone screen's picture is some 15 MB of pixels";
+        // A phone screen's picture is some 8 MB of pixels; the rest is the faces and, under
+        // the address sanitizer, freed memory held back. Painting each text whole took
+        // hundreds of megabytes to gigabytes.
+        EXPECT_LT(growth, 100);
     }
 }
 
