@@ -134,7 +134,7 @@ std::string program() {
 std::string script(const Case& c, const fs::path& folder, int screenshots) {
     std::string text = "wait 1\n";
     // The article's web page is element 5 on a phone and on a tablet.
-    if (c.comments) text += "push " + std::string(kThread) + "\nwait 1\nscroll 5 20000\nwait 1\n";
+    if (c.comments) text += "push " + std::string(kThread) + "\nwait 1\nscroll 5 100000\nwait 1\n";
     for (int i = 0; i < screenshots; ++i)
         text += "screenshot " + (folder / ("shot" + std::to_string(i) + ".png")).string() + "\n";
     return text + "quit\n";
