@@ -131,8 +131,8 @@ void CommentsViewController::reportScrollPosition() {
 
 void CommentsViewController::reloadData() {
     hideActionsInCells();
-    comments_ =
-        manager_ ? manager_->allComments() : std::vector<std::shared_ptr<PostServerEntity>>();
+    setComments(manager_ ? manager_->allComments()
+                         : std::vector<std::shared_ptr<PostServerEntity>>());
     createCache();
     createHeightsForOrientation(utils::landscape());
     if (!tableView_) return;
@@ -156,11 +156,25 @@ void CommentsViewController::reloadData() {
         });
 }
 
+void CommentsViewController::setComments(std::vector<std::shared_ptr<PostServerEntity>> comments) {
+    // A page that arrives adds records behind the ones shown; a reload of the last page puts new
+    // records in place of that page's. The rows in front of the first record that changed keep
+    // their cells and heights, so a page costs what it adds, not what is shown already.
+    std::size_t kept = 0;
+    while (kept < keptRows_ && kept < comments.size() && kept < comments_.size() &&
+           comments[kept] == comments_[kept])
+        ++kept;
+    keptRows_ = kept;
+    comments_ = std::move(comments);
+}
+
 void CommentsViewController::createCache() {
-    cellCache_.clear();
-    cellHeights_.clear();
-    for (int row = 0; row < static_cast<int>(comments_.size()); ++row)
+    const int kept = static_cast<int>(keptRows_);
+    cellCache_.erase(cellCache_.lower_bound(IndexPath::forRow(kept, 0)), cellCache_.end());
+    cellHeights_.erase(cellHeights_.lower_bound(IndexPath::forRow(kept, 0)), cellHeights_.end());
+    for (int row = kept; row < static_cast<int>(comments_.size()); ++row)
         cellAtIndexPath(IndexPath::forRow(row, 0));
+    keptRows_ = comments_.size();
 }
 
 CommentCellPtr CommentsViewController::cellAtIndexPath(const IndexPath& indexPath) {
@@ -182,8 +196,13 @@ std::shared_ptr<PostServerEntity> CommentsViewController::commentAtIndexPath(
 void CommentsViewController::createHeightsForOrientation(bool landscape) {
     float width = landscape ? kPhoneLandscapeWidth : kPhonePortraitWidth;
     if (utils::isTabletIdiom()) width = landscape ? kTabletLandscapeWidth : kTabletPortraitWidth;
+    // A row measured at this width keeps its height (its cell shows the same record); a new
+    // width (a rotation) measures every row again.
+    if (width != heightsWidth_) cellHeights_.clear();
+    heightsWidth_ = width;
     for (int row = 0; row < static_cast<int>(comments_.size()); ++row) {
         const IndexPath indexPath = IndexPath::forRow(row, 0);
+        if (cellHeights_.contains(indexPath)) continue;
         const auto& text = cellAtIndexPath(indexPath)->styledTextContentView();
         utils::setWidth(*text, width);
         text->sizeToFit();
