@@ -133,8 +133,12 @@ class CommentsViewController : public platform::ui::ViewController,
     std::map<platform::ui::IndexPath, float> cellHeights_;
     // Leading rows whose cells (and heights) show the records of comments_ as they are now.
     std::size_t keptRows_ = 0;
-    // The width the heights in cellHeights_ were measured at.
+    // The width the heights in cellHeights_ were measured at, and the same heights by row (the
+    // leading rows measured), for the table's questions.
     float heightsWidth_ = 0;
+    std::vector<float> rowHeights_;
+    // Cells that said they show their Quote and Answer buttons.
+    std::vector<std::weak_ptr<CommentCell>> cellsShowingActions_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;
     std::unique_ptr<platform::ui::LoadMoreFooter> pullToRefreshManager_;
     bool actionsShown_ = false;
