@@ -13,13 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/random.h"
-#include "platform/net/curl_library.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/photo_library.h"
@@ -164,14 +164,14 @@ Simulator::Simulator(ApplicationHost& host, Options options, Mode mode, std::ost
 
 Simulator::~Simulator() {
     terminate();
+    finishUnseenWork();
     driver_.reset();
     if (site_) site_->stop();
 }
 
 std::optional<int> Simulator::launch() {
-    // The application registers with its site at every launch, so its first transfer comes
-    // within the launch: libcurl loads beside the start-up work rather than in front of it.
-    platform::net::curl::loadInBackground();
+    // libcurl is loaded by the first transfer, on the thread that makes it; a launch whose
+    // first screen needs none (a store of news, no update due) prints it without the library.
     auto& executor = platform::MainExecutor::shared();
     executor.adoptCurrentThread();
     if (mode_ == Mode::Scripted) {
@@ -466,6 +466,15 @@ int Simulator::runScript(std::istream& in, const std::string& name) {
     }
     terminate();
     return status;
+}
+
+void Simulator::finishUnseenWork() {
+    // Work that changes no screen (the push registration, usage reports) may still run when the
+    // session ends: the process ends after it, never in the middle of a transfer or of the
+    // network library's loading.
+    if (platform::Activity::unseenTotal() == 0) return;
+    platform::MainExecutor::shared().pumpUntil(
+        [] { return platform::Activity::unseenTotal() == 0; }, kSettleSeconds);
 }
 
 void Simulator::terminate() {

@@ -59,6 +59,8 @@ class Simulator {
 
     // Ends the application (applicationWillTerminate), once.
     void terminate();
+    // Waits (serving the main executor) for work that changes no screen to end.
+    void finishUnseenWork();
 
     // The screen as last printed.
     const platform::simulator::ScreenSnapshot& snapshot() const { return snapshot_; }

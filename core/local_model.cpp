@@ -11,6 +11,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
 
 namespace kalvani {
 
@@ -36,10 +37,17 @@ void logUnresolved(const StoreError& error) {
 std::shared_ptr<PersistentStoreCoordinator> openStore(
     const std::shared_ptr<ManagedObjectModel>& model, const std::string& path) {
     StoreError error;
+    // A fresh store holds no favourites; one left with its log (a crash) may have lost its last
+    // saves to the operating system: either way the favourites are compared with the cloud list
+    // afresh at the next update.
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored) || std::filesystem::exists(path + "-wal", ignored))
+        platform::UserDefaults::standard().removeObjectForKey(kFavoritesMatchedListKey);
     if (auto coordinator = PersistentStoreCoordinator::open(model, path, &error))
         return coordinator;
     logUnresolved(error);
     if (!error.isStoreFileUnusable()) return nullptr;
+    platform::UserDefaults::standard().removeObjectForKey(kFavoritesMatchedListKey);
     StoreError moveError;
     if (!PersistentStoreCoordinator::moveStoreAside(path, &moveError)) {
         logUnresolved(moveError);

@@ -24,6 +24,11 @@ class PersistentStoreCoordinator;
 
 namespace kalvani {
 
+// The user defaults key under which the favourites' reconciliation notes the cloud list that
+// the store's favourite copies were last found to match (FavoriteManager). A store made afresh
+// (a first start, or a damaged file moved aside) holds no copies, so the note goes with it.
+inline constexpr const char* kFavoritesMatchedListKey = "FAVORITES_MATCHED_LIST_KEY";
+
 // The handle through which the application reaches the local store ("Kalvani.sqlite" in the
 // documents folder): one object context, and the queries the lists need.
 //

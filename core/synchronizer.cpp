@@ -20,6 +20,7 @@
 #include "core/util/analytics.h"
 #include "core/util/utils.h"
 #include "platform/data/managed_object_context.h"
+#include "platform/foundation/activity.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/dispatch.h"
@@ -170,6 +171,9 @@ void Synchronizer::refreshFavorites() {
 // ---- the jobs -------------------------------------------------------------------------------
 
 void Synchronizer::updateCore() {
+    // The page indexes, the update's date and the favourites' note: one write of the user
+    // defaults when the job ends, not one per change.
+    platform::UserDefaults::WriteBatch defaultsWrite;
     // A poll host that stalls holds the whole update up no longer than the limit.
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource(), pollDeadline);
@@ -189,6 +193,7 @@ void Synchronizer::updateCore() {
 }
 
 void Synchronizer::loadMoreCore(const ThreadSource& source) {
+    platform::UserDefaults::WriteBatch defaultsWrite;  // one write when the job ends
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     if (source.forum() != 0) {
         loadThreadsWithRefresh(/*refresh=*/false, source, pollDeadline);
@@ -423,6 +428,8 @@ void Synchronizer::imagesLoaded() {
 // ---- push registration ----------------------------------------------------------------------
 
 void Synchronizer::sendPushKey(const std::optional<std::string>& deviceToken) {
+    // The registration changes no screen: the simulator's screen does not wait for it.
+    platform::Activity::Unseen unseen;
     platform::Thread::detach([deviceToken] { sendPushKeyCore(deviceToken); });
 }
 

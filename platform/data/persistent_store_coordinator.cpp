@@ -91,8 +91,12 @@ bool useWriteAheadLog(SqliteDatabase& db, StoreError* error) {
     return true;
 }
 
+// In WAL mode NORMAL syncs the log only when it is folded into the file (a checkpoint), not at
+// every commit: a committed save survives a crash of the process (the log is in the operating
+// system's hands), while a crash of the operating system or a power cut may lose the saves
+// since the last checkpoint, never the file's consistency (docs/store.md).
 bool configureConnection(SqliteDatabase& db, StoreError* error) {
-    return db.execute("PRAGMA synchronous=FULL", error);
+    return db.execute("PRAGMA synchronous=NORMAL", error);
 }
 
 }  // namespace

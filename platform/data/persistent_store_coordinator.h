@@ -27,8 +27,9 @@ class ManagedObjectModel;
 // whose isStoreFileUnusable() holds; the caller may then move it aside with moveStoreAside()
 // and open a fresh store at the same path.
 //
-// Connections (write-ahead log, busy timeout of kBusyTimeoutMs, synchronous=FULL: each committed
-// save is on the disk) live as long as the coordinator: a context takes one from the
+// Connections (write-ahead log, busy timeout of kBusyTimeoutMs, synchronous=NORMAL: each
+// committed save survives a crash of the process; docs/store.md says what a crash of the
+// operating system may lose) live as long as the coordinator: a context takes one from the
 // coordinator's pool when it first needs it and gives it back when it goes, with the statements
 // it prepared, so that jobs neither reopen the file nor prepare their statements again, and
 // the log stays between them. The last connection closes with the coordinator, which
