@@ -109,6 +109,10 @@ std::string LocalModel::applicationDocumentsDirectory() {
 }
 
 std::shared_ptr<ManagedObjectContext> LocalModel::contextLocked() {
+    // A store found damaged since this context was made is replaced (persistentStoreCoordinator()
+    // moves it aside and makes a fresh one); the context follows it, so the lists fill again at
+    // the next update instead of reading the damaged file.
+    if (context_ && context_->persistentStoreCoordinator()->isDamaged()) context_.reset();
     if (!context_) context_ = ManagedObjectContext::create(persistentStoreCoordinator());
     return context_;
 }

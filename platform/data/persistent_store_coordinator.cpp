@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/data/managed_object_model.h"
@@ -17,10 +18,12 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> nextIdentifier{1};
 
-// The open coordinators of the process, by absolute file path.
+// The open coordinators of the process, by absolute file path, and the files that a coordinator
+// found damaged and that were not moved aside yet.
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::weak_ptr<PersistentStoreCoordinator>> open;
+    std::set<std::string> damaged;
 };
 
 Registry& registry() {
@@ -98,12 +101,19 @@ bool configureConnection(SqliteDatabase& db, StoreError* error) {
 }  // namespace
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(
-    std::shared_ptr<const ManagedObjectModel> model, std::string path)
-    : model_(std::move(model)), path_(std::move(path)), identifier_(nextIdentifier.fetch_add(1)) {}
+    std::shared_ptr<const ManagedObjectModel> model, std::string path,
+    std::shared_ptr<std::atomic<bool>> damaged)
+    : model_(std::move(model)),
+      path_(std::move(path)),
+      identifier_(nextIdentifier.fetch_add(1)),
+      damaged_(std::move(damaged)) {}
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() {
-    // The idle connections close here, the last one checkpointing and removing the log.
+    // The idle connections close here, the last one checkpointing and removing the log (unless
+    // the file was found damaged: then the log stays, and the next run checks the pages).
     std::lock_guard lock(poolMutex_);
+    if (isDamaged())
+        for (auto& db : idle_) db.keepLogOnClose();
     idle_.clear();
 }
 
@@ -117,7 +127,20 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     std::lock_guard lock(r.mutex);
     const std::string key = registryKey(path);
     std::erase_if(r.open, [](const auto& entry) { return entry.second.expired(); });
-    if (auto existing = r.open[key].lock()) {
+    if (r.damaged.contains(key)) {
+        // Found damaged by a coordinator of this process: the file is not read again.
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path}, {"found", "while open"}}});
+        return nullptr;
+    }
+    if (auto existing = r.open[key].lock(); existing && existing->isDamaged()) {
+        r.damaged.insert(key);
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path}, {"found", "while open"}}});
+        return nullptr;
+    } else if (existing) {
         if (existing->model_ == model || (existing->model_->name() == model->name() &&
                                           existing->model_->version() == model->version())) {
             return existing;
@@ -129,8 +152,10 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     }
 
     const bool checkPages = closedUncleanly(path);
+    auto damaged = std::make_shared<std::atomic<bool>>(false);
     SqliteDatabase db = SqliteDatabase::open(path, true, kBusyTimeoutMs, error);
     if (!db) return nullptr;
+    db.reportDamageTo(damaged);
     // Closing this connection must not touch the log: it may hold the last saves of a file
     // found unusable, which is moved aside as it is.
     db.keepLogOnClose();
@@ -142,7 +167,7 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     // to close (when the coordinator goes) checkpoints and removes the log.
     db.keepLogOnClose(false);
     auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
-        new PersistentStoreCoordinator(std::move(model), path));
+        new PersistentStoreCoordinator(std::move(model), path, std::move(damaged)));
     coordinator->returnConnection(std::move(db));
     r.open[key] = coordinator;
     return coordinator;
@@ -153,9 +178,14 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const std::string key = registryKey(path);
-    if (auto it = r.open.find(key); it != r.open.end() && !it->second.expired()) {
-        fail(error, StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
-        return std::nullopt;
+    if (auto it = r.open.find(key); it != r.open.end()) {
+        // A damaged store may go while its coordinator still lives: that coordinator opens no
+        // more connections, and those it has keep the files they opened, under the new name.
+        if (auto open = it->second.lock(); open && !open->isDamaged()) {
+            fail(error,
+                 StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
+            return std::nullopt;
+        }
     }
     static const char* const kSuffixes[] = {"", "-wal", "-shm"};
     std::error_code ec;
@@ -187,12 +217,22 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
             return std::nullopt;
         }
     }
+    r.open.erase(key);
+    r.damaged.erase(key);
     return target;
 }
 
 SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) const {
+    if (isDamaged()) {
+        // The file at the path may already be another store.
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path_}, {"found", "while open"}}});
+        return SqliteDatabase();
+    }
     SqliteDatabase db = SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
     if (!db) return db;
+    db.reportDamageTo(damaged_);
     if (!configureConnection(db, error)) return SqliteDatabase();
     return db;
 }
@@ -211,6 +251,10 @@ SqliteDatabase PersistentStoreCoordinator::takeConnection(StoreError* error) {
 
 void PersistentStoreCoordinator::returnConnection(SqliteDatabase db) {
     if (!db) return;
+    if (isDamaged()) {
+        db.keepLogOnClose();  // closes here, leaving the log for the next run's check
+        return;
+    }
     // A connection left inside a transaction (it never is, but a reused one must not carry one
     // over to its next context) is closed instead; closing rolls the transaction back.
     if (!db.isIdle()) return;

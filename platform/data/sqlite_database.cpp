@@ -32,7 +32,8 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       path_(std::move(other.path_)),
-      statements_(std::move(other.statements_)) {}
+      statements_(std::move(other.statements_)),
+      damage_(std::move(other.damage_)) {}
 
 SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
     if (this != &other) {
@@ -40,6 +41,7 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
         statements_ = std::move(other.statements_);
+        damage_ = std::move(other.damage_);
     }
     return *this;
 }
@@ -89,7 +91,9 @@ SqliteStatement SqliteDatabase::prepare(const std::string& sql, StoreError* erro
         if (error) *error = errorFor(rc, sql);
         return SqliteStatement();
     }
-    return SqliteStatement(stmt);
+    SqliteStatement statement(stmt);
+    statement.reportDamageTo(damage_.get());
+    return statement;
 }
 
 SqliteStatement* SqliteDatabase::cached(const std::string& sql, StoreError* error) {
@@ -115,6 +119,7 @@ SqliteStatement* SqliteDatabase::cached(const std::string& sql, StoreError* erro
 StoreError SqliteDatabase::errorFor(int resultCode, const std::string& operation) const {
     StoreError error;
     error.code = storeErrorCodeForSqlite(resultCode);
+    if (damage_ && error.code == StoreErrorCode::Damaged) damage_->store(true);
     error.sqliteCode = resultCode;
     // The connection's own message is more precise, when it belongs to this failure.
     if (db_ && (sqlite3_extended_errcode(db_) & 0xff) == (resultCode & 0xff)) {

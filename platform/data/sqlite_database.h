@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ class SqliteDatabase {
     // With true, closing leaves the write-ahead log as it is (no checkpoint, no removal).
     void keepLogOnClose(bool keep = true);
 
+    // The flag that this connection sets when SQLite finds the file damaged (SQLITE_CORRUPT or
+    // SQLITE_NOTADB from any statement, prepared or run, of this connection).
+    void reportDamageTo(std::shared_ptr<std::atomic<bool>> flag) { damage_ = std::move(flag); }
+
     // Outside any transaction and with no statement running.
     bool isIdle() const;
 
@@ -61,6 +66,7 @@ class SqliteDatabase {
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unique_ptr<std::unordered_map<std::string, SqliteStatement>> statements_;
+    std::shared_ptr<std::atomic<bool>> damage_;
 };
 
 // The store error code that an SQLite result code stands for.

@@ -225,6 +225,61 @@ TEST_F(CoordinatorTest, ThePagesAreCheckedWhenThePreviousRunDidNotCloseTheStore)
     }
 }
 
+// A store closed cleanly, then a page in its middle zeroed (a failing disk): opening trusts it,
+// and SQLite finds the damage only when a fetch reads that page. From then on the coordinator
+// is damaged: the file can be moved aside at once and a fresh store made in its place, and a
+// damaged store that is simply closed leaves its log, so the next run checks the pages.
+TEST_F(CoordinatorTest, DamageFoundWhileOpenMarksTheStoreForMovingAsideNowOrAtTheNextOpen) {
+    const auto zeroAPage = [this] {
+        std::string bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 16u * 4096u);
+        std::fill(bytes.begin() + 12 * 4096, bytes.begin() + 13 * 4096, '\0');
+        writeFile(path, bytes);
+    };
+    for (const bool moveAsideAtOnce : {true, false}) {
+        SCOPED_TRACE(moveAsideAtOnce ? "moved aside at once" : "closed");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + ".damaged" + suffix);
+        seed(200);
+        zeroAPage();
+
+        StoreError error;
+        auto damaged = PersistentStoreCoordinator::open(model, path, &error);
+        ASSERT_TRUE(damaged) << error.message;
+        EXPECT_FALSE(damaged->isDamaged());
+        auto old = ManagedObjectContext::create(damaged, &center_);
+        EXPECT_LT(old->executeFetchRequest(FetchRequest{"Post"}).size(), 200u);
+        EXPECT_TRUE(damaged->isDamaged());
+
+        if (moveAsideAtOnce) {
+            EXPECT_FALSE(PersistentStoreCoordinator::open(model, path, &error));
+            EXPECT_EQ(error.code, StoreErrorCode::Damaged);
+            auto moved = PersistentStoreCoordinator::moveStoreAside(path, &error);
+            ASSERT_TRUE(moved) << error.message;
+            auto fresh = PersistentStoreCoordinator::open(model, path, &error);
+            ASSERT_TRUE(fresh) << error.message;
+            EXPECT_NE(fresh, damaged);
+            // The damaged store's last connections go while the fresh one is in use: they must
+            // not touch the files now at the path.
+            auto c = ManagedObjectContext::create(fresh, &center_);
+            insertPost(*c, 1, "fresh");
+            ASSERT_TRUE(c->save());
+            old.reset();
+            damaged.reset();
+            EXPECT_EQ(c->executeFetchRequest(FetchRequest{"Post"}).size(), 1u);
+            EXPECT_TRUE(std::filesystem::exists(*moved + "-wal"));
+        } else {
+            old.reset();
+            damaged.reset();
+            // The log stays beside the file, so the next open reads every page.
+            EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
+            EXPECT_FALSE(PersistentStoreCoordinator::open(model, path, &error));
+            EXPECT_EQ(error.code, StoreErrorCode::Damaged) << error.message;
+        }
+    }
+}
+
 TEST_F(CoordinatorTest, ConnectionsServeOneContextAfterAnotherAndTheLogStaysUntilTheClose) {
     {
         auto c = context();
