@@ -1,6 +1,9 @@
 #include "platform/data/persistent_store_coordinator.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -51,6 +54,18 @@ bool fail(StoreError* error, StoreError e) {
 bool closedUncleanly(const std::string& path) {
     std::error_code ec;
     return fs::exists(path + "-wal", ec);
+}
+
+// Whether the store file is there but cannot be written: the file or its folder (where the log
+// and the shared-memory file go) is read-only, or the disk is.
+bool cannotBeWritten(const std::string& path) {
+    const auto refused = [](const std::string& name) {
+        return ::access(name.c_str(), W_OK) != 0 &&
+               (errno == EACCES || errno == EROFS || errno == EPERM);
+    };
+    if (::access(path.c_str(), F_OK) != 0) return false;
+    const fs::path folder = fs::path(path).parent_path();
+    return refused(path) || refused(folder.empty() ? "." : folder.string());
 }
 
 // Looks at the file before anything is written to it, and leaves a file that fails exactly as
@@ -153,6 +168,11 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
 
     const bool checkPages = closedUncleanly(path);
     auto damaged = std::make_shared<std::atomic<bool>>(false);
+    if (cannotBeWritten(path)) {
+        auto coordinator = openReadOnly(model, path, checkPages, damaged, error);
+        if (coordinator) r.open[key] = coordinator;
+        return coordinator;
+    }
     SqliteDatabase db = SqliteDatabase::open(path, true, kBusyTimeoutMs, error);
     if (!db) return nullptr;
     db.reportDamageTo(damaged);
@@ -171,6 +191,32 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     coordinator->returnConnection(std::move(db));
     r.open[key] = coordinator;
     return coordinator;
+}
+
+std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::openReadOnly(
+    std::shared_ptr<const ManagedObjectModel> model, const std::string& path, bool checkPages,
+    std::shared_ptr<std::atomic<bool>> damaged, StoreError* error) {
+    // Read-only with the usual locks and log first; on a read-only disk where the store's
+    // shared-memory file is not there (a store closed cleanly) and cannot be made, as a file
+    // that nothing changes.
+    for (const bool immutable : {false, true}) {
+        SqliteDatabase db = SqliteDatabase::openReadOnly(path, immutable, kBusyTimeoutMs, error);
+        if (!db) continue;
+        db.reportDamageTo(damaged);
+        if (!checkFile(db, *model, checkPages, error)) {
+            if (error && error->isStoreFileUnusable()) return nullptr;
+            continue;
+        }
+        if (!configureConnection(db, error) || !StoreSchema::checkCurrent(db, *model, error))
+            return nullptr;
+        auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
+            new PersistentStoreCoordinator(std::move(model), path, std::move(damaged)));
+        coordinator->readOnly_ = true;
+        coordinator->immutable_ = immutable;
+        coordinator->returnConnection(std::move(db));
+        return coordinator;
+    }
+    return nullptr;
 }
 
 std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std::string& path,
@@ -230,7 +276,9 @@ SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) con
                                {{"path", path_}, {"found", "while open"}}});
         return SqliteDatabase();
     }
-    SqliteDatabase db = SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
+    SqliteDatabase db = readOnly_
+                            ? SqliteDatabase::openReadOnly(path_, immutable_, kBusyTimeoutMs, error)
+                            : SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
     if (!db) return db;
     db.reportDamageTo(damaged_);
     if (!configureConnection(db, error)) return SqliteDatabase();

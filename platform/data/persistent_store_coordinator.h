@@ -35,6 +35,10 @@ class ManagedObjectModel;
 // the log stays between them. The last connection closes with the coordinator, which
 // checkpoints the log into the file and removes it: that marks a clean close.
 //
+// A store file that is there but cannot be written (a read-only disk, a read-only folder or
+// file) is opened read-only, so that what it holds can be read: its schema must be the model's
+// current version (no migration can run), and saves fail.
+//
 // Damage found later (SQLite answers SQLITE_CORRUPT or SQLITE_NOTADB to any statement of any of
 // its connections, say a page zeroed by a failing disk in a store that was closed cleanly) marks
 // the coordinator damaged for good: it opens no more connections, its connections close without
@@ -66,6 +70,8 @@ class PersistentStoreCoordinator {
     const std::string& path() const { return path_; }
     // Unique among the coordinators of this process; object ids carry it.
     std::uint64_t storeIdentifier() const { return identifier_; }
+    // Whether the store was opened read-only (it cannot be written).
+    bool isReadOnly() const { return readOnly_; }
     // Whether SQLite found the file damaged through one of this coordinator's connections.
     bool isDamaged() const { return damaged_->load(); }
 
@@ -81,6 +87,9 @@ class PersistentStoreCoordinator {
     static constexpr std::size_t kMaxIdleConnections = 4;
 
   private:
+    static std::shared_ptr<PersistentStoreCoordinator> openReadOnly(
+        std::shared_ptr<const ManagedObjectModel> model, const std::string& path, bool checkPages,
+        std::shared_ptr<std::atomic<bool>> damaged, StoreError* error);
     PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model, std::string path,
                                std::shared_ptr<std::atomic<bool>> damaged);
 
@@ -88,6 +97,8 @@ class PersistentStoreCoordinator {
     std::string path_;
     std::uint64_t identifier_;
     std::shared_ptr<std::atomic<bool>> damaged_;
+    bool readOnly_ = false;
+    bool immutable_ = false;
     std::mutex poolMutex_;
     std::vector<SqliteDatabase> idle_;
 };

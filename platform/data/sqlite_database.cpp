@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <utility>
 
 namespace platform::data {
@@ -52,14 +53,46 @@ void SqliteDatabase::close() {
     db_ = nullptr;
 }
 
+namespace {
+
+// "file:" followed by the path with every byte outside the unreserved ones and "/" escaped.
+std::string fileUri(const std::string& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
 SqliteDatabase SqliteDatabase::open(const std::string& path, bool create, int busyTimeoutMs,
                                     StoreError* error) {
-    SqliteDatabase database;
-    database.path_ = path;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    return openWith(path, path, flags, busyTimeoutMs, error);
+}
+
+SqliteDatabase SqliteDatabase::openReadOnly(const std::string& path, bool immutable,
+                                            int busyTimeoutMs, StoreError* error) {
+    const std::string uri = fileUri(path) + (immutable ? "?immutable=1" : "?mode=ro");
+    return openWith(path, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                    busyTimeoutMs, error);
+}
+
+SqliteDatabase SqliteDatabase::openWith(const std::string& path, const std::string& name, int flags,
+                                        int busyTimeoutMs, StoreError* error) {
+    SqliteDatabase database;
+    database.path_ = path;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     database.db_ = db;  // closed by the destructor even when opening failed
     if (rc != SQLITE_OK) {
         if (error) *error = database.errorFor(rc, "open");

@@ -29,6 +29,12 @@ class SqliteDatabase {
     static SqliteDatabase open(const std::string& path, bool create, int busyTimeoutMs,
                                StoreError* error);
 
+    // Opens the file for reading only. `immutable`: the file is also taken as one that nothing
+    // changes (no locks, no log; what a store on a read-only disk needs when its log and
+    // shared-memory files are not there and cannot be made).
+    static SqliteDatabase openReadOnly(const std::string& path, bool immutable, int busyTimeoutMs,
+                                       StoreError* error);
+
     explicit operator bool() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
@@ -61,6 +67,9 @@ class SqliteDatabase {
     int changes() const;
 
   private:
+    // Opens `name` (a path, or a "file:" URI with SQLITE_OPEN_URI) as the connection of `path`.
+    static SqliteDatabase openWith(const std::string& path, const std::string& name, int flags,
+                                   int busyTimeoutMs, StoreError* error);
     void close();
 
     sqlite3* db_ = nullptr;

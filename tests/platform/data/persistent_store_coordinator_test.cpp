@@ -1,6 +1,7 @@
 #include "platform/data/persistent_store_coordinator.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +279,44 @@ TEST_F(CoordinatorTest, DamageFoundWhileOpenMarksTheStoreForMovingAsideNowOrAtTh
             EXPECT_EQ(error.code, StoreErrorCode::Damaged) << error.message;
         }
     }
+}
+
+// A store whose folder and file cannot be written (as on a read-only disk) opens read-only and
+// shows what it holds; a save fails and changes nothing. Root writes whatever the permissions
+// say, so the store is read by a child process that runs as another user then.
+TEST_F(CoordinatorTest, AStoreThatCannotBeWrittenOpensReadOnlyAndShowsWhatItHolds) {
+    seed(47);
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string before = readFile(path);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
+        StoreError error;
+        auto store = PersistentStoreCoordinator::open(model, path, &error);
+        if (!store) _exit(102);
+        if (!store->isReadOnly()) _exit(103);
+        auto c = ManagedObjectContext::create(store, &center_);
+        const auto posts = c->executeFetchRequest(FetchRequest{"Post"});
+        insertPost(*c, 1000, "new");
+        if (c->save(&error)) _exit(104);
+        // Another context reads through a connection of its own.
+        auto other = ManagedObjectContext::create(store, &center_);
+        if (other->executeFetchRequest(FetchRequest{"Post"}).size() != posts.size()) _exit(105);
+        _exit(static_cast<int>(posts.size()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 47);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST_F(CoordinatorTest, ConnectionsServeOneContextAfterAnotherAndTheLogStaysUntilTheClose) {
