@@ -131,7 +131,7 @@ bool SharingKit::appendToOutbox(const Json& entry) {
     // write together should that change.
     static std::mutex appending;
     std::lock_guard lock(appending);
-    const int fd = ::open(outboxPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(outboxPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat status {};
     bool written = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);

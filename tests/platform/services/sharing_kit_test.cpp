@@ -211,7 +211,9 @@ TEST_F(SharingKitTest, AShareIsReadableAfterACutOrDamagedOutboxAndAFailureIsRepo
         const auto bytes = FileManager::readFile(SharingKit::outboxPath());
         ASSERT_TRUE(bytes);
         ASSERT_EQ(bytes->substr(0, c.kept.size()), c.kept);
-        const auto line = parseJson(bytes->substr(c.kept.size()));
+        const std::string added = bytes->substr(c.kept.size());
+        EXPECT_TRUE(added.starts_with("{") && added.ends_with("}\n")) << added;  // one line
+        const auto line = parseJson(added);
         ASSERT_TRUE(line);
         EXPECT_EQ((*line)["text"], "Заметка");
         EXPECT_EQ(SharingKit::outboxEntries().back()["text"], "Заметка");
@@ -222,6 +224,8 @@ TEST_F(SharingKitTest, AShareIsReadableAfterACutOrDamagedOutboxAndAFailureIsRepo
 // the append answers false and takes its part of the line back.
 TEST_F(SharingKitTest, AnAppendThatCannotBeWrittenWhollyAnswersFalseAndLeavesTheOutboxAsItWas) {
     const std::string before = "{\"service\":\"vkontakte\"}\n";
+    std::filesystem::create_directories(
+        std::filesystem::path(SharingKit::outboxPath()).parent_path());
     ASSERT_TRUE(FileManager::writeFileAtomically(SharingKit::outboxPath(), before));
     const Json entry = {{"service", "evernote"}, {"text", std::string(4096, 'x')}};
     const pid_t child = fork();
