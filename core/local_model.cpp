@@ -1,15 +1,18 @@
 #include "core/local_model.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "core/app.h"
 #include "core/news_section.h"
+#include "core/synchronizer.h"
 #include "platform/data/managed_object_context.h"
 #include "platform/data/managed_object_model.h"
 #include "platform/data/persistent_store_coordinator.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/main_executor.h"
 #include "platform/foundation/notification_center.h"
 
 namespace kalvani {
@@ -162,10 +165,30 @@ FetchRequest listRequest(bool filterByTop, bool top, bool favorite) {
 std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByTop, bool top,
                                                                   bool favorite) {
     const FetchRequest request = listRequest(filterByTop, top, favorite);
-    std::lock_guard lock(lock_);
-    auto context = contextLocked();
-    if (!context) return {};
-    return context->fetch<Post>(request);
+    std::vector<std::shared_ptr<Post>> posts;
+    {
+        std::lock_guard lock(lock_);
+        auto context = contextLocked();
+        if (!context) return {};
+        posts = context->fetch<Post>(request);
+        if (!context->persistentStoreCoordinator()->isDamaged()) return posts;
+    }
+    listFoundStoreDamaged();
+    return posts;
+}
+
+void LocalModel::listFoundStoreDamaged() {
+    // Only the lists of the main thread's instance act; a job that finds the damage carries on
+    // into the fresh store at its next use.
+    if (shared().get() != this) return;
+    // Once a run: a disk that damages every store it is given must not start update after update.
+    static std::atomic<bool> updated{false};
+    platform::MainExecutor::shared().post([] {
+        // The fresh store is made now, not at the next use, and an update fills it; the lists
+        // reload when it finishes.
+        if (!persistentStoreCoordinator() || updated.exchange(true)) return;
+        if (auto synchronizer = App::current()->synchronizer()) synchronizer->update();
+    });
 }
 
 std::vector<std::shared_ptr<Post>> LocalModel::topPosts() {

@@ -1,5 +1,7 @@
 #include "core/local_model.h"
 
+#include "core/app.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -261,13 +263,42 @@ TEST_F(LocalModelTest, DamageFoundInAnOpenStoreMovesItAsideAndTheListsFollowTheF
     EXPECT_LT(reader.posts().size(), 300u);
     EXPECT_THAT(logged(), IsEmpty());
 
-    store({{1, "fresh", 1000}});  // the next update's job
+    store({{1, "fresh", 1000}});  // the next job
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_THAT(logged()[0], StartsWith("Unresolved error "));
     EXPECT_THAT(logged()[0], ::testing::HasSubstr("damaged"));
     EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
     EXPECT_THAT(titles(reader.posts()), ElementsAre("fresh"));
     EXPECT_THAT(titles(LocalModel().posts()), ElementsAre("fresh"));
+}
+
+// The lists of the main thread's instance that find the store damaged have it replaced at once,
+// without waiting for another use of the store.
+TEST_F(LocalModelTest, TheSharedListsThatFindTheStoreDamagedHaveItReplacedAtOnce) {
+    {
+        LocalModel writer;
+        for (int i = 1; i <= 300; ++i)
+            insert(writer, {i, "old " + std::to_string(i), 100.0 + i, std::string(300, 'p')});
+        writer.saveContext();
+    }
+    ASSERT_TRUE(LocalModel::persistentStoreCoordinator());
+    kalvani::App::current()->storeCoordinator("", [] { return nullptr; });  // lets the store go
+    ASSERT_FALSE(std::filesystem::exists(storePath() + "-wal"));            // closed cleanly
+    {
+        std::fstream file(storePath(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(12 * 4096);
+        const std::string zeros(4096, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+
+    auto shared = std::make_shared<LocalModel>();
+    LocalModel::setShared(shared);
+    EXPECT_LT(shared->posts().size(), 300u);
+    kalvani::testing::drain();
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_THAT(logged()[0], ::testing::HasSubstr("damaged"));
+    EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
+    EXPECT_THAT(shared->posts(), IsEmpty());
 }
 
 TEST_F(LocalModelTest, AStoreThatCannotBeOpenedLeavesQueriesEmpty) {
