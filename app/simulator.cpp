@@ -25,6 +25,7 @@
 #include "platform/services/photo_library.h"
 #include "platform/simulator/idle.h"
 #include "platform/simulator/screen_painter.h"
+#include "platform/simulator/screen_reader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_bar.h"
@@ -76,7 +77,7 @@ std::string recordLine(const ui::ApplicationRecord& record) {
     using Kind = ui::ApplicationRecord::Kind;
     switch (record.kind) {
         case Kind::OpenURL:
-            return "opened URL: " + record.url;
+            return "opened URL: " + sim::visibleText(record.url);
         case Kind::RegisterForRemoteNotifications: {
             std::string types;
             if (record.value & ui::RemoteNotificationType::Alert) types += " alert";
@@ -317,7 +318,8 @@ Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
             break;
         case Kind::Paste: {
             const auto text = platform::services::Pasteboard::general().string();
-            out_ << "pasteboard: " << (text ? "\"" + *text + "\"" : std::string("(empty)")) << "\n";
+            out_ << "pasteboard: "
+                 << (text ? "\"" + sim::visibleText(*text) + "\"" : std::string("(empty)")) << "\n";
             out_.flush();
             return Outcome::Done;
         }

@@ -102,6 +102,9 @@ class LocalModel {
 
   private:
     std::shared_ptr<platform::data::ManagedObjectContext> contextLocked();
+    // A list read of the shared instance found the store damaged: on the main executor, the
+    // store is replaced by a fresh one and an update fills it (once a run).
+    void listFoundStoreDamaged();
 
     std::mutex lock_;
     std::shared_ptr<platform::data::ManagedObjectContext> context_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/answer_limits.h"
@@ -346,7 +348,15 @@ void Synchronizer::extractImagesFromText(const std::shared_ptr<Post>& post) {
 void Synchronizer::pointTextAtImages(const std::shared_ptr<Post>& post, std::string text,
                                      const std::vector<std::string>& addresses,
                                      const PostImageExtractor& imageExtractor) {
+    // Each address once (its first replacement points every occurrence at the file), and at
+    // most the bound of different ones: a text of thousands of pictures keeps the first ones
+    // offline and the page's own addresses for the rest, so that one article cannot hold up
+    // an update with its rows, files and replacements.
+    const std::size_t bound = AnswerLimits::articleImages();
+    std::unordered_set<std::string_view> pointed;
     for (const std::string& address : addresses) {
+        if (pointed.size() >= bound) break;
+        if (!pointed.insert(address).second) continue;
         auto image = imageExtractor.saveImage(address, post);
         if (!image) continue;
         utils::replaceOccurrencesOfString(text, image->url().value_or(""),

@@ -257,6 +257,21 @@ bool StoreSchema::check(SqliteDatabase& db, const ManagedObjectModel& model, Sto
     return storedVersion(db, model, error).has_value();
 }
 
+bool StoreSchema::checkCurrent(SqliteDatabase& db, const ManagedObjectModel& model,
+                               StoreError* error) {
+    const std::optional<std::int64_t> version = storedVersion(db, model, error);
+    if (!version) return false;
+    if (*version != model.version()) {
+        if (error) {
+            *error = StoreError{StoreErrorCode::CannotOpen,
+                                "the store needs a migration but cannot be written",
+                                {{"path", db.path()}, {"version", std::to_string(*version)}}};
+        }
+        return false;
+    }
+    return verifyColumns(db, model, error);
+}
+
 bool StoreSchema::prepare(SqliteDatabase& db, const ManagedObjectModel& model, StoreError* error) {
     WriteTransaction transaction(db);
     return transaction.begin(error) && prepareInTransaction(db, model, error) &&
