@@ -131,9 +131,10 @@ struct TableRowUpdate {
 // editable, a finger that starts on the row and moves sideways (more across than up or down)
 // scrolls nothing; once it has gone kDeleteSwipeDistance points sideways, straying at most half
 // that up or down, the row shows the red delete button ("Удалить") at its right edge, over the
-// cell's content (the button is a view of the table, over the cells). A tap on the button hides it and commits the deletion
-// (commitEditingStyle(Delete) for the row); a touch anywhere else on the table, a drag of the
-// table, a reload or a row update only hides it (that touch selects nothing).
+// cell's content (the button is a view of the table, over the cells). A tap on the button
+// hides it and commits the deletion (commitEditingStyle(Delete) for the row); a touch anywhere
+// else on the table, a drag of the table, a reload or a row update only hides it (that touch
+// selects nothing).
 //
 // Queries about cells (cellForRowAtIndexPath, visibleCells, indexPathsForVisibleRows,
 // indexPathForCell) lay the table out first when it waits for layout.
