@@ -1,10 +1,13 @@
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/foundation/exception.h"
 #include "platform/graphics/font.h"
+#include "platform/graphics/layer.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/touch.h"
 
@@ -38,6 +41,14 @@ std::string rangeText(const IndexPath& indexPath) {
     return "index path " + indexPath.toString();
 }
 
+// The delete button: red with a white bold title, at the row's right edge, centred.
+constexpr float kDeleteButtonHeight = 30;
+constexpr float kDeleteButtonMinimumWidth = 64;
+constexpr float kDeleteButtonTitlePadding = 10;
+constexpr float kDeleteButtonRightMargin = 8;
+constexpr float kDeleteButtonCornerRadius = 5;
+const Color kDeleteButtonColor = Color::fromBytes(204, 23, 23);
+
 }  // namespace
 
 TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
@@ -50,6 +61,7 @@ TableView::~TableView() = default;
 // --- Data source and delegate ---
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    hideDeleteConfirmation();
     dataSource_ = std::move(dataSource);
     ++generation_;
     dropVisibleViews();
@@ -309,6 +321,8 @@ void TableView::tile() {
         it = visibleCells_.erase(it);
         retireCell(cell);
     }
+    if (deleteConfirmationRow_ && !visibleCells_.count(*deleteConfirmationRow_))
+        hideDeleteConfirmation();
     for (auto& [indexPath, cell] : visibleCells_) {
         const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
         auto row = static_cast<std::size_t>(indexPath.row);
@@ -438,6 +452,7 @@ void TableView::tileSectionViews(bool headers) {
 
 void TableView::reloadData() {
     ++generation_;
+    hideDeleteConfirmation();
     setHighlightedRow(std::nullopt);
     if (selected_) {
         auto it = visibleCells_.find(*selected_);
@@ -530,6 +545,7 @@ void TableView::applyUpdate(TableRowUpdate update) {
     };
 
     setHighlightedRow(std::nullopt);
+    hideDeleteConfirmation();
     std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
     std::vector<std::shared_ptr<TableViewCell>> gone;
     for (auto& [indexPath, cell] : visibleCells_) {
@@ -699,9 +715,26 @@ void TableView::selectByTap(const IndexPath& indexPath) {
 // --- Touches ---
 
 bool TableView::touchesBegan(const TouchList& touches) {
+    swipeRow_.reset();
+    swiping_ = false;
+    dismissingTouch_ = false;
+    if (deleteConfirmationRow_) {
+        // A touch beside the delete button only hides it (the button keeps its own touches);
+        // it may still scroll the table.
+        hideDeleteConfirmation();
+        dismissingTouch_ = true;
+        ScrollView::touchesBegan(touches);
+        return true;
+    }
     bool handled = ScrollView::touchesBegan(touches);
-    if (allowsSelection_ && !touchRow_ && !touches.empty() && !isDragging()) {
-        if (auto row = rowAt(touches.front()->locationInView(this))) {
+    if (!touches.empty() && !isDragging()) {
+        const auto row = rowAt(touches.front()->locationInView(this));
+        if (row && canSwipeToDelete(*row)) {
+            swipeRow_ = row;
+            swipeStart_ = touches.front()->locationInWindow();
+            handled = true;
+        }
+        if (allowsSelection_ && !touchRow_ && row) {
             setHighlightedRow(row);
             handled = handled || touchRow_.has_value();
         }
@@ -710,27 +743,125 @@ bool TableView::touchesBegan(const TouchList& touches) {
 }
 
 bool TableView::touchesMoved(const TouchList& touches) {
+    if (swipeRow_ && !touches.empty() && !isDragging()) {
+        const Point location = touches.front()->locationInWindow();
+        const float dx = std::fabs(location.x - swipeStart_.x);
+        const float dy = std::fabs(location.y - swipeStart_.y);
+        if (!swiping_ && dx > dy) {
+            // Sideways: the row's swipe, not a scroll.
+            swiping_ = true;
+            setHighlightedRow(std::nullopt);
+        } else if (!swiping_ && dy > 0) {
+            swipeRow_.reset();
+        }
+        if (swiping_) {
+            trackDeleteSwipe(location);
+            return true;
+        }
+    }
     bool handled = ScrollView::touchesMoved(touches);
     if (isDragging()) setHighlightedRow(std::nullopt);
     return handled || touchRow_.has_value();
 }
 
 bool TableView::touchesEnded(const TouchList& touches) {
+    const bool swiped = swiping_ || dismissingTouch_;
+    swipeRow_.reset();
+    swiping_ = false;
+    dismissingTouch_ = false;
     bool dragged = isDragging();
     auto row = touchRow_;
     bool handled = ScrollView::touchesEnded(touches);
     if (row) {
         setHighlightedRow(std::nullopt);
-        if (!dragged) selectByTap(*row);
+        if (!dragged && !swiped) selectByTap(*row);
     }
-    return handled || row.has_value();
+    return handled || row.has_value() || swiped;
 }
 
 bool TableView::touchesCancelled(const TouchList& touches) {
+    swipeRow_.reset();
+    swiping_ = false;
+    dismissingTouch_ = false;
     bool handled = ScrollView::touchesCancelled(touches);
     bool had = touchRow_.has_value();
     setHighlightedRow(std::nullopt);
     return handled || had;
+}
+
+void TableView::willBeginDragging() {
+    hideDeleteConfirmation();
+    ScrollView::willBeginDragging();
+}
+
+// --- Swipe to delete ---
+
+bool TableView::canSwipeToDelete(const IndexPath& indexPath) {
+    auto source = dataSource();
+    return source && isValid(indexPath) && source->commitsEditingStyle(*this) &&
+           source->canEditRowAtIndexPath(*this, indexPath);
+}
+
+void TableView::trackDeleteSwipe(Point location) {
+    if (!swipeRow_ || deleteConfirmationRow_) return;
+    const float across = std::fabs(location.x - swipeStart_.x);
+    const float along = std::fabs(location.y - swipeStart_.y);
+    if (across >= kDeleteSwipeDistance && along <= across / 2) showDeleteConfirmation(*swipeRow_);
+}
+
+std::shared_ptr<Button> TableView::deleteConfirmationButton() const {
+    return deleteConfirmationRow_ ? deleteButton_ : nullptr;
+}
+
+bool TableView::showDeleteConfirmation(const IndexPath& indexPath) {
+    layoutForQuery();
+    hideDeleteConfirmation();
+    if (!canSwipeToDelete(indexPath)) return false;
+    auto it = visibleCells_.find(indexPath);
+    if (it == visibleCells_.end()) return false;
+    const auto& cell = it->second;
+    if (!deleteButton_) {
+        deleteButton_ = Button::buttonWithType(ButtonType::Custom);
+        deleteButton_->setTitle(std::string(kDeleteButtonTitle), ControlState::Normal);
+        deleteButton_->setTitleColor(Color::white(), ControlState::Normal);
+        deleteButton_->setBackgroundColor(kDeleteButtonColor);
+        deleteButton_->layer()->setCornerRadius(kDeleteButtonCornerRadius);
+        deleteButton_->setAutoresizingMask(Autoresizing::FlexibleLeftMargin);
+        std::weak_ptr<View> weak = weak_from_this();
+        deleteButton_->addTarget(
+            std::weak_ptr<void>(),
+            [weak](Control&) {
+                if (auto table = std::static_pointer_cast<TableView>(weak.lock()))
+                    table->commitDeleteConfirmation();
+            },
+            ControlEvent::TouchUpInside);
+    }
+    const Size title = deleteButton_->titleLabel()->sizeThatFits(Size{1000, kDeleteButtonHeight});
+    const float width =
+        std::max(kDeleteButtonMinimumWidth, std::ceil(title.width) + 2 * kDeleteButtonTitlePadding);
+    // Over the row, as a view of the table (it stays over the cells and scrolls with them).
+    const Rect row = cell->frame();
+    deleteButton_->setFrame(
+        Rect(row.maxX() - kDeleteButtonRightMargin - width,
+             row.minY() + std::floor((row.size.height - kDeleteButtonHeight) / 2), width,
+             kDeleteButtonHeight));
+    addSubview(deleteButton_);
+    deleteConfirmationRow_ = indexPath;
+    return true;
+}
+
+void TableView::hideDeleteConfirmation() {
+    if (!deleteConfirmationRow_) return;
+    deleteConfirmationRow_.reset();
+    if (deleteButton_) deleteButton_->removeFromSuperview();
+}
+
+void TableView::commitDeleteConfirmation() {
+    if (!deleteConfirmationRow_) return;
+    const IndexPath row = *deleteConfirmationRow_;
+    hideDeleteConfirmation();
+    if (auto source = dataSource(); source && isValid(row))
+        source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, row);
 }
 
 // --- Test driver ---

@@ -14,6 +14,7 @@
 
 namespace platform::ui {
 
+class Button;
 class TableView;
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
@@ -59,6 +60,10 @@ class TableViewDataSource {
     virtual bool commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {
         return false;
     }
+    // Whether the data source commits edits at all, as the platform learns it from the data
+    // source answering commitEditingStyle: a data source that overrides it answers true here
+    // too. Only then does a sideways swipe over an editable row offer the delete button.
+    virtual bool commitsEditingStyle(TableView&) { return false; }
 };
 
 // The table's delegate; it is also the table's scroll-view delegate (the table's delegate() and
@@ -121,6 +126,15 @@ struct TableRowUpdate {
 // highlight, selects the row (the previous one is deselected) and tells the delegate
 // didSelectRowAtIndexPath; a drag or a cancelled touch only clears the highlight. A control in
 // a cell keeps its own touches. reloadData clears the selection.
+//
+// Swipe to delete: when the data source commits edits (commitsEditingStyle) and the row is
+// editable, a finger that starts on the row and moves sideways (more across than up or down)
+// scrolls nothing; once it has gone kDeleteSwipeDistance points sideways, straying at most half
+// that up or down, the row shows the red delete button ("Удалить") at its right edge, over the
+// cell's content (the button is a view of the table, over the cells). A tap on the button
+// hides it and commits the deletion (commitEditingStyle(Delete) for the row); a touch anywhere
+// else on the table, a drag of the table, a reload or a row update only hides it (that touch
+// selects nothing).
 //
 // Queries about cells (cellForRowAtIndexPath, visibleCells, indexPathsForVisibleRows,
 // indexPathForCell) lay the table out first when it waits for layout.
@@ -216,6 +230,19 @@ class TableView : public ScrollView {
                               TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
+    // --- Swipe to delete ---
+    static constexpr float kDeleteSwipeDistance = 30;
+    static constexpr const char* kDeleteButtonTitle = "Удалить";
+    // The row that shows its delete button, and the button (nullopt / nullptr: none shows).
+    const std::optional<IndexPath>& indexPathForDeleteConfirmation() const {
+        return deleteConfirmationRow_;
+    }
+    std::shared_ptr<Button> deleteConfirmationButton() const;
+    // Shows the delete button on a row in view (what a sideways swipe does); nothing when the
+    // data source does not edit the row. Answers whether it shows.
+    bool showDeleteConfirmation(const IndexPath& indexPath);
+    void hideDeleteConfirmation();
+
     // --- Test driver ---
     // A confirmed swipe-to-delete on the row: commitEditingStyle(Delete) when the row is
     // editable. Answers whether the data source took it.
@@ -230,6 +257,10 @@ class TableView : public ScrollView {
 
     std::string className() const override { return "UITableView"; }
     std::string description() const override;
+
+  protected:
+    // A drag of the table hides the delete button.
+    void willBeginDragging() override;
 
   private:
     struct Section {
@@ -265,6 +296,10 @@ class TableView : public ScrollView {
     std::optional<IndexPath> rowAt(Point point) const;
     void setHighlightedRow(const std::optional<IndexPath>& indexPath);
     void selectByTap(const IndexPath& indexPath);
+    bool canSwipeToDelete(const IndexPath& indexPath);
+    // A sideways finger on an editable row: shows the delete button once it went far enough.
+    void trackDeleteSwipe(Point location);
+    void commitDeleteConfirmation();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -296,6 +331,16 @@ class TableView : public ScrollView {
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> touchRow_;
     std::optional<TableRowUpdate> lastRowUpdate_;
+
+    // The touch that may swipe a row (its row and where it started, window coordinates), and
+    // whether it goes sideways.
+    std::optional<IndexPath> swipeRow_;
+    Point swipeStart_;
+    bool swiping_ = false;
+    // The touch that hid the delete button: it selects nothing.
+    bool dismissingTouch_ = false;
+    std::optional<IndexPath> deleteConfirmationRow_;
+    std::shared_ptr<Button> deleteButton_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

@@ -195,6 +195,17 @@ float ArticleView::threshold() const {
     return utils::isTabletIdiom() ? kTabletCommentsThreshold : kPhoneCommentsThreshold;
 }
 
+void ArticleView::takePlaceFrom(const ArticleView& other) {
+    lastContentOffset_ = other.lastContentOffset_;
+    if (!other.commentsHidden_ && commentsHidden_) {
+        commentsHidden_ = false;
+        setNeedsLayout();
+        layoutIfNeeded();
+        commentsDidMove(/*shown=*/true);
+    }
+    if (!disabledScrollingInteraction()) restoreScrollPosition();
+}
+
 void ArticleView::saveScrollPosition() {
     if (disabledScrollingInteraction()) return;
     auto scroll = webScrollView();
@@ -202,6 +213,10 @@ void ArticleView::saveScrollPosition() {
     const float contentHeight = scroll->contentSize().height;
     // Without a content height there is no place to keep: the last one stays.
     if (contentHeight <= 0) return;
+    // The text was laid out again at another width since this view placed it (the web view
+    // follows a new size of this view at once, as in a rotation under a modal screen): the
+    // offset belongs to the old lines, and the place saved before stands.
+    if (placedWidth_ >= 0 && utils::width(*webView_) != placedWidth_) return;
     lastContentOffset_ = scroll->contentOffset().y / contentHeight;
 }
 
@@ -214,6 +229,7 @@ void ArticleView::restoreScrollPosition() {
     const float last = contentHeight - utils::height(*webView_);
     if (y > last) y = last;
     scroll->setContentOffset(platform::graphics::Point{0, y});
+    placedWidth_ = utils::width(*webView_);
 }
 
 void ArticleView::updateCommentsPosition() {

@@ -98,6 +98,9 @@ class ArticleView : public platform::ui::View {
     bool pointInBottomPanel(platform::graphics::Point point) const;
 
     // ---- scrolling ----
+    // Takes the reader's place in the same article from the view of the page this one
+    // replaces: its saved place, and the comments in front (at once) when they were there.
+    void takePlaceFrom(const ArticleView& other);
     void saveScrollPosition();
     void restoreScrollPosition();
     // The article scrolled: the comments rise with the finger, and come to the front past the
@@ -132,6 +135,9 @@ class ArticleView : public platform::ui::View {
     bool commentsHidden_ = true;
     bool fixScroll_ = false;
     float lastContentOffset_ = 0;
+    // The web view's width when the place was last restored (-1: not yet): a width changed
+    // since then means the offset no longer matches the text.
+    float placedWidth_ = -1;
 };
 
 }  // namespace kalvani

@@ -83,6 +83,19 @@ bool isInside(const std::filesystem::path& path, const std::string& folder) {
 
 }  // namespace
 
+// Passes the composer's report on to the page that shows the article now: a reload of the
+// slider may build a new page while the composer is open over it.
+class ComposerRelay : public CommentViewControllerDelegate {
+  public:
+    void setPage(std::weak_ptr<ArticleViewController> page) { page_ = std::move(page); }
+    void commentViewControllerDidSendComment() override {
+        if (auto page = page_.lock()) page->commentViewControllerDidSendComment();
+    }
+
+  private:
+    std::weak_ptr<ArticleViewController> page_;
+};
+
 // ---- construction ------------------------------------------------------------------------------
 
 ArticleViewController::ArticleViewController(std::optional<std::string> nibName)
@@ -197,6 +210,7 @@ void ArticleViewController::viewWillAppear(bool animated) {
 void ArticleViewController::viewWillDisappear(bool animated) {
     CustomViewController::viewWillDisappear(animated);
     if (currentSharingView_) currentSharingView_->close();
+    closeFontPanel();
     if (!utils::isTabletIdiom()) {
         if (auto navigation = appNavigationController())
             navigation->setNavigationBarHidden(false, animated);
@@ -324,6 +338,20 @@ bool ArticleViewController::shouldBeginSliding(platform::graphics::Point point) 
     return !root->pointInBottomPanel(point);
 }
 
+void ArticleViewController::takeOverFromPage(SliderItemViewController& previous) {
+    auto* page = dynamic_cast<ArticleViewController*>(&previous);
+    if (!page || page == this) return;
+    if (page->composerRelay_) {
+        composerRelay_ = std::move(page->composerRelay_);
+        composerRelay_->setPage(self());
+    }
+    const auto thread = news_ ? news_->threadId() : std::nullopt;
+    const auto previousThread = page->news_ ? page->news_->threadId() : std::nullopt;
+    if (!thread || thread != previousThread) return;
+    auto previousView = std::dynamic_pointer_cast<ArticleView>(page->viewIfLoaded());
+    if (previousView) articleView()->takePlaceFrom(*previousView);
+}
+
 platform::ui::ViewControllerPtr ArticleViewController::sliderViewControllerControllerAtIndex(
     SliderViewController&, int) {
     return shared_from_this();
@@ -381,7 +409,7 @@ void ArticleViewController::comment() {
 }
 
 void ArticleViewController::share() {
-    if (!news_) return;
+    if (!postLoaded()) return;
     currentSharingView_ = communityScreens().makeSharingView(news_);
     if (currentSharingView_) currentSharingView_->show();
 }
@@ -391,9 +419,21 @@ void ArticleViewController::changeFont() {
     auto navigation = appNavigationController();
     if (!navigation) return;
     const auto step = Settings().fontSize();
-    ChangeFontView::showInView(navigation->view(),
-                               std::static_pointer_cast<ChangeFontViewDelegate>(self()),
-                               /*canEnlarge=*/step < kLargestFontStep, /*canReduce=*/step != 0);
+    closeFontPanel();
+    fontPanel_ = ChangeFontView::showInView(
+        navigation->view(), std::static_pointer_cast<ChangeFontViewDelegate>(self()),
+        /*canEnlarge=*/step < kLargestFontStep, /*canReduce=*/step != 0);
+}
+
+std::shared_ptr<ChangeFontView> ArticleViewController::fontPanel() const {
+    auto panel = fontPanel_.lock();
+    if (!panel || panel->isClosing() || !panel->superview()) return nullptr;
+    return panel;
+}
+
+void ArticleViewController::closeFontPanel() {
+    if (auto panel = fontPanel()) panel->close();
+    fontPanel_.reset();
 }
 
 bool ArticleViewController::changeFont(int delta) {
@@ -406,8 +446,12 @@ bool ArticleViewController::changeFont(int delta) {
     return next == 1 || next == 2;
 }
 
+bool ArticleViewController::postLoaded() const {
+    return news_ && news_->text() && news_->title();
+}
+
 void ArticleViewController::addToFavorite() {
-    if (!news_) return;
+    if (!postLoaded()) return;
     Analytics::trackEvent("SaveToFavorite", "Save");
     news_->setFavorite(true);
     showStatus(kSavedText);
@@ -445,8 +489,11 @@ void ArticleViewController::showComment(const std::string& text) {
     const std::int64_t threadId = news_ ? news_->threadId().value_or(0) : 0;
     platform::ui::ViewControllerPtr root = slider();
     if (!root) root = shared_from_this();
+    composerRelay_ = std::make_shared<ComposerRelay>();
+    composerRelay_->setPage(self());
     communityScreens().showCommentComposer(
-        root, std::static_pointer_cast<CommentViewControllerDelegate>(self()), threadId, text);
+        root, std::static_pointer_cast<CommentViewControllerDelegate>(composerRelay_), threadId,
+        text);
 }
 
 void ArticleViewController::openImagesController(const std::string& url) {

@@ -19,6 +19,7 @@
 
 namespace kalvani {
 
+class ComposerRelay;
 class News;
 
 // One article page: it asks its news item for the full text and has the article view render
@@ -34,7 +35,10 @@ class News;
 // single-article slider; any other link asks "Открыть в Safari?" before the system opens it.
 //
 // Made by fromNib() (the tablet subclass on a tablet) and given its item once by
-// updateWithNews(). Main thread only.
+// updateWithNews(). What the page opens goes with it: the sharing popup and the font panel close
+// when the page disappears; a page that a reload of the slider builds in its place takes over
+// the composer's report, and, for the same article, the reader's place and the comments in
+// front. Main thread only.
 class ArticleViewController : public CustomViewController,
                               public SliderItemViewController,
                               public SliderWithLoadingViewControllerDataSource,
@@ -76,6 +80,12 @@ class ArticleViewController : public CustomViewController,
     }
     const std::shared_ptr<CommentsPanel>& commentsController() const { return commentsController_; }
     const std::shared_ptr<SharingPopup>& currentSharingView() const { return currentSharingView_; }
+    // The font panel this page opened, while it shows.
+    std::shared_ptr<ChangeFontView> fontPanel() const;
+    // Whether the item holds its post (its text arrived, with its title): until then the star
+    // and sharing do nothing, since a favourite saved without its post is one the favourites
+    // list cannot show.
+    bool postLoaded() const;
     // The slider showing this page (nullptr while none does).
     std::shared_ptr<platform::ui::ViewController> slider() const;
 
@@ -158,6 +168,9 @@ class ArticleViewController : public CustomViewController,
     // No while the comments are in front or the point lies in the button bar.
     bool shouldBeginSliding(platform::graphics::Point point) override;
     bool isLoaded() override { return true; }
+    // The composer opened from the page in front goes on reporting here; for the same article
+    // the page opens at the reader's place, with the comments in front when they were.
+    void takeOverFromPage(SliderItemViewController& previous) override;
     std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const override {
         return sliderItemDelegate_.lock();
     }
@@ -186,12 +199,16 @@ class ArticleViewController : public CustomViewController,
     // The application's navigation controller (the one screens push onto).
     static std::shared_ptr<platform::ui::NavigationController> appNavigationController();
     void showStatus(const std::string& text);
+    void closeFontPanel();
 
     std::shared_ptr<News> news_;
     bool articleLoaded_ = false;
     std::shared_ptr<VideoPlayingResolver> playingResolver_;
     std::shared_ptr<CommentsPanel> commentsController_;
     std::shared_ptr<SharingPopup> currentSharingView_;
+    std::weak_ptr<ChangeFontView> fontPanel_;
+    // The composer's delegate: it passes the report on to the page in front.
+    std::shared_ptr<ComposerRelay> composerRelay_;
     std::shared_ptr<platform::ui::GestureRecognizer> doubleTap_;
     std::weak_ptr<SliderItemViewControllerDelegate> sliderItemDelegate_;
     std::weak_ptr<SliderWithLoadingViewControllerDataSourceDelegate> dataSourceDelegate_;

@@ -80,6 +80,10 @@ void ChangeFontView::show() {
 }
 
 void ChangeFontView::gestureRecognized() {
+    close();
+}
+
+void ChangeFontView::close() {
     if (closing_) return;
     closing_ = true;
     auto self = shared_from_this();

@@ -73,6 +73,10 @@ class ChangeFontView : public platform::ui::View, public platform::ui::GestureRe
     // Transparent; a tap and a pan recognizer close it.
     void awakeFromNib() override;
     void show();
+    // Fades the overlay out (0.3 s) and removes it, once.
+    void close();
+    bool isClosing() const { return closing_; }
+    // Either recognizer: close().
     void gestureRecognized();
     // Only touches outside the panel image close the overlay; those on the panel go to its
     // buttons.

@@ -28,6 +28,8 @@ class FavoriteNewsViewController : public NewsViewController {
 
     bool canEditRowAtIndexPath(platform::ui::TableView& tableView,
                                const platform::ui::IndexPath& indexPath) override;
+    // Rows are swiped away (the table then offers its delete button).
+    bool commitsEditingStyle(platform::ui::TableView&) override { return true; }
     // Removes the favourite of the row (its copy and its cloud entry) and that one row, which
     // slides up.
     bool commitEditingStyle(platform::ui::TableView& tableView,

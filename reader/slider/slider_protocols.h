@@ -28,6 +28,10 @@ class SliderItemViewController {
     // Whether a drag that starts at `point` (in the page's view) may slide the page.
     virtual bool shouldBeginSliding(platform::graphics::Point point) = 0;
     virtual bool isLoaded() = 0;
+    // A reload of the slider built this page in the place of `previous`, the page it showed at
+    // the same index until now (which has already disappeared): this page carries on what the
+    // reader had open there. Nothing by default.
+    virtual void takeOverFromPage(SliderItemViewController& /*previous*/) {}
     virtual std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const = 0;
     virtual void setSliderItemDelegate(
         std::weak_ptr<SliderItemViewControllerDelegate> delegate) = 0;

@@ -100,9 +100,14 @@ void SliderViewController::cleanup() {
 void SliderViewController::reloadData() {
     // A drag under way loses its loading view: it moves nothing more.
     dragging_ = false;
+    // The page shown until now stays alive until the page built in its place took over.
+    const ViewControllerPtr previous = currentController_;
     readControllersCount();
     loadingViewFromDataSourceAtIndex(currentControllerIndex_);
     changeCurrentControllerWithIndexChange(0);
+    auto* replaced = dynamic_cast<SliderItemViewController*>(previous.get());
+    if (auto* page = currentPage(); page && replaced && previous != currentController_)
+        page->takeOverFromPage(*replaced);
 }
 
 void SliderViewController::readControllersCount() {

@@ -60,7 +60,8 @@ class SliderViewController : public platform::ui::ViewController,
     const State& state() const { return state_; }
 
     // Reads the count again, covers the slider with a fresh loading view and builds the page at
-    // the current index (kept within the pages).
+    // the current index (kept within the pages). A new page built in place of the one shown is
+    // told to take over from it (takeOverFromPage).
     void reloadData();
 
     // ---- life cycle: the inherited steps, then the same call to the current page ----

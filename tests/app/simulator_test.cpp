@@ -28,6 +28,7 @@
 #include "platform/foundation/process_reset.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/services/cloud_key_value_store.h"
 #include "platform/services/network_status.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/sharing_kit.h"
@@ -223,6 +224,39 @@ TEST_F(SimulatorTest, TheLoginStaysOverARestartAndAnArticleIsSharedTwice) {
     EXPECT_EQ(outbox[0]["account"], "kalvani_reader");
     EXPECT_EQ(outbox[0]["url"], url);
     EXPECT_EQ(outbox[0]["title"], "Складной iPhone: первые фотографии прототипа (via @Kalvani_ru)");
+}
+
+// A favourite removed from the favourites list by a swipe over its row and a tap on the delete
+// button that the swipe shows; the cloud list forgets it, and a restart shows the same list.
+TEST_F(SimulatorTest, AFavouriteIsSwipedOutOfTheListAndStaysOutAfterARestart) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(runScriptFile(*simulator_, "favorite_swipe.txt"), 0) << err_.str() << out_.str();
+    const std::string text = out_.str();
+    const std::string first = "Презентация Apple сегодня в 21:00";
+    const std::string second = "Складной iPhone: первые фотографии прототипа";
+    const auto swiped = text.find("   [3] Удалить\n   [4] " + second);
+    ASSERT_NE(swiped, std::string::npos) << text;
+    EXPECT_NE(text.rfind("   [2] " + first, swiped), std::string::npos) << text;
+    const auto removed = text.find("   [1] table, rows 1–1 of 1\n   [2] " + second, swiped);
+    ASSERT_NE(removed, std::string::npos) << text;
+    EXPECT_EQ(text.find("Удалить", removed), std::string::npos) << text;
+
+    simulator_.reset();
+    reset();
+    out_.str("");
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    ASSERT_EQ(script("wait 2\ntap 9\n"), 0) << err_.str();
+    const std::string restarted = out_.str();
+    const auto list = restarted.rfind("phone · portrait · Избранное\n");
+    ASSERT_NE(list, std::string::npos) << restarted;
+    EXPECT_NE(restarted.find("   [1] table, rows 1–1 of 1\n   [2] " + second, list),
+              std::string::npos)
+        << restarted;
+    EXPECT_EQ(restarted.find(first, list), std::string::npos) << restarted;
+    platform::services::CloudKeyValueStore cloud((folder_ / "cloud").string());
+    cloud.synchronize();
+    EXPECT_EQ(cloud.arrayForKey("FAVORITES_KEY"), std::vector<std::int64_t>{318541});
 }
 
 // The article road on a phone: an article of the top news, the next one by a swipe, the

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/foundation/exception.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
@@ -49,6 +51,10 @@ class Source : public TableViewDataSource, public TableViewDelegate {
         if (it == headerTitles.end()) return std::nullopt;
         return it->second;
     }
+    bool canEditRowAtIndexPath(TableView&, const IndexPath& path) override {
+        return lockedRows.count(path.row) == 0;
+    }
+    bool commitsEditingStyle(TableView&) override { return editable; }
     bool commitEditingStyle(TableView&, TableViewCellEditingStyle style,
                             const IndexPath& path) override {
         if (!editable) return false;
@@ -85,6 +91,7 @@ class Source : public TableViewDataSource, public TableViewDelegate {
     std::map<int, std::string> headerTitles;
     std::map<int, float> footerHeights;
     bool editable = false;
+    std::set<int> lockedRows;
 
     Paths asked;
     Paths displayed;
@@ -478,6 +485,159 @@ TEST_F(TableViewTest, SwipeToDeleteDriver) {
     EXPECT_TRUE(table->simulateSwipeToDelete(row(1)));
     EXPECT_FALSE(table->simulateSwipeToDelete(row(100)));
     EXPECT_EQ(source->commits, (Paths{row(1)}));
+}
+
+// A finger that moves steadily from `start` by (dx, dy) and rests before it lifts.
+void slowDrag(TouchDriver& driver, Point start, float dx, float dy) {
+    std::vector<TouchDriver::PanStep> moves;
+    for (int i = 1; i <= 8; ++i) {
+        const float part = static_cast<float>(i) / 8;
+        moves.push_back({Point{start.x + dx * part, start.y + dy * part}, Point{}});
+    }
+    driver.pan(start, moves);
+}
+
+TEST_F(TableViewTest, ASidewaysSwipeOffersTheDeleteButtonWhoseTapDeletesTheRow) {
+    source->editable = true;
+    kalvani::testing::drain();
+    TouchDriver driver(window);
+    driver.swipe(Point{200, 150}, SwipeDirection::Left);
+    ASSERT_EQ(table->indexPathForDeleteConfirmation(), row(1));
+    auto button = table->deleteConfirmationButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->currentTitle(), "Удалить");
+    // At the row's right edge, inside it, over the cell's content.
+    const Rect frame = button->frame();
+    EXPECT_EQ(button->superview(), table);
+    EXPECT_EQ(table->subviews().back(), button);
+    EXPECT_GT(frame.minX(), 160);
+    EXPECT_LE(frame.maxX(), 320);
+    EXPECT_GE(frame.minY(), 100);
+    EXPECT_LE(frame.maxY(), 200);
+    EXPECT_EQ(window->hitTest(Point{frame.midX(), frame.midY()}), button);
+    // The swipe scrolled nothing and selected nothing.
+    EXPECT_EQ(table->contentOffset(), (Point{0, 0}));
+    EXPECT_TRUE(source->selected.empty());
+    EXPECT_TRUE(source->commits.empty());
+
+    driver.tap(*button);
+    EXPECT_EQ(source->commits, (Paths{row(1)}));
+    EXPECT_EQ(table->indexPathForDeleteConfirmation(), std::nullopt);
+    EXPECT_EQ(button->superview(), nullptr);
+    EXPECT_TRUE(source->selected.empty());
+}
+
+TEST_F(TableViewTest, WhatOffersTheDeleteButton) {
+    struct Case {
+        const char* name;
+        bool editable;
+        std::function<void(TouchDriver&)> gesture;
+        std::optional<IndexPath> shown;
+    };
+    const std::vector<Case> cases = {
+        {"a left swipe", true,
+         [](TouchDriver& d) {
+             d.swipe(Point{200, 250}, SwipeDirection::Left);
+         },
+         row(2)},
+        {"a right swipe", true,
+         [](TouchDriver& d) {
+             d.swipe(Point{100, 250}, SwipeDirection::Right);
+         },
+         row(2)},
+        {"a slow sideways drag", true,
+         [](TouchDriver& d) {
+             slowDrag(d, {250, 50}, -120, 10);
+         },
+         row(0)},
+        {"a data source that does not edit", false,
+         [](TouchDriver& d) {
+             d.swipe(Point{200, 250}, SwipeDirection::Left);
+         },
+         std::nullopt},
+        {"a row that may not be edited", true,
+         [](TouchDriver& d) {
+             d.swipe(Point{200, 350}, SwipeDirection::Left);
+         },
+         std::nullopt},
+        {"too short a move", true,
+         [](TouchDriver& d) {
+             slowDrag(d, {200, 250}, -20, 0);
+         },
+         std::nullopt},
+        {"a move that goes up as much", true,
+         [](TouchDriver& d) {
+             slowDrag(d, {200, 250}, -60, -60);
+         },
+         std::nullopt},
+        {"a tap", true,
+         [](TouchDriver& d) {
+             d.tap(Point{200, 250});
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->editable = c.editable;
+        source->lockedRows = {3};
+        table->reloadData();
+        kalvani::testing::drain();
+        TouchDriver driver(window);
+        c.gesture(driver);
+        EXPECT_EQ(table->indexPathForDeleteConfirmation(), c.shown);
+        EXPECT_EQ(table->deleteConfirmationButton() != nullptr, c.shown.has_value());
+        table->hideDeleteConfirmation();
+    }
+    EXPECT_TRUE(source->commits.empty());
+}
+
+TEST_F(TableViewTest, TheDeleteButtonGoesAwayWithoutDeleting) {
+    struct Case {
+        const char* name;
+        std::function<void(TouchDriver&)> action;
+    };
+    const std::vector<Case> cases = {
+        {"a tap on another row",
+         [](TouchDriver& d) {
+             d.tap(Point{100, 350});
+         }},
+        {
+            "a tap on the same row beside the button",
+            [](TouchDriver& d) {
+                d.tap(Point{40, 150});
+            },
+        },
+        {"a drag of the table",
+         [](TouchDriver& d) {
+             d.pan(Point{100, 400}, {{{100, 300}, {}}});
+         }},
+        {"a scroll",
+         [this](TouchDriver&) {
+             table->simulateDrag(Point{0, 50});
+         }},
+        {"a reload", [this](TouchDriver&) { table->reloadData(); }},
+    };
+    source->editable = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->setContentOffset(Point{0, 0});
+        kalvani::testing::drain();
+        TouchDriver driver(window);
+        driver.swipe(Point{200, 150}, SwipeDirection::Left);
+        auto button = table->deleteConfirmationButton();
+        ASSERT_TRUE(button);
+        source->selected.clear();
+        c.action(driver);
+        kalvani::testing::drain();
+        EXPECT_EQ(table->indexPathForDeleteConfirmation(), std::nullopt);
+        EXPECT_EQ(button->superview(), nullptr);
+        EXPECT_TRUE(source->selected.empty());
+    }
+    EXPECT_TRUE(source->commits.empty());
+    // The next tap selects again.
+    TouchDriver driver(window);
+    driver.tap(Point{100, 50});
+    EXPECT_EQ(source->selected, (Paths{row(0)}));
 }
 
 TEST_F(TableViewTest, ANullCellIsAClearError) {

@@ -26,6 +26,8 @@ struct CommunityCalls {
     int cancels = 0;
     int reports = 0;
     std::vector<std::pair<std::int64_t, std::string>> composers;
+    // The delegate each composer was opened with (what it tells when its comment was sent).
+    std::vector<std::weak_ptr<CommentViewControllerDelegate>> composerDelegates;
     int sharesShown = 0;
     int sharesClosed = 0;
 };
@@ -104,9 +106,10 @@ class ArticleFixture : public ScreenFixture {
             return panel;
         };
         fakes.showCommentComposer = [calls](platform::ui::ViewControllerPtr,
-                                            std::weak_ptr<CommentViewControllerDelegate>,
+                                            std::weak_ptr<CommentViewControllerDelegate> delegate,
                                             std::int64_t threadId, std::string text) {
             calls->composers.emplace_back(threadId, std::move(text));
+            calls->composerDelegates.push_back(std::move(delegate));
         };
         fakes.makeSharingView = [calls](std::shared_ptr<News>) {
             return std::make_shared<RecordingSharingPopup>(calls);
@@ -146,6 +149,37 @@ class ArticleFixture : public ScreenFixture {
         return slider
                    ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
                    : nullptr;
+    }
+
+    // The number the screen gives the element whose text follows "[N] " (the first such
+    // element), or 0.
+    int elementNumber(const std::string& text) {
+        const std::string shown = screenText();
+        const auto at = shown.find("] " + text);
+        if (at == std::string::npos) return 0;
+        const auto open = shown.rfind('[', at);
+        return std::stoi(shown.substr(open + 1, at - open - 1));
+    }
+
+    // Opens the article of the top-news row whose title starts with `title`, by a tap on the
+    // row, and waits until its page is in.
+    std::shared_ptr<ArticleViewController> openFromTopNews(const std::string& title) {
+        wait(2);
+        const int row = elementNumber(title);
+        if (row == 0 || !tapElement(row)) return nullptr;
+        waitIdle();
+        wait(1);
+        return currentPage();
+    }
+
+    // An update that finishes while the application is in front, as after a return to it five
+    // minutes later.
+    void updateOnReturn() {
+        wait(301);
+        enterBackground();
+        becomeActive();
+        waitIdle();
+        wait(1);
     }
 
     int events(const std::string& category, const std::string& action) const {

@@ -1,7 +1,9 @@
 #include "reader/article/article_view_controller.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +477,233 @@ TEST_F(ArticleViewControllerTest, ThePlaceInTheArticleSurvivesARotation) {
     EXPECT_EQ(after->bounds().size.width, 480);
     EXPECT_NEAR(after->contentOffset().y / after->contentSize().height, fraction, 1e-3);
     EXPECT_FALSE(page->articleView()->disabledScrollingInteraction());
+}
+
+// ---- what a page opens goes with it ----------------------------------------------------------
+
+// The font panels over the application's navigation controller that still show.
+int fontPanelsShown(const platform::ui::View& over) {
+    int count = 0;
+    for (const auto& view : over.subviews())
+        if (auto panel = std::dynamic_pointer_cast<ChangeFontView>(view);
+            panel && panel->alpha() > 0.01f)
+            ++count;
+    return count;
+}
+
+TEST_F(ArticleViewControllerTest, APushLeavesNoFontPanelOverTheNewArticle) {
+    launch();
+    auto page = openThread(kStoredThread);
+    touch().tap(*page->articleView()->bottomPanel()->fontButton());
+    waitIdle();
+    auto navigation = appDelegate()->navigationController();
+    ASSERT_EQ(fontPanelsShown(*navigation->view()), 1);
+
+    receivePush({{"id", kNoPrefixThread}});
+    wait(0.2);
+    waitIdle();
+    wait(1);
+    auto opened = currentPage();
+    ASSERT_TRUE(opened && opened->news());
+    EXPECT_EQ(opened->news()->threadId(), kNoPrefixThread);
+    EXPECT_EQ(fontPanelsShown(*appDelegate()->navigationController()->view()), 0);
+    EXPECT_EQ(elementNumber("Увеличить шрифт"), 0) << screenText();
+
+    // The new page's own panel changes the size.
+    Settings().setFontSize(1);
+    touch().tap(*opened->articleView()->bottomPanel()->fontButton());
+    waitIdle();
+    auto panel = opened->fontPanel();
+    ASSERT_TRUE(panel);
+    touch().tap(*panel->enlargeButton());
+    waitIdle();
+    EXPECT_EQ(Settings().fontSize(), 2);
+}
+
+TEST_F(ArticleViewControllerTest, AnUpdateLeavesNoDeadPanelAndTheComposerReportsToTheNewPage) {
+    launch();
+    auto page = openFromTopNews("Складной iPhone");
+    ASSERT_TRUE(page);
+    // The composer, from the bar's comment button, then the font panel.
+    auto item = currentSlider()->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item && item->customView());
+    touch().tap(*item->customView());
+    waitIdle();
+    ASSERT_EQ(community->composerDelegates.size(), 1u);
+    touch().tap(*page->articleView()->bottomPanel()->fontButton());
+    waitIdle();
+    ASSERT_EQ(fontPanelsShown(*appDelegate()->navigationController()->view()), 1);
+
+    updateOnReturn();
+    auto rebuilt = currentPage();
+    ASSERT_TRUE(rebuilt);
+    ASSERT_NE(rebuilt, page);  // the update built the page anew
+    page.reset();
+    EXPECT_EQ(fontPanelsShown(*appDelegate()->navigationController()->view()), 0);
+    EXPECT_EQ(elementNumber("Увеличить шрифт"), 0) << screenText();
+
+    // The comment is sent: the page in front confirms it.
+    auto composer = community->composerDelegates[0].lock();
+    ASSERT_TRUE(composer);
+    auto& overlay = *platform::ui::StatusOverlay::currentOverlay();
+    const auto before = overlay.shownTexts().size();
+    composer->commentViewControllerDidSendComment();
+    wait(0.4);
+    ASSERT_EQ(overlay.shownTexts().size(), before + 1);
+    EXPECT_EQ(overlay.shownTexts().back(), "Отправлено!");
+}
+
+TEST_F(ArticleViewControllerTest, AnUpdateKeepsTheReadersPlaceAndTheCommentsInFront) {
+    launch();
+    auto page = openFromTopNews("Складной iPhone");
+    ASSERT_TRUE(page);
+    auto scroll = page->articleView()->webView()->scrollView();
+    scroll->simulateDrag({0, 300});  // "scroll 5 300"
+    waitIdle();
+    const float offset = scroll->contentOffset().y;
+    ASSERT_NEAR(offset, 300, 0.5);
+    const float height = scroll->contentSize().height;
+
+    updateOnReturn();
+    auto rebuilt = currentPage();
+    ASSERT_TRUE(rebuilt);
+    ASSERT_NE(rebuilt, page);
+    ASSERT_EQ(rebuilt->news()->threadId(), kStoredThread);
+    auto after = rebuilt->articleView()->webView()->scrollView();
+    EXPECT_EQ(after->contentSize().height, height);
+    EXPECT_NEAR(after->contentOffset().y, offset, 0.5);
+
+    // Over-scrolled past its end the article gives way to the comments; they stay in front.
+    after->simulateDrag({0, 2000});
+    wait(1.1);
+    ASSERT_FALSE(rebuilt->articleView()->commentsHidden());
+    community->prepared.clear();
+    updateOnReturn();
+    auto again = currentPage();
+    ASSERT_TRUE(again);
+    ASSERT_NE(again, rebuilt);
+    EXPECT_FALSE(again->articleView()->commentsHidden());
+    // Each page built anew loads its comments again.
+    ASSERT_FALSE(community->prepared.empty());
+    for (const auto thread : community->prepared) EXPECT_EQ(thread, kStoredThread);
+    EXPECT_TRUE(again->articleView()->bottomPanel()->fontButton()->isHidden());
+    EXPECT_FALSE(again->shouldBeginSliding({100, 100}));
+}
+
+// A modal screen that turns with the device, as the login does.
+class TurningScreen : public platform::ui::ViewController {
+  public:
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) override {
+        return true;
+    }
+};
+
+// Turned under a modal screen, the article is laid out at the new width while it is hidden;
+// its place must not be read from the offset of the old lines.
+TEST_F(ArticleViewControllerTest, ThePlaceSurvivesARotationUnderAModalScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"the gallery", [this] { ASSERT_TRUE(tapElement(elementNumber("[image "))); },
+         [this] { ASSERT_TRUE(tapElement(elementNumber("Назад"))); }},
+        {"a screen presented over the slider",
+         [this] {
+             currentSlider()->presentModalViewController(std::make_shared<TurningScreen>(), false);
+         },
+         [this] { currentSlider()->dismissModalViewControllerAnimated(false); }},
+    };
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = openThread(kStoredThread);
+        auto scroll = page->articleView()->webView()->scrollView();
+        scroll->simulateDrag({0, 300});
+        waitIdle();
+        ASSERT_NEAR(scroll->contentOffset().y, 300, 0.5);
+        const float fraction = page->articleView()->lastContentOffset();
+
+        c.open();
+        waitIdle();
+        wait(1);
+        ASSERT_TRUE(currentSlider()->modalViewController() ||
+                    appDelegate()->navigationController()->modalViewController());
+        platform::ui::rotateDevice(window(), platform::ui::InterfaceOrientation::LandscapeRight);
+        waitIdle();
+        wait(1);
+        c.close();
+        waitIdle();
+        wait(1);
+        EXPECT_EQ(scroll->bounds().size.width, 480);
+        EXPECT_NEAR(scroll->contentOffset().y / scroll->contentSize().height, fraction, 1e-3);
+
+        platform::ui::rotateDevice(window(), platform::ui::InterfaceOrientation::Portrait);
+        waitIdle();
+        wait(1);
+        EXPECT_NEAR(scroll->contentOffset().y, 300, 0.5);
+        appDelegate()->navigationController()->popViewControllerAnimated(false);
+        waitIdle();
+    }
+}
+
+// A favourite saved before the article's post arrived would be one the favourites list cannot
+// show: the star and sharing wait for the post.
+TEST_F(ArticleViewControllerTest, TheStarAndSharingWaitForTheArticlesPost) {
+    std::filesystem::create_directories(container_.path() + "/cloud");
+    launch();
+    const auto tapStarAndShare = [this](ArticleViewController& page) {
+        touch().tap(*page.articleView()->bottomPanel()->favoriteButton());
+        touch().tap(*page.articleView()->bottomPanel()->shareButton());
+        waitIdle();
+    };
+    const auto cloudList = [this] {
+        platform::services::CloudKeyValueStore cloud(container_.path() + "/cloud");
+        cloud.synchronize();
+        return cloud.arrayForKey("FAVORITES_KEY").value_or(std::vector<std::int64_t>{});
+    };
+    auto& overlay = *platform::ui::StatusOverlay::currentOverlay();
+
+    // A thread the site does not have: its post never comes.
+    auto missing = openThread(999999);
+    ASSERT_TRUE(missing);
+    tapStarAndShare(*missing);
+    EXPECT_TRUE(overlay.shownTexts().empty());
+    EXPECT_FALSE(missing->news()->favorite());
+    EXPECT_FALSE(LocalModel::shared()->favoritePostByThreadId(999999));
+    EXPECT_TRUE(cloudList().empty());
+    EXPECT_EQ(community->sharesShown, 0);
+    EXPECT_EQ(events("SaveToFavorite", "Save"), 0);
+    appDelegate()->navigationController()->popViewControllerAnimated(false);
+    waitIdle();
+
+    // A thread whose post is still on its way: nothing yet; once it is in, the star saves a
+    // favourite that the favourites list shows.
+    constexpr std::int64_t kOldThread = 317311;  // not stored at launch
+    site_.setFault("/forum/app/get_news.php",
+                   demo::Fault().withDelay(std::chrono::seconds(10)).onlyTimes(1));
+    ArticleViewController::pushArticleController("showthread?t=" + std::to_string(kOldThread),
+                                                 appDelegate()->navigationController());
+    testing::drain();
+    auto loading = currentPage();
+    ASSERT_TRUE(loading);
+    ASSERT_FALSE(loading->news()->text());
+    tapStarAndShare(*loading);  // waits until the post is in
+    EXPECT_TRUE(overlay.shownTexts().empty());
+    EXPECT_FALSE(LocalModel::shared()->favoritePostByThreadId(kOldThread));
+    EXPECT_EQ(community->sharesShown, 0);
+    ASSERT_TRUE(loading->news()->text());
+
+    tapStarAndShare(*loading);
+    EXPECT_EQ(overlay.shownTexts().back(), "Сохранено!");
+    EXPECT_TRUE(loading->news()->favorite());
+    EXPECT_EQ(community->sharesShown, 1);
+    EXPECT_EQ(cloudList(), std::vector<std::int64_t>{kOldThread});
+    bool listed = false;
+    for (const auto& post : LocalModel::shared()->favoritePosts())
+        listed = listed || post->threadId() == kOldThread;
+    EXPECT_TRUE(listed);
 }
 
 }  // namespace

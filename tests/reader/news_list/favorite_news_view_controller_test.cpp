@@ -1,5 +1,7 @@
 #include "reader/news_list/favorite_news_view_controller.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -7,10 +9,12 @@
 #include "core/local_model.h"
 #include "core/news.h"
 #include "platform/services/analytics_tracker.h"
+#include "platform/services/cloud_key_value_store.h"
 #include "platform/services/network_status.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 
@@ -22,8 +26,28 @@ using platform::ui::IndexPath;
 class FavoriteNewsViewControllerTest : public testing::ScreenFixture {
   protected:
     void SetUp() override {
+        appOptions().cloudFolder = cloudFolder();
+        std::filesystem::create_directories(cloudFolder());
         ScreenFixture::SetUp();
+    }
+    void didStartApp() override {
+        ScreenFixture::didStartApp();
         platform::services::AnalyticsTracker::install(tracker_);
+    }
+    std::string cloudFolder() const { return container_.path() + "/cloud"; }
+    // The thread ids of the cloud's favourites list.
+    std::vector<std::int64_t> cloudFavourites() {
+        platform::services::CloudKeyValueStore cloud(cloudFolder());
+        cloud.synchronize();
+        return cloud.arrayForKey("FAVORITES_KEY").value_or(std::vector<std::int64_t>{});
+    }
+    // The number the screen gives the element whose line reads `text`, or 0.
+    int elementNumber(const std::string& text) {
+        const std::string screen = screenText();
+        const auto at = screen.find("] " + text + "\n");
+        if (at == std::string::npos) return 0;
+        const auto open = screen.rfind('[', at);
+        return std::stoi(screen.substr(open + 1, at - open - 1));
     }
     std::shared_ptr<CustomTabBarController> tabs() {
         return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
@@ -80,6 +104,8 @@ TEST_F(FavoriteNewsViewControllerTest, ShowsTheFavouritesEachTimeItAppears) {
     EXPECT_EQ(shown, (std::set<std::int64_t>{*first, *second}));
 }
 
+// As a person does it: a swipe over the row shows its delete button, a tap on the button
+// removes the favourite from the list, the store and the cloud, also after a restart.
 TEST_F(FavoriteNewsViewControllerTest, SwipingARowAwayRemovesThatFavouriteOnly) {
     launch();
     addFavorite(0);
@@ -88,11 +114,24 @@ TEST_F(FavoriteNewsViewControllerTest, SwipingARowAwayRemovesThatFavouriteOnly) 
     ASSERT_EQ(screen->news().size(), 2u);
     const auto removed = screen->news()[0]->threadId();
     const auto keptRow = screen->news()[1];
+    ASSERT_EQ(cloudFavourites().size(), 2u);
 
-    ASSERT_TRUE(screen->tableView()->simulateSwipeToDelete(IndexPath{0, 0}));
+    // The first row is element 2 (the table is 1): "swipe left 2".
+    const auto shown = this->screen();
+    const auto* row = shown.element(2);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(elementNumber("Удалить"), 0);
+    touch().swipe(row->point, platform::ui::SwipeDirection::Left);
     waitIdle();
+    ASSERT_EQ(screen->news().size(), 2u);  // nothing removed yet
+    const int button = elementNumber("Удалить");
+    ASSERT_GT(button, 0) << screenText();
+    ASSERT_TRUE(tapElement(button));
+    waitIdle();
+
     ASSERT_EQ(screen->news().size(), 1u);
     EXPECT_EQ(screen->news()[0], keptRow);
+    EXPECT_EQ(elementNumber("Удалить"), 0);
     const auto& update = screen->tableView()->lastRowUpdate();
     ASSERT_TRUE(update);
     EXPECT_EQ(update->kind, platform::ui::TableRowUpdate::Kind::Delete);
@@ -106,11 +145,42 @@ TEST_F(FavoriteNewsViewControllerTest, SwipingARowAwayRemovesThatFavouriteOnly) 
     EXPECT_FALSE(model->favoritePostByThreadId(*removed));
     EXPECT_TRUE(model->postByThreadId(*removed));
     EXPECT_TRUE(model->favoritePostByThreadId(*kept));
+    EXPECT_EQ(cloudFavourites(), std::vector<std::int64_t>{*kept});
     // Shown again, the list reads the store: the same one row.
     touch().tap(*tabs()->customTabBar()->buttonMain);
     waitIdle();
     screen = openTab();
     EXPECT_EQ(screen->news().size(), 1u);
+
+    // A restart with its update reconciles with the cloud: the favourite stays removed.
+    relaunch();
+    wait(2);
+    screen = openTab();
+    ASSERT_EQ(screen->news().size(), 1u);
+    EXPECT_EQ(screen->news()[0]->threadId(), kept);
+    EXPECT_EQ(cloudFavourites(), std::vector<std::int64_t>{*kept});
+}
+
+// A swipe that is not one, or a touch beside the button, removes nothing.
+TEST_F(FavoriteNewsViewControllerTest, ADeleteButtonTouchedBesideRemovesNothing) {
+    launch();
+    addFavorite(0);
+    addFavorite(1);
+    auto screen = openTab();
+    ASSERT_EQ(screen->news().size(), 2u);
+    const auto shown = this->screen();
+    const auto* row = shown.element(2);
+    ASSERT_TRUE(row);
+    touch().swipe(row->point, platform::ui::SwipeDirection::Left);
+    waitIdle();
+    ASSERT_GT(elementNumber("Удалить"), 0);
+    // A tap on the other row hides the button and opens nothing.
+    touch().tap(*screen->tableView()->cellForRowAtIndexPath(IndexPath{0, 1}));
+    waitIdle();
+    EXPECT_EQ(elementNumber("Удалить"), 0);
+    EXPECT_EQ(appDelegate()->navigationController()->viewControllers().size(), 1u);
+    EXPECT_EQ(screen->news().size(), 2u);
+    EXPECT_EQ(cloudFavourites().size(), 2u);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ class FakePage : public platform::ui::ViewController, public SliderItemViewContr
     }
     bool shouldBeginSliding(platform::graphics::Point) override { return !refuseSliding; }
     bool isLoaded() override { return loaded_; }
+    void takeOverFromPage(SliderItemViewController& previous) override {
+        tookOverFrom = dynamic_cast<FakePage*>(&previous);
+        calls.push_back("takeOver");
+    }
+    // The page this one took over from, or nullptr.
+    FakePage* tookOverFrom = nullptr;
     std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const override {
         return delegate_.lock();
     }

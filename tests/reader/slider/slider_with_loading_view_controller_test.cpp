@@ -1,5 +1,7 @@
 #include "reader/slider/slider_with_loading_view_controller.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/touch_driver.h"
@@ -88,6 +90,29 @@ TEST_F(SliderWithLoadingViewControllerTest, AReloadOfTheListReloadsThePageShown)
     EXPECT_EQ(slider->currentControllerIndex(), 0);
     EXPECT_NE(slider->currentController(), shown);
     EXPECT_EQ(source->loadNextPageCalls, 0);
+}
+
+// The page built in place of the one shown takes over from it once the old one has gone;
+// a move to another page is no take-over.
+TEST_F(SliderWithLoadingViewControllerTest, ThePageRebuiltByAReloadTakesOverFromTheOldOne) {
+    open(3, 1, /*nextAvailable=*/false);
+    auto shown = std::dynamic_pointer_cast<FakePage>(slider->currentController());
+    ASSERT_TRUE(shown);
+    slider->sliderWithLoadingViewControllerDataSourceDidLoadNextPage();
+    settle();
+    auto rebuilt = std::dynamic_pointer_cast<FakePage>(slider->currentController());
+    ASSERT_TRUE(rebuilt);
+    ASSERT_NE(rebuilt, shown);
+    EXPECT_EQ(rebuilt->tookOverFrom, shown.get());
+    EXPECT_EQ(shown->calls.back(), "didDisappear");
+    EXPECT_EQ(std::count(rebuilt->calls.begin(), rebuilt->calls.end(), "takeOver"), 1);
+
+    dragLeft();
+    settle();
+    auto next = std::dynamic_pointer_cast<FakePage>(slider->currentController());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->index(), 2);
+    EXPECT_EQ(next->tookOverFrom, nullptr);
 }
 
 TEST_F(SliderWithLoadingViewControllerTest, TheSliderIsItsDataSourcesDelegateWhileItLives) {
