@@ -216,8 +216,13 @@ struct TextStyle {
 struct Length {
     double value = 0;
     bool percent = false;
+    // "auto" (margins only): 0 until the layout shares out the room left beside a box.
+    bool isAuto = false;
 
-    double resolve(double base) const { return percent ? value * base / 100.0 : value; }
+    double resolve(double base) const {
+        if (isAuto) return 0;
+        return percent ? value * base / 100.0 : value;
+    }
 };
 
 struct BoxEdges {
@@ -250,10 +255,10 @@ std::optional<double> fontSizeValue(std::string_view value, double parentSize, d
 }
 
 // A length of a box property: px, pt, em, rem, a bare number, a percentage of the containing
-// block's width; "auto" (for margins) is 0.
+// block's width, or "auto" (which the layout settles; as a margin it centres a narrower box).
 std::optional<Length> boxLength(std::string_view value, double fontSize, double rootSize) {
     const std::string v = lower(trim(value));
-    if (v == "auto") return Length{};
+    if (v == "auto") return Length{0, false, true};
     if (!v.empty() && v.back() == '%') {
         const auto number = parseCssLength(std::string_view(v).substr(0, v.size() - 1), 0);
         if (!number) return std::nullopt;
@@ -849,6 +854,17 @@ class Layouter {
         }
     }
 
+    // The left margin of a box `boxWidth` wide (margins excluded) once its auto margins have
+    // the room left beside it, as in CSS: both auto centre the box, a left one alone pushes it
+    // to the right. A box as wide as its containing block, or wider, keeps its margins.
+    static double leftMargin(const BoxEdges& margin, double containingWidth, double boxWidth) {
+        const double left = margin.left.resolve(containingWidth);
+        const double room =
+            containingWidth - left - margin.right.resolve(containingWidth) - boxWidth;
+        if (!margin.left.isAuto || !(room > 0)) return left;
+        return margin.right.isAuto ? left + room / 2 : left + room;
+    }
+
     void block(Node& node, double x, double containingWidth) {
         const double marginLeft = node.margin.left.resolve(containingWidth);
         const double marginRight = node.margin.right.resolve(containingWidth);
@@ -861,7 +877,10 @@ class Layouter {
         if (node.maxWidth)
             contentWidth = std::min(contentWidth, node.maxWidth->resolve(containingWidth));
         contentWidth = std::max(0.0, contentWidth);
-        const double contentX = x + marginLeft + paddingLeft;
+        const double contentX =
+            x +
+            leftMargin(node.margin, containingWidth, paddingLeft + contentWidth + paddingRight) +
+            paddingLeft;
 
         pending_.add(node.margin.top.resolve(containingWidth));
         if (paddingTop > 0) {
@@ -991,7 +1010,9 @@ class Layouter {
         const double width = node.fixedHeight ? available : node.image.resolve(available).width;
         const double top = node.fixedHeight ? y_ : y_ + node.padding.top.resolve(containingWidth);
         const double boxHeight = node.fixedHeight ? height : node.image.resolve(available).height;
-        piece.frame = graphics::Rect(static_cast<float>(x + marginLeft), static_cast<float>(top),
+        const double left =
+            node.fixedHeight ? marginLeft : leftMargin(node.margin, containingWidth, width);
+        piece.frame = graphics::Rect(static_cast<float>(x + left), static_cast<float>(top),
                                      static_cast<float>(width), static_cast<float>(boxHeight));
         piece.source = node.source;
         piece.embedded = node.image.frame;

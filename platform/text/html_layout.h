@@ -33,8 +33,9 @@ struct HtmlLayoutOptions {
 //   max-width, and width and height of images and embedded frames. <center> centres its lines.
 // - Blocks (display block, list-item, table parts, inline-block, flex) stack from the top
 //   inside their parent's padding, each as wide as its parent's content less its margins and
-//   no wider than its max-width; tables stack their cells too, and floats and positioning are
-//   ignored. Vertical margins collapse as in CSS: adjoining sibling margins, and a parent's
+//   no wider than its max-width; a narrower block, and a block image, is placed by its auto
+//   side margins as in CSS (both auto centre it, a left one alone puts it right); tables stack
+//   their cells too, and floats and positioning are ignored. Vertical margins collapse as in CSS: adjoining sibling margins, and a parent's
 //   with its first or last child's where no padding separates them. Blocks have no borders;
 //   <hr> is a 2-point box with margins.
 // - Inline content between blocks forms paragraphs laid out by layoutInlineRuns: text wrapped
