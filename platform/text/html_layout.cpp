@@ -36,11 +36,13 @@ std::vector<std::string_view> splitOnSpaces(std::string_view s) {
 
 // ---- Style sheets ----
 
-// A compound selector: a tag (or any), an id and classes.
+// A compound selector: a tag (or any), an id, classes and the link pseudo-class.
 struct Selector {
     std::string tag;  // lower case; empty for any element
     std::string id;
     std::vector<std::string> classes;
+    // ":link" (or ":any-link"): a link with an address. No link counts as visited.
+    bool link = false;
     int specificity = 0;
 };
 
@@ -54,7 +56,7 @@ bool isNameChar(char c) {
            c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// "tag", "*", ".class", "#id" and their combinations; nothing for any other selector.
+// "tag", "*", ".class", "#id", ":link" and their combinations; nothing for any other selector.
 std::optional<Selector> parseSelector(std::string_view text) {
     text = trim(text);
     if (text.empty()) return std::nullopt;
@@ -69,6 +71,16 @@ std::optional<Selector> parseSelector(std::string_view text) {
     }
     while (pos < text.size()) {
         const char kind = text[pos];
+        if (kind == ':') {
+            const size_t start = ++pos;
+            while (pos < text.size() && isNameChar(text[pos])) ++pos;
+            const std::string name = lower(text.substr(start, pos - start));
+            if (name != "link" && name != "any-link" && name != "-webkit-any-link")
+                return std::nullopt;
+            selector.link = true;
+            selector.specificity += 100;
+            continue;
+        }
         if (kind != '.' && kind != '#') return std::nullopt;
         const size_t start = ++pos;
         while (pos < text.size() && isNameChar(text[pos])) ++pos;
@@ -177,7 +189,8 @@ constexpr std::string_view kDefaultStyleSheet =
     "small, sub, sup { font-size: smaller }"
     "big { font-size: larger }"
     "hr { margin: 0.5em 0 }"
-    "center { text-align: center }";
+    "center { text-align: center }"
+    "a:link { color: #0000ee; text-decoration: underline }";
 
 const std::vector<Rule>& defaultRules() {
     static const std::vector<Rule> rules = [] {
@@ -210,6 +223,9 @@ struct TextStyle {
     WhiteSpace whiteSpace = WhiteSpace::Normal;
     TextAlign textAlign = TextAlign::Left;
     Rgba color;
+    // Drawn with a line below: set by the element or by one around it (a decoration reaches
+    // the text inside and cannot be taken off there, as in CSS).
+    bool underline = false;
     std::optional<std::string> link;  // the enclosing <a href>, as written
 };
 
@@ -439,8 +455,10 @@ class Builder {
         std::vector<std::string_view> classes;
         const std::optional<std::string> classAttribute = element.attribute("class");
         if (classAttribute) classes = splitOnSpaces(*classAttribute);
+        const bool isLink = (tag == "a" || tag == "area") && element.attribute("href");
         const auto matches = [&](const Selector& s) {
             if (!s.tag.empty() && s.tag != tag) return false;
+            if (s.link && !isLink) return false;
             if (!s.id.empty() && (!id || *id != s.id)) return false;
             for (const std::string& c : s.classes)
                 if (std::find(classes.begin(), classes.end(), c) == classes.end()) return false;
@@ -475,10 +493,16 @@ class Builder {
                     style.fontSize = *size;
         if (isRoot) rootFontSize_ = style.fontSize;
         const double em = style.fontSize;
+        bool underline = false;
         for (const CssDeclaration& d : declarations) {
             const std::string& name = d.name;
             const std::string value = lower(d.value);
-            if (name == "display") {
+            if (name == "text-decoration" || name == "text-decoration-line") {
+                if (value.find("underline") != std::string::npos)
+                    underline = true;
+                else if (trim(value) == "none")
+                    underline = false;
+            } else if (name == "display") {
                 if (value == "none")
                     box.display = Display::None;
                 else if (value == "inline")
@@ -533,6 +557,7 @@ class Builder {
                     target = length;
             }
         }
+        style.underline = parent.underline || underline;
     }
 
     static void lineHeightValue(const std::string& value, double em, LineHeight& lineHeight) {
@@ -682,8 +707,8 @@ class Builder {
             TextRun& last = runs.back();
             if (!last.isImage() && last.fontSize == style.fontSize && last.bold == style.bold &&
                 last.italic == style.italic && last.fontFamily == style.fontFamily &&
-                last.color == style.color && last.link == style.link &&
-                paragraph_->runLineHeights.back() == lineHeightOf(style))
+                last.color == style.color && last.underline == style.underline &&
+                last.link == style.link && paragraph_->runLineHeights.back() == lineHeightOf(style))
                 return last;
         }
         newRun_ = false;
@@ -693,6 +718,7 @@ class Builder {
         run.bold = style.bold;
         run.italic = style.italic;
         run.color = style.color;
+        run.underline = style.underline;
         run.link = style.link;
         runs.push_back(std::move(run));
         paragraph_->runLineHeights.resize(runs.size() - 1);
@@ -982,6 +1008,7 @@ class Layouter {
                 piece.fontSize = static_cast<float>(run.fontSize);
                 piece.bold = run.bold;
                 piece.italic = run.italic;
+                piece.underline = run.underline;
                 piece.color = run.color;
             }
             impl_.pieces.push_back(std::move(piece));

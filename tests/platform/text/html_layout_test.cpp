@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -227,6 +228,48 @@ TEST(HtmlLayoutTest, TextTakesItsColour) {
     EXPECT_EQ(colours["b"], gray) << "inherited";
     EXPECT_EQ(colours["c"], red);
     EXPECT_EQ(colours["d"], black);
+}
+
+TEST(HtmlLayoutTest, LinksLookAsInABrowserUnlessThePageSaysOtherwise) {
+    const Rgba blue{0, 0, 238, 255}, black{0, 0, 0, 255}, red{255, 0, 0, 255},
+        green{0, 128, 0, 255};
+    struct Case {
+        const char* what;
+        std::string css;
+        std::string body;
+        Rgba color;
+        bool underline;
+    } cases[] = {
+        {"a link", "", "<a href=\"x\">go</a>", blue, true},
+        {"text inside a link", "", "<a href=\"x\"><span>go</span></a>", blue, true},
+        {"an anchor without an address", "", "<a name=\"x\">go</a>", black, false},
+        {"the page's colour and decoration win", "a {color:red; text-decoration:none}",
+         "<a href=\"x\">go</a>", red, false},
+        {"the page's :link rule", "a:link {color:green}", "<a href=\"x\">go</a>", green, true},
+        {"a rule for hovering is not for a still page", "a:hover {color:red}",
+         "<a href=\"x\">go</a>", blue, true},
+        {"an underline reaches into the text inside", "",
+         "<a href=\"x\"><span style=\"text-decoration:none\">go</span></a>", blue, true},
+        {"underlined text that is no link", "",
+         "<span style=\"text-decoration:underline\">go</span>", black, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HtmlLayout layout("<html><head><style>" + c.css + "</style></head><body>before " + c.body +
+                          " after</body></html>");
+        layout.layout(320);
+        const auto& pieces = layout.pieces();
+        const auto go = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) {
+            return piece.text.find("go") != std::string::npos;
+        });
+        ASSERT_NE(go, pieces.end());
+        EXPECT_EQ(go->color, c.color);
+        EXPECT_EQ(go->underline, c.underline);
+        if (go->text != "go") continue;  // one run with the text around it
+        EXPECT_FALSE(pieces.front().underline) << "the text before stays plain";
+        // No room of its own before it: it starts where the text before (with its space) ends.
+        EXPECT_FLOAT_EQ(go->frame.minX(), (go - 1)->frame.maxX());
+    }
 }
 
 TEST(HtmlLayoutTest, ContentHeightGrowsWithTheFontSize) {
