@@ -85,6 +85,8 @@ class GraphicsContext {
 
     // The current fill colour (as set, through saves and restores).
     Color fillColor() const { return state_.back().fill; }
+    // The current alpha (as set, through saves and restores).
+    float alpha() const { return state_.back().alpha; }
 
     const std::vector<DrawOp>& operations() const { return operations_; }
     void clearOperations();
@@ -119,6 +121,7 @@ class GraphicsContext {
   private:
     struct State {
         Color fill = Color::black();
+        float alpha = 1;
     };
 
     void record(DrawOp op) { operations_.push_back(std::move(op)); }
