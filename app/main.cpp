@@ -9,7 +9,6 @@
 #include "app/application_host.h"
 #include "app/options.h"
 #include "app/simulator.h"
-#include "platform/net/curl_library.h"
 
 int main(int argc, char** argv) {
     using namespace kalvani::app;
@@ -27,10 +26,6 @@ int main(int argc, char** argv) {
         std::cout << versionText();
         return 0;
     }
-
-    // Every run transfers within its launch (the push registration): libcurl, with its thirty-odd
-    // libraries, loads beside everything else from here on.
-    platform::net::curl::loadInBackground();
 
     std::ifstream scriptFile;
     if (options.script) {

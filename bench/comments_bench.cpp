@@ -4,6 +4,7 @@
 // heights (what the panel does when the page arrives). Goal: 5 ms median, release build.
 #include <benchmark/benchmark.h>
 
+#include "community/comments/comments_manager.h"
 #include "community/comments/comments_view_controller.h"
 #include "community/community_screens.h"
 #include "core/post_server_entity.h"
@@ -110,8 +111,10 @@ void BM_CommentCells(benchmark::State& state) {
     auto json = platform::parseJson(bytes);
     auto posts = reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
     for (auto& post : posts) post->generateCommentString();
-    panel->setComments(posts);
     for (auto _ : state) {
+        // Records the panel has not shown yet: every cell is made anew.
+        panel->setComments({});
+        panel->setComments(posts);
         panel->createCache();
         panel->createHeightsForOrientation(/*landscape=*/false);
         panel->tableView()->reloadData();
@@ -120,5 +123,65 @@ void BM_CommentCells(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CommentCells)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A page of 20 comments arriving at a panel that shows N already (a long thread read to its
+// end): the panel's main-thread work, as its reload runs it (cells and heights, the table
+// reloaded, the layout pass). The work should not grow with N.
+void BM_CommentPageArrival(benchmark::State& state) {
+    platform::MainExecutor::shared().adoptCurrentThread();
+    demo::DemoSite site;
+    site.start();
+    platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
+    const std::string bytes = pageBytes(site);
+    site.stop();
+    kalvani::registerCommunityScreens();
+    auto panel = kalvani::CommentsViewController::fromNib();
+    panel->view();
+    const auto& table = panel->tableView();
+    table->setAlpha(1);
+    kalvani::ResultReader reader;
+    auto json = platform::parseJson(bytes);
+    auto page = reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
+    for (auto& post : page) post->generateCommentString();
+    if (!page.empty()) page.erase(page.begin());  // the head post
+    if (page.empty()) {
+        state.SkipWithError("no comments");
+        return;
+    }
+    auto copies = [&page](std::size_t count) {
+        std::vector<std::shared_ptr<kalvani::PostServerEntity>> records;
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(std::make_shared<kalvani::PostServerEntity>(*page[i % page.size()]));
+        return records;
+    };
+    const auto shownCount = static_cast<std::size_t>(state.range(0));
+    const auto shown = copies(shownCount);
+    auto show = [&](const std::vector<std::shared_ptr<kalvani::PostServerEntity>>& comments) {
+        panel->hideActionsInCells();
+        panel->setComments(comments);
+        panel->createCache();
+        panel->createHeightsForOrientation(/*landscape=*/false);
+        table->reloadData();
+        platform::MainExecutor::shared().runUntilIdle();
+    };
+    show(shown);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto longer = shown;
+        for (auto& record : copies(kalvani::CommentsManager::kPerPage)) longer.push_back(record);
+        state.ResumeTiming();
+        show(longer);
+        state.PauseTiming();
+        show(shown);  // back to N rows for the next page
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = static_cast<double>(shownCount);
+}
+BENCHMARK(BM_CommentPageArrival)
+    ->Arg(50)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

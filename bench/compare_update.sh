@@ -131,3 +131,15 @@ printf '  %-44s %8s\n' "newsboat reload of the same threads (RSS)" "$theirs"
 awk -v a="$ours" -v b="$images" -v c="$theirs" 'BEGIN {
   printf "Ratios to newsboat: without images %.2fx, with images %.2fx\n", a / c, b / c }'
 echo "Peak memory: update without images $((text_rss / 1024)) MB, with images $((images_rss / 1024)) MB (stored posts: $stored)"
+
+# Syncs of one update (fsync and fdatasync of every thread), when strace is at hand.
+if command -v strace >/dev/null; then
+  syncs() {
+    rm -rf "$work/device" && mkdir "$work/device"
+    strace -f -qq -c -e trace=fsync,fdatasync -o "$work/syncs.txt" \
+      "$update_bin" --site "$base" --home "$work/device" "$@" >/dev/null 2>&1
+    awk '$NF == "total" { print $4 + 0; found = 1 } END { if (!found) print 0 }' \
+      "$work/syncs.txt"
+  }
+  echo "Syncs per update (fsync, fdatasync): without images $(syncs), with images $(syncs --images)"
+fi

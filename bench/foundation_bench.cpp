@@ -2,11 +2,13 @@
 // escaping a long search query, hashing a URL into a cache key.
 #include "platform/foundation/json.h"
 #include "platform/foundation/md5.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/url_escape.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,3 +79,23 @@ void BM_Md5OfUrl(benchmark::State& state) {
 BENCHMARK(BM_Md5OfUrl);
 
 }  // namespace
+
+// One news item of a long list stops and starts observing (a list that reloads does it for every
+// item): the cost should not grow with the observers already registered.
+void BM_ObserverRemoveAndAdd(benchmark::State& state) {
+    platform::NotificationCenter center;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<int> observers(count);
+    for (auto& observer : observers)
+        center.addObserver(&observer, "NotificationImagePreviewGenerated",
+                           [](const platform::Notification&) {});
+    std::size_t next = 0;
+    for (auto _ : state) {
+        int* observer = &observers[next];
+        next = (next + 7919) % count;
+        center.removeObserver(observer);
+        center.addObserver(observer, "NotificationImagePreviewGenerated",
+                           [](const platform::Notification&) {});
+    }
+}
+BENCHMARK(BM_ObserverRemoveAndAdd)->Arg(100)->Arg(10'000)->Arg(100'000);

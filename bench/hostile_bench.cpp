@@ -64,6 +64,7 @@ const Case kCases[] = {
     {"update/null-records", kNews, demo::FaultKind::NullRecords},
     {"update/wrong-json-types", kNews, demo::FaultKind::WrongJsonTypes},
     {"update/deep-document", kNews, demo::FaultKind::DeepDocument},
+    {"update/many-images-10000", kNews, demo::FaultKind::ManyImages},
     {"update/stalled-poll-script", kPoll, demo::FaultKind::Stall},
     {"update/huge-image", nullptr, demo::FaultKind::HugeImage},
     {"comments/inflating-gzip-1GiB", kForum, demo::FaultKind::InflatingBody, 0, true},

@@ -58,6 +58,10 @@ std::uint64_t AnswerLimits::imageBytes() {
     return byteSetting("maxImageBytes", 32 * kMiB);
 }
 
+std::size_t AnswerLimits::articleImages() {
+    return static_cast<std::size_t>(std::clamp(setting("maxArticleImages", 500), 1.0, 1e9));
+}
+
 double AnswerLimits::pollScriptsSeconds() {
     return std::min(setting("pollScriptsTimeLimit", 20), 365.0 * 24 * 3600);
 }

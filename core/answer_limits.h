@@ -24,6 +24,10 @@ class AnswerLimits {
     static std::uint64_t pollScriptBytes();
     // One offline image ("maxImageBytes", 32 MiB).
     static std::uint64_t imageBytes();
+    // The images of one article kept offline ("maxArticleImages", 500): the first so many
+    // different images of its text get an image row and a local file; the others keep the
+    // page's own addresses.
+    static std::size_t articleImages();
     // All poll-script fetches of one update or load-more together, and one post's stored
     // outside a job ("pollScriptsTimeLimit", 20 seconds).
     static double pollScriptsSeconds();

@@ -115,7 +115,9 @@ std::shared_ptr<PelmCache> App::responseCache() {
 std::shared_ptr<platform::data::PersistentStoreCoordinator> App::storeCoordinator(
     const std::string& path, const StoreOpener& open) {
     std::lock_guard lock(mutex_);
-    if (storeOpened_ && path == storePath_) return storeCoordinator_;
+    if (storeOpened_ && path == storePath_ &&
+        !(storeCoordinator_ && storeCoordinator_->isDamaged()))
+        return storeCoordinator_;
     storeOpened_ = true;
     storePath_ = path;
     storeCoordinator_.reset();

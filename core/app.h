@@ -75,7 +75,8 @@ class App {
     std::shared_ptr<PelmCache> responseCache();
     // The coordinator held for the store file at `path`; when none is held for that path yet,
     // `open` makes it (once, under the App's lock; a failed open is not tried again for the
-    // same path).
+    // same path). A coordinator that found its file damaged is made again: `open` then moves
+    // the file aside and makes a fresh store.
     using StoreOpener =
         std::function<std::shared_ptr<platform::data::PersistentStoreCoordinator>()>;
     std::shared_ptr<platform::data::PersistentStoreCoordinator> storeCoordinator(

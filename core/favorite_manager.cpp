@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "platform/data/managed_object_context.h"
 #include "platform/data/value.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/services/cloud_key_value_store.h"
 
 namespace kalvani {
@@ -42,6 +44,50 @@ void eraseAll(std::vector<std::int64_t>& list, std::int64_t id) {
 
 bool contains(const std::vector<std::int64_t>& list, std::int64_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// The note of a cloud list: its length and a hash of its ids in order (FNV-1a, 64 bits).
+std::string fingerprint(const std::vector<std::int64_t>& list) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::int64_t id : list) {
+        auto value = static_cast<std::uint64_t>(id);
+        for (int byte = 0; byte < 8; ++byte, value >>= 8) {
+            hash ^= value & 0xff;
+            hash *= 1099511628211ull;
+        }
+    }
+    return std::to_string(list.size()) + ":" + std::to_string(hash);
+}
+
+// The store's favourite copies are those of `list` (every id of it that names a thread, once).
+void noteMatchedList(const std::vector<std::int64_t>& list) {
+    platform::UserDefaults::standard().setString(kFavoritesMatchedListKey, fingerprint(list));
+}
+
+void forgetMatchedList() {
+    platform::UserDefaults::standard().removeObjectForKey(kFavoritesMatchedListKey);
+}
+
+bool matchesNotedList(const std::vector<std::int64_t>& list) {
+    const auto noted = platform::UserDefaults::standard().stringForKey(kFavoritesMatchedListKey);
+    return noted && *noted == fingerprint(list);
+}
+
+// A local add or remove, and the same change to the cloud list (the caller holds icloudLock()):
+// when the copies matched the list before, they match the changed list too. Without the cloud,
+// only the copies changed.
+void changeIcloudWithLocalCopies(const std::function<void(std::vector<std::int64_t>&)>& action) {
+    if (!FavoriteManager::isIcloudAvailable()) {
+        forgetMatchedList();
+        return;
+    }
+    bool matched = false;
+    updateIcloudLocked([&](std::vector<std::int64_t>& list) {
+        matched = matchesNotedList(list);
+        action(list);
+        if (matched) noteMatchedList(list);
+    });
+    if (!matched) forgetMatchedList();
 }
 
 }  // namespace
@@ -117,7 +163,7 @@ void FavoriteManager::addToFavorites(const News& news) {
     }
 
     model->saveContext();
-    updateIcloudLocked([id = *threadId](std::vector<std::int64_t>& list) {
+    changeIcloudWithLocalCopies([id = *threadId](std::vector<std::int64_t>& list) {
         if (!contains(list, id)) list.push_back(id);
     });
 }
@@ -131,7 +177,9 @@ void FavoriteManager::removeFromFavorites(const News& news) {
     // The copy's image rows go with it; the files stay (the ordinary post may name them too).
     context->deleteObject(copy);
     model->saveContext();
-    removeFromIcloud(news);
+    std::lock_guard lock(icloudLock());
+    changeIcloudWithLocalCopies(
+        [id = *news.threadId()](std::vector<std::int64_t>& list) { eraseAll(list, id); });
 }
 
 void FavoriteManager::extractImages(const platform::data::ManagedObjectId& objectId) {
@@ -192,6 +240,12 @@ void FavoriteManager::removeFromIcloud(const News& news) {
 }
 
 // ---- reconciliation (the update job's thread) -----------------------------------------------
+//
+// The store's favourite copies match the cloud list after a reconciliation that fetched every
+// missing favourite, and stay matched through this device's adds and removes, which change both
+// alike. That is noted (kFavoritesMatchedListKey: the list's length and hash); while the list
+// is the noted one, a reconciliation reads nothing from the store. So an update costs what
+// changed on other devices, not what is stored: a device may hold many favourites.
 
 void FavoriteManager::refreshFromIcloud() {
     if (!isIcloudAvailable()) return;
@@ -206,14 +260,15 @@ void FavoriteManager::refreshFromIcloud() {
         std::lock_guard lock(icloudLock());
         store->synchronize();
         const auto list = store->arrayForKey(kFavoritesKey);
+        if (list && matchesNotedList(*list)) return;
         favorites = model.favoriteThreadIds();
         if (!list) {
             // The first reconciliation of this user: the local favourites become the list.
             CloudKeyValueStore::NumberArray ids;
             ids.reserve(favorites.size());
             for (const auto& favorite : favorites) ids.push_back(favorite.second);
-            store->setArray(kFavoritesKey, std::move(ids));
-            store->synchronize();
+            store->setArray(kFavoritesKey, ids);
+            if (store->synchronize()) noteMatchedList(ids);
             return;
         }
         listed = *list;
@@ -239,6 +294,7 @@ void FavoriteManager::refreshFromIcloud() {
     // Favourites of other devices that this one lacks, in list order.
     const auto writer = synchronizer();
     std::set<std::int64_t> fetched;
+    bool complete = true;
     for (const std::int64_t threadId : working) {
         // An id that names no thread is never asked for; a repeated one is asked once.
         if (threadId <= 0 || !fetched.insert(threadId).second) continue;
@@ -248,9 +304,19 @@ void FavoriteManager::refreshFromIcloud() {
             record = server.loadHeadPost(static_cast<std::uint64_t>(threadId));
         }
         // A failed fetch writes nothing; the id stays in the list for the next update.
+        if (!record) complete = false;
         writer->savePost(record, model, /*favorite=*/true);
     }
     model.saveContext();
+    if (context->hasChanges()) complete = false;  // the save failed
+    // Under the lock, so that an add or a remove in between is not overwritten: it changed the
+    // list, which then no longer is the one matched here.
+    std::lock_guard lock(icloudLock());
+    if (complete && store->arrayForKey(kFavoritesKey) == listed) {
+        noteMatchedList(listed);
+    } else {
+        forgetMatchedList();
+    }
 }
 
 }  // namespace kalvani

@@ -1,16 +1,20 @@
 #include "core/local_model.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "core/app.h"
 #include "core/news_section.h"
+#include "core/synchronizer.h"
 #include "platform/data/managed_object_context.h"
 #include "platform/data/managed_object_model.h"
 #include "platform/data/persistent_store_coordinator.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/main_executor.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
 
 namespace kalvani {
 
@@ -36,10 +40,17 @@ void logUnresolved(const StoreError& error) {
 std::shared_ptr<PersistentStoreCoordinator> openStore(
     const std::shared_ptr<ManagedObjectModel>& model, const std::string& path) {
     StoreError error;
+    // A fresh store holds no favourites; one left with its log (a crash) may have lost its last
+    // saves to the operating system: either way the favourites are compared with the cloud list
+    // afresh at the next update.
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored) || std::filesystem::exists(path + "-wal", ignored))
+        platform::UserDefaults::standard().removeObjectForKey(kFavoritesMatchedListKey);
     if (auto coordinator = PersistentStoreCoordinator::open(model, path, &error))
         return coordinator;
     logUnresolved(error);
     if (!error.isStoreFileUnusable()) return nullptr;
+    platform::UserDefaults::standard().removeObjectForKey(kFavoritesMatchedListKey);
     StoreError moveError;
     if (!PersistentStoreCoordinator::moveStoreAside(path, &moveError)) {
         logUnresolved(moveError);
@@ -109,6 +120,10 @@ std::string LocalModel::applicationDocumentsDirectory() {
 }
 
 std::shared_ptr<ManagedObjectContext> LocalModel::contextLocked() {
+    // A store found damaged since this context was made is replaced (persistentStoreCoordinator()
+    // moves it aside and makes a fresh one); the context follows it, so the lists fill again at
+    // the next update instead of reading the damaged file.
+    if (context_ && context_->persistentStoreCoordinator()->isDamaged()) context_.reset();
     if (!context_) context_ = ManagedObjectContext::create(persistentStoreCoordinator());
     return context_;
 }
@@ -158,10 +173,30 @@ FetchRequest listRequest(bool filterByTop, bool top, bool favorite) {
 std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByTop, bool top,
                                                                   bool favorite) {
     const FetchRequest request = listRequest(filterByTop, top, favorite);
-    std::lock_guard lock(lock_);
-    auto context = contextLocked();
-    if (!context) return {};
-    return context->fetch<Post>(request);
+    std::vector<std::shared_ptr<Post>> posts;
+    {
+        std::lock_guard lock(lock_);
+        auto context = contextLocked();
+        if (!context) return {};
+        posts = context->fetch<Post>(request);
+        if (!context->persistentStoreCoordinator()->isDamaged()) return posts;
+    }
+    listFoundStoreDamaged();
+    return posts;
+}
+
+void LocalModel::listFoundStoreDamaged() {
+    // Only the lists of the main thread's instance act; a job that finds the damage carries on
+    // into the fresh store at its next use.
+    if (shared().get() != this) return;
+    // Once a run: a disk that damages every store it is given must not start update after update.
+    static std::atomic<bool> updated{false};
+    platform::MainExecutor::shared().post([] {
+        // The fresh store is made now, not at the next use, and an update fills it; the lists
+        // reload when it finishes.
+        if (!persistentStoreCoordinator() || updated.exchange(true)) return;
+        if (auto synchronizer = App::current()->synchronizer()) synchronizer->update();
+    });
 }
 
 std::vector<std::shared_ptr<Post>> LocalModel::topPosts() {

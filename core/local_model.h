@@ -24,6 +24,11 @@ class PersistentStoreCoordinator;
 
 namespace kalvani {
 
+// The user defaults key under which the favourites' reconciliation notes the cloud list that
+// the store's favourite copies were last found to match (FavoriteManager). A store made afresh
+// (a first start, or a damaged file moved aside) holds no copies, so the note goes with it.
+inline constexpr const char* kFavoritesMatchedListKey = "FAVORITES_MATCHED_LIST_KEY";
+
 // The handle through which the application reaches the local store ("Kalvani.sqlite" in the
 // documents folder): one object context, and the queries the lists need.
 //
@@ -97,6 +102,9 @@ class LocalModel {
 
   private:
     std::shared_ptr<platform::data::ManagedObjectContext> contextLocked();
+    // A list read of the shared instance found the store damaged: on the main executor, the
+    // store is replaced by a fresh one and an update fills it (once a run).
+    void listFoundStoreDamaged();
 
     std::mutex lock_;
     std::shared_ptr<platform::data::ManagedObjectContext> context_;

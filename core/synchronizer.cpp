@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/answer_limits.h"
@@ -20,6 +22,7 @@
 #include "core/util/analytics.h"
 #include "core/util/utils.h"
 #include "platform/data/managed_object_context.h"
+#include "platform/foundation/activity.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/dispatch.h"
@@ -170,6 +173,9 @@ void Synchronizer::refreshFavorites() {
 // ---- the jobs -------------------------------------------------------------------------------
 
 void Synchronizer::updateCore() {
+    // The page indexes, the update's date and the favourites' note: one write of the user
+    // defaults when the job ends, not one per change.
+    platform::UserDefaults::WriteBatch defaultsWrite;
     // A poll host that stalls holds the whole update up no longer than the limit.
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource(), pollDeadline);
@@ -189,6 +195,7 @@ void Synchronizer::updateCore() {
 }
 
 void Synchronizer::loadMoreCore(const ThreadSource& source) {
+    platform::UserDefaults::WriteBatch defaultsWrite;  // one write when the job ends
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     if (source.forum() != 0) {
         loadThreadsWithRefresh(/*refresh=*/false, source, pollDeadline);
@@ -341,7 +348,15 @@ void Synchronizer::extractImagesFromText(const std::shared_ptr<Post>& post) {
 void Synchronizer::pointTextAtImages(const std::shared_ptr<Post>& post, std::string text,
                                      const std::vector<std::string>& addresses,
                                      const PostImageExtractor& imageExtractor) {
+    // Each address once (its first replacement points every occurrence at the file), and at
+    // most the bound of different ones: a text of thousands of pictures keeps the first ones
+    // offline and the page's own addresses for the rest, so that one article cannot hold up
+    // an update with its rows, files and replacements.
+    const std::size_t bound = AnswerLimits::articleImages();
+    std::unordered_set<std::string_view> pointed;
     for (const std::string& address : addresses) {
+        if (pointed.size() >= bound) break;
+        if (!pointed.insert(address).second) continue;
         auto image = imageExtractor.saveImage(address, post);
         if (!image) continue;
         utils::replaceOccurrencesOfString(text, image->url().value_or(""),
@@ -423,6 +438,8 @@ void Synchronizer::imagesLoaded() {
 // ---- push registration ----------------------------------------------------------------------
 
 void Synchronizer::sendPushKey(const std::optional<std::string>& deviceToken) {
+    // The registration changes no screen: the simulator's screen does not wait for it.
+    platform::Activity::Unseen unseen;
     platform::Thread::detach([deviceToken] { sendPushKeyCore(deviceToken); });
 }
 

@@ -1,5 +1,7 @@
 #include "community/comments/comments_view_controller.h"
 
+#include <algorithm>
+
 #include "community/comments/comments_manager.h"
 #include "core/post_server_entity.h"
 #include "core/util/analytics.h"
@@ -131,8 +133,8 @@ void CommentsViewController::reportScrollPosition() {
 
 void CommentsViewController::reloadData() {
     hideActionsInCells();
-    comments_ =
-        manager_ ? manager_->allComments() : std::vector<std::shared_ptr<PostServerEntity>>();
+    setComments(manager_ ? manager_->allComments()
+                         : std::vector<std::shared_ptr<PostServerEntity>>());
     createCache();
     createHeightsForOrientation(utils::landscape());
     if (!tableView_) return;
@@ -156,11 +158,26 @@ void CommentsViewController::reloadData() {
         });
 }
 
+void CommentsViewController::setComments(std::vector<std::shared_ptr<PostServerEntity>> comments) {
+    // A page that arrives adds records behind the ones shown; a reload of the last page puts new
+    // records in place of that page's. The rows in front of the first record that changed keep
+    // their cells and heights, so a page costs what it adds, not what is shown already.
+    std::size_t kept = 0;
+    while (kept < keptRows_ && kept < comments.size() && kept < comments_.size() &&
+           comments[kept] == comments_[kept])
+        ++kept;
+    keptRows_ = kept;
+    comments_ = std::move(comments);
+}
+
 void CommentsViewController::createCache() {
-    cellCache_.clear();
-    cellHeights_.clear();
-    for (int row = 0; row < static_cast<int>(comments_.size()); ++row)
+    const int kept = static_cast<int>(keptRows_);
+    cellCache_.erase(cellCache_.lower_bound(IndexPath::forRow(kept, 0)), cellCache_.end());
+    cellHeights_.erase(cellHeights_.lower_bound(IndexPath::forRow(kept, 0)), cellHeights_.end());
+    rowHeights_.resize(std::min(rowHeights_.size(), keptRows_));
+    for (int row = kept; row < static_cast<int>(comments_.size()); ++row)
         cellAtIndexPath(IndexPath::forRow(row, 0));
+    keptRows_ = comments_.size();
 }
 
 CommentCellPtr CommentsViewController::cellAtIndexPath(const IndexPath& indexPath) {
@@ -182,12 +199,21 @@ std::shared_ptr<PostServerEntity> CommentsViewController::commentAtIndexPath(
 void CommentsViewController::createHeightsForOrientation(bool landscape) {
     float width = landscape ? kPhoneLandscapeWidth : kPhonePortraitWidth;
     if (utils::isTabletIdiom()) width = landscape ? kTabletLandscapeWidth : kTabletPortraitWidth;
-    for (int row = 0; row < static_cast<int>(comments_.size()); ++row) {
+    // A row measured at this width keeps its height (its cell shows the same record); a new
+    // width (a rotation) measures every row again.
+    if (width != heightsWidth_) {
+        cellHeights_.clear();
+        rowHeights_.clear();
+    }
+    heightsWidth_ = width;
+    for (int row = static_cast<int>(rowHeights_.size()); row < static_cast<int>(comments_.size());
+         ++row) {
         const IndexPath indexPath = IndexPath::forRow(row, 0);
         const auto& text = cellAtIndexPath(indexPath)->styledTextContentView();
         utils::setWidth(*text, width);
         text->sizeToFit();
         cellHeights_[indexPath] = utils::height(*text);
+        rowHeights_.push_back(utils::height(*text));
     }
 }
 
@@ -200,7 +226,16 @@ void CommentsViewController::scrollToBottom() {
 }
 
 void CommentsViewController::hideActionsInCells() {
-    for (const auto& [indexPath, cell] : cellCache_) cell->hideActions();
+    // Only cells that said they show their actions have any to hide (the others would return at
+    // once): a long list is not walked for them.
+    const auto showing = std::move(cellsShowingActions_);
+    cellsShowingActions_.clear();
+    for (const auto& weak : showing) {
+        if (auto cell = weak.lock()) {
+            cell->hideActions();
+            if (cell->actionsShown()) cellsShowingActions_.push_back(weak);  // until it says so
+        }
+    }
 }
 
 // ---- table --------------------------------------------------------------------------------------
@@ -226,8 +261,8 @@ std::shared_ptr<platform::ui::TableViewCell> CommentsViewController::cellForRowA
 std::optional<float> CommentsViewController::heightForRowAtIndexPath(platform::ui::TableView&,
                                                                      const IndexPath& indexPath) {
     if (indexPath.row >= static_cast<int>(comments_.size())) return kLoadingRowHeight;
-    auto found = cellHeights_.find(indexPath);
-    return found == cellHeights_.end() ? 0.0f : found->second;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    return row < rowHeights_.size() ? rowHeights_[row] : 0.0f;
 }
 
 std::optional<float> CommentsViewController::heightForFooterInSection(platform::ui::TableView&,
@@ -288,12 +323,21 @@ void CommentsViewController::openComment(CommentCell& cell, bool quote) {
     if (auto listener = delegate()) listener->commentsViewControllerOpenCommentWithText(text);
 }
 
-void CommentsViewController::commentCellDidShowActions(CommentCell&) {
+void CommentsViewController::commentCellDidShowActions(CommentCell& cell) {
     actionsShown_ = true;
+    std::erase_if(cellsShowingActions_, [&cell](const auto& weak) {
+        const auto shown = weak.lock();
+        return !shown || shown.get() == &cell;
+    });
+    cellsShowingActions_.push_back(std::static_pointer_cast<CommentCell>(cell.shared_from_this()));
 }
 
-void CommentsViewController::commentCellDidHideActions(CommentCell&) {
+void CommentsViewController::commentCellDidHideActions(CommentCell& cell) {
     actionsShown_ = false;
+    std::erase_if(cellsShowingActions_, [&cell](const auto& weak) {
+        const auto shown = weak.lock();
+        return !shown || shown.get() == &cell;
+    });
 }
 
 }  // namespace kalvani

@@ -104,9 +104,8 @@ class CommentsViewController : public platform::ui::ViewController,
     const std::shared_ptr<CommentsManager>& manager() const { return manager_; }
     // The comments the table shows (reloadData takes them from the manager).
     const std::vector<std::shared_ptr<PostServerEntity>>& comments() const { return comments_; }
-    void setComments(std::vector<std::shared_ptr<PostServerEntity>> comments) {
-        comments_ = std::move(comments);
-    }
+    // The comments to show; createCache() then makes cells for the rows whose record changed.
+    void setComments(std::vector<std::shared_ptr<PostServerEntity>> comments);
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityIndicator() const {
         return activityIndicator_;
@@ -132,6 +131,14 @@ class CommentsViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::map<platform::ui::IndexPath, CommentCellPtr> cellCache_;
     std::map<platform::ui::IndexPath, float> cellHeights_;
+    // Leading rows whose cells (and heights) show the records of comments_ as they are now.
+    std::size_t keptRows_ = 0;
+    // The width the heights in cellHeights_ were measured at, and the same heights by row (the
+    // leading rows measured), for the table's questions.
+    float heightsWidth_ = 0;
+    std::vector<float> rowHeights_;
+    // Cells that said they show their Quote and Answer buttons.
+    std::vector<std::weak_ptr<CommentCell>> cellsShowingActions_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;
     std::unique_ptr<platform::ui::LoadMoreFooter> pullToRefreshManager_;
     bool actionsShown_ = false;

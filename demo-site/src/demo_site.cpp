@@ -59,6 +59,7 @@ constexpr int kPreviewSize = 70;
 constexpr uint64_t kInflatedSize = uint64_t{1} << 30;  // 1 GiB
 constexpr uint64_t kHugeBodySize = 50'000'000;
 constexpr int kDeepNesting = 3000;
+constexpr std::uint64_t kManyImages = 10000;
 // Bytes a stalled answer sends before it stops.
 constexpr size_t kStallPrefix = 16;
 
@@ -262,7 +263,9 @@ std::string hugeRecord() {
 }
 
 // Every post's "text" of a JSON answer wrapped deep in nested elements.
-std::string deepenTexts(const std::string& body) {
+// The answer with `change` applied to the text of each of its posts.
+template <class Change>
+std::string changeTexts(const std::string& body, Change change) {
     Json answer = Json::parse(body, nullptr, false);
     if (!answer.is_object()) return body;
     Json* posts = answer.contains("data") && answer["data"].is_object() ? &answer["data"]["posts"]
@@ -270,7 +273,7 @@ std::string deepenTexts(const std::string& body) {
     if (!posts->is_array()) return body;
     for (Json& post : *posts) {
         if (post.is_object() && post.contains("text") && post["text"].is_string())
-            post["text"] = deeplyNested(post["text"].get<std::string>(), kDeepNesting);
+            post["text"] = change(post["text"].get<std::string>());
     }
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -504,8 +507,18 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
         }
         case FaultKind::DeepDocument:
             reply = answer(req);
-            reply.body = deepenTexts(reply.body);
+            reply.body = changeTexts(reply.body, [](const std::string& text) {
+                return deeplyNested(text, kDeepNesting);
+            });
             break;
+        case FaultKind::ManyImages: {
+            reply = answer(req);
+            const std::uint64_t count = fault->size ? fault->size : kManyImages;
+            reply.body = changeTexts(reply.body, [count](const std::string& text) {
+                return withManyImages(text, count);
+            });
+            break;
+        }
         case FaultKind::None:
             reply = answer(req);
             break;
@@ -861,6 +874,13 @@ void DemoSite::start(uint16_t port) {
     // An answer's head and body go out as separate writes; without this the body of an answer
     // on a kept connection waits for the peer's delayed acknowledgement of the head.
     server->set_tcp_nodelay(true);
+    // One site per port: the library's default shares a port between listeners
+    // (SO_REUSEPORT), so a second site on a taken port would split its connections with the
+    // first instead of failing to start. Only the address is reused (a port in TIME_WAIT).
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     Impl* impl = impl_.get();
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
         impl->serve(req, res);

@@ -167,4 +167,12 @@ std::string deeplyNested(const std::string& html, int depth) {
     return out;
 }
 
+std::string withManyImages(const std::string& html, std::uint64_t count) {
+    std::string out = html;
+    out.reserve(html.size() + static_cast<size_t>(count) * 48);
+    for (std::uint64_t i = 1; i <= count; ++i)
+        out += "<img src=\"/forum/images/many/" + std::to_string(i) + ".png\">";
+    return out;
+}
+
 }  // namespace demo

@@ -1,9 +1,13 @@
 #include "platform/data/persistent_store_coordinator.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/data/managed_object_model.h"
@@ -17,10 +21,12 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> nextIdentifier{1};
 
-// The open coordinators of the process, by absolute file path.
+// The open coordinators of the process, by absolute file path, and the files that a coordinator
+// found damaged and that were not moved aside yet.
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::weak_ptr<PersistentStoreCoordinator>> open;
+    std::set<std::string> damaged;
 };
 
 Registry& registry() {
@@ -48,6 +54,18 @@ bool fail(StoreError* error, StoreError e) {
 bool closedUncleanly(const std::string& path) {
     std::error_code ec;
     return fs::exists(path + "-wal", ec);
+}
+
+// Whether the store file is there but cannot be written: the file or its folder (where the log
+// and the shared-memory file go) is read-only, or the disk is.
+bool cannotBeWritten(const std::string& path) {
+    const auto refused = [](const std::string& name) {
+        return ::access(name.c_str(), W_OK) != 0 &&
+               (errno == EACCES || errno == EROFS || errno == EPERM);
+    };
+    if (::access(path.c_str(), F_OK) != 0) return false;
+    const fs::path folder = fs::path(path).parent_path();
+    return refused(path) || refused(folder.empty() ? "." : folder.string());
 }
 
 // Looks at the file before anything is written to it, and leaves a file that fails exactly as
@@ -91,19 +109,30 @@ bool useWriteAheadLog(SqliteDatabase& db, StoreError* error) {
     return true;
 }
 
+// In WAL mode NORMAL syncs the log only when it is folded into the file (a checkpoint), not at
+// every commit: a committed save survives a crash of the process (the log is in the operating
+// system's hands), while a crash of the operating system or a power cut may lose the saves
+// since the last checkpoint, never the file's consistency (docs/store.md).
 bool configureConnection(SqliteDatabase& db, StoreError* error) {
-    return db.execute("PRAGMA synchronous=FULL", error);
+    return db.execute("PRAGMA synchronous=NORMAL", error);
 }
 
 }  // namespace
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(
-    std::shared_ptr<const ManagedObjectModel> model, std::string path)
-    : model_(std::move(model)), path_(std::move(path)), identifier_(nextIdentifier.fetch_add(1)) {}
+    std::shared_ptr<const ManagedObjectModel> model, std::string path,
+    std::shared_ptr<std::atomic<bool>> damaged)
+    : model_(std::move(model)),
+      path_(std::move(path)),
+      identifier_(nextIdentifier.fetch_add(1)),
+      damaged_(std::move(damaged)) {}
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() {
-    // The idle connections close here, the last one checkpointing and removing the log.
+    // The idle connections close here, the last one checkpointing and removing the log (unless
+    // the file was found damaged: then the log stays, and the next run checks the pages).
     std::lock_guard lock(poolMutex_);
+    if (isDamaged())
+        for (auto& db : idle_) db.keepLogOnClose();
     idle_.clear();
 }
 
@@ -117,7 +146,20 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     std::lock_guard lock(r.mutex);
     const std::string key = registryKey(path);
     std::erase_if(r.open, [](const auto& entry) { return entry.second.expired(); });
-    if (auto existing = r.open[key].lock()) {
+    if (r.damaged.contains(key)) {
+        // Found damaged by a coordinator of this process: the file is not read again.
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path}, {"found", "while open"}}});
+        return nullptr;
+    }
+    if (auto existing = r.open[key].lock(); existing && existing->isDamaged()) {
+        r.damaged.insert(key);
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path}, {"found", "while open"}}});
+        return nullptr;
+    } else if (existing) {
         if (existing->model_ == model || (existing->model_->name() == model->name() &&
                                           existing->model_->version() == model->version())) {
             return existing;
@@ -129,8 +171,15 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     }
 
     const bool checkPages = closedUncleanly(path);
+    auto damaged = std::make_shared<std::atomic<bool>>(false);
+    if (cannotBeWritten(path)) {
+        auto coordinator = openReadOnly(model, path, checkPages, damaged, error);
+        if (coordinator) r.open[key] = coordinator;
+        return coordinator;
+    }
     SqliteDatabase db = SqliteDatabase::open(path, true, kBusyTimeoutMs, error);
     if (!db) return nullptr;
+    db.reportDamageTo(damaged);
     // Closing this connection must not touch the log: it may hold the last saves of a file
     // found unusable, which is moved aside as it is.
     db.keepLogOnClose();
@@ -142,10 +191,36 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     // to close (when the coordinator goes) checkpoints and removes the log.
     db.keepLogOnClose(false);
     auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
-        new PersistentStoreCoordinator(std::move(model), path));
+        new PersistentStoreCoordinator(std::move(model), path, std::move(damaged)));
     coordinator->returnConnection(std::move(db));
     r.open[key] = coordinator;
     return coordinator;
+}
+
+std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::openReadOnly(
+    std::shared_ptr<const ManagedObjectModel> model, const std::string& path, bool checkPages,
+    std::shared_ptr<std::atomic<bool>> damaged, StoreError* error) {
+    // Read-only with the usual locks and log first; on a read-only disk where the store's
+    // shared-memory file is not there (a store closed cleanly) and cannot be made, as a file
+    // that nothing changes.
+    for (const bool immutable : {false, true}) {
+        SqliteDatabase db = SqliteDatabase::openReadOnly(path, immutable, kBusyTimeoutMs, error);
+        if (!db) continue;
+        db.reportDamageTo(damaged);
+        if (!checkFile(db, *model, checkPages, error)) {
+            if (error && error->isStoreFileUnusable()) return nullptr;
+            continue;
+        }
+        if (!configureConnection(db, error) || !StoreSchema::checkCurrent(db, *model, error))
+            return nullptr;
+        auto coordinator = std::shared_ptr<PersistentStoreCoordinator>(
+            new PersistentStoreCoordinator(std::move(model), path, std::move(damaged)));
+        coordinator->readOnly_ = true;
+        coordinator->immutable_ = immutable;
+        coordinator->returnConnection(std::move(db));
+        return coordinator;
+    }
+    return nullptr;
 }
 
 std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std::string& path,
@@ -153,9 +228,14 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const std::string key = registryKey(path);
-    if (auto it = r.open.find(key); it != r.open.end() && !it->second.expired()) {
-        fail(error, StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
-        return std::nullopt;
+    if (auto it = r.open.find(key); it != r.open.end()) {
+        // A damaged store may go while its coordinator still lives: that coordinator opens no
+        // more connections, and those it has keep the files they opened, under the new name.
+        if (auto open = it->second.lock(); open && !open->isDamaged()) {
+            fail(error,
+                 StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
+            return std::nullopt;
+        }
     }
     static const char* const kSuffixes[] = {"", "-wal", "-shm"};
     std::error_code ec;
@@ -187,12 +267,24 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
             return std::nullopt;
         }
     }
+    r.open.erase(key);
+    r.damaged.erase(key);
     return target;
 }
 
 SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) const {
-    SqliteDatabase db = SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
+    if (isDamaged()) {
+        // The file at the path may already be another store.
+        fail(error, StoreError{StoreErrorCode::Damaged,
+                               "the store file is damaged",
+                               {{"path", path_}, {"found", "while open"}}});
+        return SqliteDatabase();
+    }
+    SqliteDatabase db = readOnly_
+                            ? SqliteDatabase::openReadOnly(path_, immutable_, kBusyTimeoutMs, error)
+                            : SqliteDatabase::open(path_, false, kBusyTimeoutMs, error);
     if (!db) return db;
+    db.reportDamageTo(damaged_);
     if (!configureConnection(db, error)) return SqliteDatabase();
     return db;
 }
@@ -211,6 +303,10 @@ SqliteDatabase PersistentStoreCoordinator::takeConnection(StoreError* error) {
 
 void PersistentStoreCoordinator::returnConnection(SqliteDatabase db) {
     if (!db) return;
+    if (isDamaged()) {
+        db.keepLogOnClose();  // closes here, leaving the log for the next run's check
+        return;
+    }
     // A connection left inside a transaction (it never is, but a reused one must not carry one
     // over to its next context) is closed instead; closing rolls the transaction back.
     if (!db.isIdle()) return;

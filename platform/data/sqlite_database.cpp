@@ -1,13 +1,36 @@
 #include "platform/data/sqlite_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <utility>
 
 namespace platform::data {
 
 namespace {
 constexpr std::size_t kMaxCachedStatements = 256;
+// A store holds what its user read and wrote: its file is the owner's only, like the rest of
+// the container. SQLite gives the log and index files it makes beside it the file's mode.
+constexpr mode_t kStoreFileMode = 0600;
+
+// Makes the store file when it is missing (empty: SQLite makes it a database), with the
+// owner's mode, and narrows the mode of the file and its companions where it is wider.
+void makeOwnerOnly(const std::string& path) {
+    if (path.empty() || path.front() == ':') return;  // a database in memory
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, kStoreFileMode);
+    if (descriptor >= 0) ::close(descriptor);  // else SQLite says why it cannot open it
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 07777 & ~kStoreFileMode) != 0) {
+            ::chmod(file.c_str(), kStoreFileMode);
+        }
+    }
+}
 }  // namespace
 
 StoreErrorCode storeErrorCodeForSqlite(int resultCode) {
@@ -32,7 +55,8 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       path_(std::move(other.path_)),
-      statements_(std::move(other.statements_)) {}
+      statements_(std::move(other.statements_)),
+      damage_(std::move(other.damage_)) {}
 
 SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
     if (this != &other) {
@@ -40,6 +64,7 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
         statements_ = std::move(other.statements_);
+        damage_ = std::move(other.damage_);
     }
     return *this;
 }
@@ -50,14 +75,49 @@ void SqliteDatabase::close() {
     db_ = nullptr;
 }
 
+namespace {
+
+// "file:" followed by the path with every byte outside the unreserved ones and "/" escaped.
+std::string fileUri(const std::string& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
 SqliteDatabase SqliteDatabase::open(const std::string& path, bool create, int busyTimeoutMs,
                                     StoreError* error) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) {
+        flags |= SQLITE_OPEN_CREATE;
+        makeOwnerOnly(path);
+    }
+    return openWith(path, path, flags, busyTimeoutMs, error);
+}
+
+SqliteDatabase SqliteDatabase::openReadOnly(const std::string& path, bool immutable,
+                                            int busyTimeoutMs, StoreError* error) {
+    const std::string uri = fileUri(path) + (immutable ? "?immutable=1" : "?mode=ro");
+    return openWith(path, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                    busyTimeoutMs, error);
+}
+
+SqliteDatabase SqliteDatabase::openWith(const std::string& path, const std::string& name, int flags,
+                                        int busyTimeoutMs, StoreError* error) {
     SqliteDatabase database;
     database.path_ = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (create) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     database.db_ = db;  // closed by the destructor even when opening failed
     if (rc != SQLITE_OK) {
         if (error) *error = database.errorFor(rc, "open");
@@ -89,7 +149,9 @@ SqliteStatement SqliteDatabase::prepare(const std::string& sql, StoreError* erro
         if (error) *error = errorFor(rc, sql);
         return SqliteStatement();
     }
-    return SqliteStatement(stmt);
+    SqliteStatement statement(stmt);
+    statement.reportDamageTo(damage_.get());
+    return statement;
 }
 
 SqliteStatement* SqliteDatabase::cached(const std::string& sql, StoreError* error) {
@@ -115,6 +177,7 @@ SqliteStatement* SqliteDatabase::cached(const std::string& sql, StoreError* erro
 StoreError SqliteDatabase::errorFor(int resultCode, const std::string& operation) const {
     StoreError error;
     error.code = storeErrorCodeForSqlite(resultCode);
+    if (damage_ && error.code == StoreErrorCode::Damaged) damage_->store(true);
     error.sqliteCode = resultCode;
     // The connection's own message is more precise, when it belongs to this failure.
     if (db_ && (sqlite3_extended_errcode(db_) & 0xff) == (resultCode & 0xff)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ class SqliteDatabase {
     static SqliteDatabase open(const std::string& path, bool create, int busyTimeoutMs,
                                StoreError* error);
 
+    // Opens the file for reading only. `immutable`: the file is also taken as one that nothing
+    // changes (no locks, no log; what a store on a read-only disk needs when its log and
+    // shared-memory files are not there and cannot be made).
+    static SqliteDatabase openReadOnly(const std::string& path, bool immutable, int busyTimeoutMs,
+                                       StoreError* error);
+
     explicit operator bool() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
@@ -49,6 +56,10 @@ class SqliteDatabase {
     // With true, closing leaves the write-ahead log as it is (no checkpoint, no removal).
     void keepLogOnClose(bool keep = true);
 
+    // The flag that this connection sets when SQLite finds the file damaged (SQLITE_CORRUPT or
+    // SQLITE_NOTADB from any statement, prepared or run, of this connection).
+    void reportDamageTo(std::shared_ptr<std::atomic<bool>> flag) { damage_ = std::move(flag); }
+
     // Outside any transaction and with no statement running.
     bool isIdle() const;
 
@@ -56,11 +67,15 @@ class SqliteDatabase {
     int changes() const;
 
   private:
+    // Opens `name` (a path, or a "file:" URI with SQLITE_OPEN_URI) as the connection of `path`.
+    static SqliteDatabase openWith(const std::string& path, const std::string& name, int flags,
+                                   int busyTimeoutMs, StoreError* error);
     void close();
 
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unique_ptr<std::unordered_map<std::string, SqliteStatement>> statements_;
+    std::shared_ptr<std::atomic<bool>> damage_;
 };
 
 // The store error code that an SQLite result code stands for.

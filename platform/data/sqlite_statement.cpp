@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/data/sqlite_database.h"
+
 namespace platform::data {
 
 SqliteStatement::~SqliteStatement() {
@@ -11,13 +13,16 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), lastResult_(other.lastResult_) {}
+    : stmt_(std::exchange(other.stmt_, nullptr)),
+      lastResult_(other.lastResult_),
+      damage_(other.damage_) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         if (stmt_) sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         lastResult_ = other.lastResult_;
+        damage_ = other.damage_;
     }
     return *this;
 }
@@ -52,6 +57,8 @@ SqliteStatement::StepResult SqliteStatement::step() {
     lastResult_ = sqlite3_step(stmt_);
     if (lastResult_ == SQLITE_ROW) return StepResult::Row;
     if (lastResult_ == SQLITE_DONE) return StepResult::Done;
+    if (damage_ && storeErrorCodeForSqlite(lastResult_) == StoreErrorCode::Damaged)
+        damage_->store(true);
     return StepResult::Error;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class SqliteStatement {
     int bindText(int index, std::string_view text);
     int bindNull(int index);
 
+    // A step that finds the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB) also sets the flag
+    // given with reportDamageTo(), when there is one.
     StepResult step();
     // The SQLite result code of the last step (SQLITE_ROW, SQLITE_DONE or an error code).
     int lastResult() const { return lastResult_; }
@@ -48,9 +51,14 @@ class SqliteStatement {
     // Makes the statement ready to run again and clears its parameters.
     void reset();
 
+    // The flag that a step finding the file damaged sets (it must outlive the statement; the
+    // connection that prepares the statement keeps it).
+    void reportDamageTo(std::atomic<bool>* flag) { damage_ = flag; }
+
   private:
     sqlite3_stmt* stmt_ = nullptr;
     int lastResult_ = 0;
+    std::atomic<bool>* damage_ = nullptr;
 };
 
 // Resets a statement when the scope ends, so that no read transaction stays open behind a

@@ -17,6 +17,12 @@ class StoreSchema {
     [[nodiscard]] static bool check(SqliteDatabase& db, const ManagedObjectModel& model,
                                     StoreError* error);
 
+    // Reads without writing: fails unless the file is a store of this model at its version with
+    // the model's columns (Incompatible for another store, CannotOpen for an older version, which
+    // would need a migration). For a store that cannot be written.
+    [[nodiscard]] static bool checkCurrent(SqliteDatabase& db, const ManagedObjectModel& model,
+                                           StoreError* error);
+
     // In one write transaction: makes the tables of an empty file, or migrates an older
     // version of the model forward by additive steps (new tables, new columns, new indexes),
     // then checks that every table has the model's columns. Fails with Incompatible for a

@@ -9,24 +9,56 @@ namespace platform {
 
 namespace {
 
-std::array<std::atomic<int>, Activity::kKinds>& counters() {
+using Counters = std::array<std::atomic<int>, Activity::kKinds>;
+
+// [0]: work that may change a screen, [1]: unseen work.
+std::array<Counters, 2>& counters() {
     // Never destroyed: detached threads may end their work during static destruction.
-    static auto* values = new std::array<std::atomic<int>, Activity::kKinds>{};
+    static auto* values = new std::array<Counters, 2>{};
     return *values;
 }
 
-std::atomic<int>& counter(Activity::Kind kind) {
-    return counters()[static_cast<std::size_t>(kind)];
+std::atomic<int>& counter(Activity::Kind kind, bool unseen) {
+    return counters()[unseen ? 1 : 0][static_cast<std::size_t>(kind)];
 }
+
+int sum(const Counters& values) {
+    int total = 0;
+    for (const auto& value : values) total += value.load(std::memory_order_acquire);
+    return total;
+}
+
+// A plain flag: nothing to destroy when the thread ends.
+thread_local bool unseenThread = false;
 
 }  // namespace
 
+Activity::Unseen::Unseen() : previous_(unseenThread) {
+    unseenThread = true;
+}
+
+Activity::Unseen::~Unseen() {
+    unseenThread = previous_;
+}
+
+bool Activity::Unseen::current() {
+    return unseenThread;
+}
+
 void Activity::begin(Kind kind) {
-    counter(kind).fetch_add(1, std::memory_order_acq_rel);
+    begin(kind, unseenThread);
 }
 
 void Activity::end(Kind kind) {
-    auto& value = counter(kind);
+    end(kind, unseenThread);
+}
+
+void Activity::begin(Kind kind, bool unseen) {
+    counter(kind, unseen).fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Activity::end(Kind kind, bool unseen) {
+    auto& value = counter(kind, unseen);
     int current = value.load(std::memory_order_acquire);
     while (current > 0 &&
            !value.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel)) {
@@ -36,13 +68,15 @@ void Activity::end(Kind kind) {
 }
 
 int Activity::count(Kind kind) {
-    return counter(kind).load(std::memory_order_acquire);
+    return counter(kind, false).load(std::memory_order_acquire);
 }
 
 int Activity::total() {
-    int sum = 0;
-    for (const auto& value : counters()) sum += value.load(std::memory_order_acquire);
-    return sum;
+    return sum(counters()[0]);
+}
+
+int Activity::unseenTotal() {
+    return sum(counters()[1]);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -85,8 +86,12 @@ void GlobalQueue::async(std::function<void()> task) {
     if (!task) return;
     WorkerPool::shared().async(
         [task = std::move(task), scope = Activity::token(Activity::Kind::BackgroundJob)]() mutable {
-            task();
-            task = nullptr;
+            {
+                std::optional<Activity::Unseen> unseen;
+                if (scope->unseen()) unseen.emplace();
+                task();
+                task = nullptr;
+            }
             scope.reset();
         });
 }
@@ -95,6 +100,8 @@ void Thread::detach(std::function<void()> task) {
     if (!task) return;
     std::thread([task = std::move(task),
                  scope = Activity::Scope(Activity::Kind::BackgroundJob)]() mutable {
+        std::optional<Activity::Unseen> unseen;
+        if (scope.unseen()) unseen.emplace();
         task();
         task = nullptr;
     }).detach();

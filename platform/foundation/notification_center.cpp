@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <list>
 #include <thread>
+#include <unordered_map>
 
 namespace platform {
 
@@ -69,21 +71,47 @@ struct Registration {
 
 }  // namespace
 
+// Registrations are kept per name, in registration order, and per observer, so that adding
+// and removing one costs the same however many there are (every news item of a long list
+// observes; a list that reloads removes and adds them all).
 struct NotificationCenter::Impl {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<Registration>> registrations;  // in registration order
+    using NameList = std::list<std::shared_ptr<Registration>>;
+    struct Entry {
+        std::string name;
+        NameList::iterator position;
+    };
 
-    // Takes out the registrations matching `match` and waits for them to be quiet.
-    template <typename Match>
-    void remove(Match match) {
+    std::mutex mutex;
+    std::unordered_map<std::string, NameList> byName;
+    std::unordered_multimap<const void*, Entry> byObserver;
+
+    void add(std::shared_ptr<Registration> registration) {
+        std::lock_guard lock(mutex);
+        auto& list = byName[registration->name];
+        const void* observer = registration->observer;
+        std::string name = registration->name;
+        auto position = list.insert(list.end(), std::move(registration));
+        byObserver.emplace(observer, Entry{std::move(name), position});
+    }
+
+    // Takes out the observer's registrations (of one name, or all) and waits for them to be
+    // quiet.
+    void remove(const void* observer, const std::string* name) {
         std::vector<std::shared_ptr<Registration>> removed;
         {
             std::lock_guard lock(mutex);
-            auto keep = std::stable_partition(registrations.begin(), registrations.end(),
-                                              [&](const auto& r) { return !match(*r); });
-            removed.assign(std::make_move_iterator(keep),
-                           std::make_move_iterator(registrations.end()));
-            registrations.erase(keep, registrations.end());
+            auto [first, last] = byObserver.equal_range(observer);
+            while (first != last) {
+                if (name && first->second.name != *name) {
+                    ++first;
+                    continue;
+                }
+                auto list = byName.find(first->second.name);
+                removed.push_back(std::move(*first->second.position));
+                list->second.erase(first->second.position);
+                if (list->second.empty()) byName.erase(list);
+                first = byObserver.erase(first);
+            }
         }
         for (const auto& r : removed) r->remove();
     }
@@ -101,26 +129,23 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 void NotificationCenter::addObserver(const void* observer, const std::string& name,
                                      Callback callback) {
     if (!callback) return;
-    auto registration = std::make_shared<Registration>(observer, name, std::move(callback));
-    std::lock_guard lock(impl_->mutex);
-    impl_->registrations.push_back(std::move(registration));
+    impl_->add(std::make_shared<Registration>(observer, name, std::move(callback)));
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
-    impl_->remove([&](const Registration& r) { return r.observer == observer; });
+    impl_->remove(observer, nullptr);
 }
 
 void NotificationCenter::removeObserver(const void* observer, const std::string& name) {
-    impl_->remove([&](const Registration& r) { return r.observer == observer && r.name == name; });
+    impl_->remove(observer, &name);
 }
 
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<Registration>> matching;
     {
         std::lock_guard lock(impl_->mutex);
-        for (const auto& r : impl_->registrations) {
-            if (r->name == notification.name) matching.push_back(r);
-        }
+        const auto list = impl_->byName.find(notification.name);
+        if (list != impl_->byName.end()) matching.assign(list->second.begin(), list->second.end());
     }
     for (const auto& r : matching) r->deliver(notification);
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/user_defaults.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -364,10 +365,32 @@ bool UserDefaults::writeIfDirty() {
     return true;
 }
 
+namespace {
+
+// Open write batches of the shared instance.
+std::atomic<int> openBatches{0};
+
+}  // namespace
+
+UserDefaults::WriteBatch::WriteBatch() {
+    openBatches.fetch_add(1, std::memory_order_acq_rel);
+}
+
+UserDefaults::WriteBatch::~WriteBatch() {
+    if (openBatches.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // The last one: what the burst changed, in one write.
+    UserDefaults& defaults = standard();
+    std::lock_guard writing(defaults.writeMutex_);
+    std::lock_guard lock(defaults.mutex_);
+    if (defaults.state_->loaded) defaults.writeIfDirty();
+}
+
 void UserDefaults::scheduleWrite() {
     State& state = *state_;
     // Only the shared instance, which is never destroyed, so the thread may outlive its caller.
     if (state.fixedPath || state.writeScheduled) return;
+    // A batch writes its changes when it closes.
+    if (openBatches.load(std::memory_order_acquire) > 0) return;
     try {
         std::thread([this] { writeInBackground(); }).detach();
         state.writeScheduled = true;

@@ -25,7 +25,8 @@ namespace platform {
 // shared instance - until the process exits normally (through exit() or a return from main).
 // The shared instance also writes its changes soon after they are made, on a thread of its own
 // (the file is written while the application goes on, and an exit seldom has anything left to
-// write); synchronize(), resetStandard() and the exit wait for such a write to end.
+// write), unless a WriteBatch is open; synchronize(), resetStandard() and the exit wait for such
+// a write to end.
 //
 // A file that cannot be read or is not a table of values is moved aside (renamed to
 // "<file>.damaged-<UTC time>", never deleted) and the defaults start empty; if it cannot be
@@ -84,6 +85,18 @@ class UserDefaults {
 
     // Writes the values to the file now (atomically). True when the file holds them.
     bool synchronize();
+
+    // A burst of changes to the shared instance (an update job): while any batch is open, its
+    // changes are not written one by one on a thread of their own; the last batch to close
+    // writes them all at once, on its own thread, if anything is left to write. Any thread; the
+    // exit and synchronize() still write at once.
+    class WriteBatch {
+      public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
 
   private:
     struct State;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/main_executor.h"
@@ -94,6 +95,8 @@ bool AnalyticsTracker::dispatchBatch(const std::shared_ptr<State>& state) {
         state->sending = true;
     }
 
+    // A report changes no screen: a driver waiting for the screen does not wait for it.
+    platform::Activity::Unseen unseen;
     platform::Thread::detach([state, url = std::move(url), batch = std::move(batch)] {
         try {
             state->sender->send(url, batch);  // failures are ignored: the batch is dropped

@@ -1,5 +1,10 @@
 #include "platform/services/sharing_kit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 
@@ -19,6 +24,7 @@ namespace platform::services {
 namespace {
 
 constexpr const char* kSentText = "Отправлено!";
+constexpr const char* kNotSentText = "Не отправлено!";
 constexpr const char* kCopiedText = "Скопировано!";
 
 struct Slot {
@@ -51,6 +57,29 @@ Json readAccounts() {
 
 std::string dumped(const Json& json) {
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Writes all of `bytes` at the end of the file (short writes and interruptions continued).
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether the file of `size` bytes ends inside a line (its last byte is not a line end).
+bool endsInsideALine(int fd, off_t size) {
+    if (size == 0) return false;
+    char last = 0;
+    ssize_t n;
+    do {
+        n = ::pread(fd, &last, 1, size - 1);
+    } while (n < 0 && errno == EINTR);
+    return n != 1 || last != '\n';
 }
 
 }  // namespace
@@ -94,6 +123,31 @@ std::string SharingKit::outboxPath() {
 
 std::string SharingKit::accountsPath() {
     return sharingFolder() + "/accounts.json";
+}
+
+bool SharingKit::appendToOutbox(const Json& entry) {
+    if (!FileManager::createDirectories(sharingFolder())) return false;
+    // Sharers append on the main thread only; the lock keeps the end-of-line check and the
+    // write together should that change.
+    static std::mutex appending;
+    std::lock_guard lock(appending);
+    const int fd = ::open(outboxPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool written = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (written) {
+        std::string line = dumped(entry) + "\n";
+        if (endsInsideALine(fd, status.st_size)) line.insert(line.begin(), '\n');
+        written = writeAll(fd, line) && ::fsync(fd) == 0;
+        if (!written) {
+            // Take back what part of the line was written; should that fail too, the next
+            // append ends the cut line first.
+            const int ignored = ::ftruncate(fd, status.st_size);
+            static_cast<void>(ignored);
+        }
+    }
+    if (::close(fd) != 0) written = false;
+    return written;
 }
 
 std::vector<Json> SharingKit::outboxEntries() {
@@ -167,10 +221,11 @@ void Sharer::send() {
     } else {
         entry["text"] = item_.text;
     }
-    FileManager::createDirectories(sharingFolder());
-    std::ofstream(SharingKit::outboxPath(), std::ios::binary | std::ios::app)
-        << dumped(entry) << "\n";
-    ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);
+    if (SharingKit::appendToOutbox(entry)) {
+        ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);
+    } else {
+        ui::StatusOverlay::currentOverlay()->showFailed(kNotSentText);
+    }
 }
 
 void MailSharer::send() {

@@ -63,6 +63,12 @@ class SharingKit {
     static std::string accountsPath();
     // The outbox's entries, oldest first (lines that are not JSON objects are skipped).
     static std::vector<nlohmann::json> outboxEntries();
+    // Appends `entry` to the outbox as one line, and answers whether it is there, synced to the
+    // disk. A last line left without its line end (a crash or a full disk in the middle of an
+    // append) is ended first, so the entry never joins it. A write that fails (a full disk, an
+    // outbox that cannot be opened or is a folder) answers false and takes back what it wrote:
+    // the outbox stays as it was.
+    [[nodiscard]] static bool appendToOutbox(const nlohmann::json& entry);
 };
 
 // The kinds of item a sharer shares.
@@ -82,7 +88,8 @@ struct ShareItem {
 // Sharing: a service that needs an account first shows the kit's authorisation screen when
 // none is connected (it asks for the user name on the service and keeps it), then the share
 // form (the title and text to send, editable); sending appends the entry to the outbox and
-// shows the status overlay ("Отправлено!"). Mail, the browser and copying need no account and
+// shows the status overlay ("Отправлено!"), or its failed state ("Не отправлено!") when the
+// entry could not be written. Mail, the browser and copying need no account and
 // no form. Main thread only.
 class Sharer : public std::enable_shared_from_this<Sharer> {
   public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "platform/foundation/network_activity.h"
 #include "platform/graphics/bitmap.h"
@@ -66,6 +67,44 @@ std::string number(float value) {
 
 std::string sizeText(Size size) {
     return number(size.width) + "x" + number(size.height);
+}
+
+// The length of the UTF-8 sequence that starts `text` at `i` and its code point, or 0 when the
+// bytes there are not well-formed UTF-8 (a stray continuation byte, an overlong form, a
+// surrogate, a cut sequence).
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    char32_t min;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Characters that steer a terminal or the direction of the text around them: C0 controls, DEL,
+// C1 controls, the Arabic letter mark, the left-to-right and right-to-left marks, the bidi
+// embeddings, overrides and isolates.
+bool steersTerminal(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // "navbar@2x.png" -> "navbar"; other names lose their folder only.
@@ -285,7 +324,7 @@ class Reader {
 
         std::string out = deviceName + " · " +
                           orientationName(ui::Application::shared().statusBarOrientation()) +
-                          " · " + frontTitle(front) + "\n";
+                          " · " + visibleText(frontTitle(front)) + "\n";
 
         // The window's subviews from the front screen up; those under it are covered.
         const auto& subviews = window_.subviews();
@@ -320,7 +359,8 @@ class Reader {
         out += "── ";
         out += name;
         out += "\n";
-        for (const auto& line : lines) out += "   " + line + "\n";
+        // Every text of the screen passes here: what the site wrote must not drive the terminal.
+        for (const auto& line : lines) out += "   " + visibleText(line) + "\n";
     }
 
     static std::string frontTitle(const ui::ViewControllerPtr& front) {
@@ -937,6 +977,31 @@ const ScreenElement* ScreenSnapshot::element(int n) const {
         if (element.number == n) return &element;
     }
     return nullptr;
+}
+
+std::string visibleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char buffer[16];
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0) {
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(text[i]));
+            out += buffer;
+            ++i;
+            continue;
+        }
+        if (steersTerminal(c)) {
+            std::snprintf(buffer, sizeof buffer, c < 0x80 ? "\\x%02x" : "\\u%04x",
+                          static_cast<unsigned>(c));
+            out += buffer;
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::string orientationName(int orientation) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/geometry.h"
@@ -52,6 +53,12 @@ struct ScreenSnapshot {
 //
 // Main thread only.
 ScreenSnapshot readScreen(ui::Window& window, const std::string& deviceName);
+
+// `text` as the screen text shows it: every character that could steer a terminal or turn the
+// direction of the text (C0 controls, line breaks among them, DEL, C1 controls, bidi marks,
+// embeddings, overrides and isolates) becomes a visible escape ("\x1b", "\u202e"), and so does
+// each byte that is not well-formed UTF-8. Everything else stays as it is.
+std::string visibleText(std::string_view text);
 
 // "portrait", "upside-down", "landscape-left", "landscape-right" for the status bar's numbers
 // (1 to 4; anything else is "portrait").

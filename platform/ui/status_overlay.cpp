@@ -45,6 +45,15 @@ StatusOverlay::StatusOverlay() : View(Rect(0, 0, kSide, kSide)) {
 StatusOverlay::~StatusOverlay() = default;
 
 void StatusOverlay::showCompleted(std::string text) {
+    show(std::move(text), /*failed=*/false);
+}
+
+void StatusOverlay::showFailed(std::string text) {
+    show(std::move(text), /*failed=*/true);
+}
+
+void StatusOverlay::show(std::string text, bool failed) {
+    failed_ = failed;
     text_ = std::move(text);
     shownTexts_.push_back(text_);
     label_->setText(text_);
@@ -67,7 +76,7 @@ void StatusOverlay::showCompleted(std::string text) {
     });
 }
 
-// The completed state's mark: a white check above the text.
+// The state's mark above the text: a white check when completed, a white cross when failed.
 void StatusOverlay::drawRect(const Rect&) {
     auto context = graphics::GraphicsContext::current();
     if (!context || !showing_) return;
@@ -75,9 +84,16 @@ void StatusOverlay::drawRect(const Rect&) {
     context->saveGState();
     context->setStrokeColor(Color::white());
     context->setLineWidth(8);
-    context->moveToPoint(middle - 30, 62);
-    context->addLineToPoint(middle - 8, 84);
-    context->addLineToPoint(middle + 32, 38);
+    if (failed_) {
+        context->moveToPoint(middle - 24, 36);
+        context->addLineToPoint(middle + 24, 84);
+        context->moveToPoint(middle + 24, 36);
+        context->addLineToPoint(middle - 24, 84);
+    } else {
+        context->moveToPoint(middle - 30, 62);
+        context->addLineToPoint(middle - 8, 84);
+        context->addLineToPoint(middle + 32, 38);
+    }
     context->strokePath();
     context->restoreGState();
 }
@@ -90,7 +106,8 @@ void StatusOverlay::hide() {
 }
 
 std::string StatusOverlay::description() const {
-    return describe(showing_ ? "completed: " + text_ : std::string());
+    if (!showing_) return describe(std::string());
+    return describe((failed_ ? "failed: " : "completed: ") + text_);
 }
 
 namespace {

@@ -12,13 +12,13 @@ namespace platform::ui {
 class Label;
 
 // The sharing kit's status overlay: a small box in the middle of the key window that confirms a
-// finished action with a short text ("Сохранено!", "Удалено!", "Отправлено!") and goes away by
-// itself.
+// finished action with a short text ("Сохранено!", "Удалено!", "Отправлено!"), or tells that it
+// failed ("Не отправлено!"), and goes away by itself.
 //
-// There is one overlay per process (currentOverlay()). showCompleted() puts it on top of the key
-// window's subviews (or keeps it up with the new text); kHideDelay seconds later, on the main
-// executor, it takes itself down. A new show restarts the delay. Without a key window the overlay
-// still counts as showing (and records its text), so headless callers behave the same.
+// There is one overlay per process (currentOverlay()). showCompleted() and showFailed() put it on
+// top of the key window's subviews (or keeps it up with the new text); kHideDelay seconds later, on
+// the main executor, it takes itself down. A new show restarts the delay. Without a key window the
+// overlay still counts as showing (and records its text), so headless callers behave the same.
 //
 // Every text shown is recorded in order (shownTexts()) for tests and the simulator. Main thread
 // only.
@@ -39,10 +39,14 @@ class StatusOverlay : public View {
 
     // Shows the completed state with `text` (see the class comment).
     void showCompleted(std::string text);
+    // Shows the failed state with `text`: the same box, a cross in place of the check.
+    void showFailed(std::string text);
     // Takes the overlay down if it shows; nothing otherwise.
     void hide();
 
     bool isShowing() const { return showing_; }
+    // Whether the state showing (or shown last) is the failed one.
+    bool isFailed() const { return failed_; }
     // The text shown last (empty before the first show).
     const std::string& text() const { return text_; }
     // Every text shown, oldest first.
@@ -50,12 +54,15 @@ class StatusOverlay : public View {
 
     std::string className() const override { return "StatusOverlay"; }
     void drawRect(const Rect& rect) override;
-    // Adds "completed: <text>" while showing.
+    // Adds "completed: <text>" (or "failed: <text>") while showing.
     std::string description() const override;
 
   private:
+    void show(std::string text, bool failed);
+
     std::shared_ptr<Label> label_;
     bool showing_ = false;
+    bool failed_ = false;
     std::string text_;
     std::vector<std::string> shownTexts_;
     // Counts shows and hides; a scheduled hide runs only while its count is current.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/foundation/exception.h"
 #include "platform/foundation/main_executor.h"
@@ -414,14 +415,16 @@ void View::setNeedsLayout() {
         auto marked = std::move(current.marked);
         current.marked.clear();
         current.pendingToken.reset();
-        // Each tree is laid out once, from its root down.
+        // Each tree is laid out once, from its root down, in the order its first view was
+        // marked. Views off screen (cells made ahead of their table) are trees of their own, so
+        // there may be as many roots as marks.
         std::vector<std::shared_ptr<View>> roots;
+        std::unordered_set<const View*> seen;
         for (auto& weakView : marked) {
             auto view = weakView.lock();
             if (!view) continue;
             while (auto superview = view->superview_.lock()) view = superview;
-            if (std::find(roots.begin(), roots.end(), view) == roots.end())
-                roots.push_back(std::move(view));
+            if (seen.insert(view.get()).second) roots.push_back(std::move(view));
         }
         for (auto& root : roots) root->layoutSubtree();
     });

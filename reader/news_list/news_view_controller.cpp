@@ -102,6 +102,9 @@ void NewsViewController::loadMore() {
 }
 
 void NewsViewController::reloadData() {
+    // A list that may be empty and whose screen was never shown (the favourites, which may be
+    // many) reads the store when it is shown: viewDidLoad reloads.
+    if (!tableView_ && canBeEmpty()) return;
     news_ = utils::select(postsArray(), [](const std::shared_ptr<Post>& post) {
         return News::createWithPost(*post);
     });

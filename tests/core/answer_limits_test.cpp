@@ -29,6 +29,7 @@ TEST_F(AnswerLimitsTest, SettingsGiveTheLimitsAndBadValuesTheDefaults) {
         {"maxLiveAnswerBytes", AnswerLimits::liveAnswerBytes, 4 * kMiB},
         {"maxPollScriptBytes", AnswerLimits::pollScriptBytes, kMiB},
         {"maxImageBytes", AnswerLimits::imageBytes, 32 * kMiB},
+        {"maxArticleImages", [] { return std::uint64_t{AnswerLimits::articleImages()}; }, 500},
     };
     auto& bundle = platform::Bundle::main();
     for (const auto& c : cases) {

@@ -556,6 +556,42 @@ TEST_F(FavoriteManagerTest, AFailedFetchWritesNothingAndIsTriedAtTheNextReconcil
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
 }
 
+// Once the copies match the list, an unchanged list asks nothing; a list changed elsewhere, a
+// change made here, and a store made afresh are each followed.
+TEST_F(FavoriteManagerTest, AMatchedListIsFollowedThroughChangesAndAFreshStore) {
+    setCloudList({kThread});
+    reconcile();
+    ASSERT_THAT(favoriteIds(), ElementsAre(kThread));
+    site_.resetRequests();
+    reconcile();
+    EXPECT_EQ(site_.requestCount(kNews), 0u);
+    EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
+
+    // Another device adds a thread, then this one removes one and adds another.
+    setCloudList({kThread, kOtherThread});
+    reconcile();
+    EXPECT_THAT(favoriteIds(), UnorderedElementsAre(kThread, kOtherThread));
+    News::createWithThreadId(kThread)->setFavorite(false);
+    storePost(101, false, false);
+    News::createWithThreadId(101)->setFavorite(true);
+    EXPECT_EQ(cloudList(), (IdList{kOtherThread, 101}));
+    site_.resetRequests();
+    reconcile();
+    EXPECT_EQ(site_.requestCount(kNews), 0u);
+    EXPECT_THAT(favoriteIds(), UnorderedElementsAre(kOtherThread, 101));
+
+    // The store file is lost: the same list is fetched into the fresh store.
+    App::stop();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(container_.path() + "/phone/Documents/Kalvani.sqlite" +
+                                std::string(suffix));
+    becomeDevice("phone");
+    ASSERT_THAT(favoriteIds(), IsEmpty());
+    reconcile();
+    EXPECT_THAT(favoriteIds(), UnorderedElementsAre(kOtherThread));
+    EXPECT_EQ(cloudList(), (IdList{kOtherThread, 101})) << "101 is no thread of the site";
+}
+
 TEST_F(FavoriteManagerTest, FavouritesTravelBetweenDevicesWithTheUpdateJob) {
     // The phone adds an article it got from the site.
     auto record = headPost(kThread);

@@ -1,5 +1,7 @@
 #include "core/local_model.h"
 
+#include "core/app.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/managed_object_context.h"
+#include "platform/data/persistent_store_coordinator.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/main_executor.h"
 #include "tests/support/core/app_fixture.h"
@@ -225,6 +228,77 @@ TEST_F(LocalModelTest, ADamagedStoreIsLoggedMovedAsideAndReplaced) {
     insert(model, {1, "fresh", 100});
     model.saveContext();
     EXPECT_THAT(titles(LocalModel().posts()), ElementsAre("fresh"));
+}
+
+// A store that was closed cleanly and then lost a page in its middle (a failing disk) opens
+// without a check; SQLite reports the damage when a list reads that page. The next use of the
+// store moves it aside and makes a fresh one, and the reader's lists follow it.
+TEST_F(LocalModelTest, DamageFoundInAnOpenStoreMovesItAsideAndTheListsFollowTheFreshStore) {
+    {
+        platform::data::StoreError error;
+        auto coordinator = platform::data::PersistentStoreCoordinator::open(
+            LocalModel::managedObjectModel(), storePath(), &error);
+        ASSERT_TRUE(coordinator) << error.message;
+        auto context = platform::data::ManagedObjectContext::create(coordinator);
+        for (int i = 1; i <= 300; ++i) {
+            auto post = context->insertNewObject<Post>("Post");
+            post->setThreadId(i);
+            post->setTitle("old " + std::to_string(i));
+            post->setTimestamp(platform::Date{100.0 + i});
+            post->setPreview(std::string(300, 'p'));
+        }
+        ASSERT_TRUE(context->save(&error)) << error.message;
+    }
+    ASSERT_FALSE(std::filesystem::exists(storePath() + "-wal"));  // closed cleanly
+    {
+        std::fstream file(storePath(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(0, std::ios::end);
+        ASSERT_GT(file.tellg(), 20 * 4096);
+        file.seekp(12 * 4096);
+        const std::string zeros(4096, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+
+    LocalModel reader;
+    EXPECT_LT(reader.posts().size(), 300u);
+    EXPECT_THAT(logged(), IsEmpty());
+
+    store({{1, "fresh", 1000}});  // the next job
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_THAT(logged()[0], StartsWith("Unresolved error "));
+    EXPECT_THAT(logged()[0], ::testing::HasSubstr("damaged"));
+    EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
+    EXPECT_THAT(titles(reader.posts()), ElementsAre("fresh"));
+    EXPECT_THAT(titles(LocalModel().posts()), ElementsAre("fresh"));
+}
+
+// The lists of the main thread's instance that find the store damaged have it replaced at once,
+// without waiting for another use of the store.
+TEST_F(LocalModelTest, TheSharedListsThatFindTheStoreDamagedHaveItReplacedAtOnce) {
+    {
+        LocalModel writer;
+        for (int i = 1; i <= 300; ++i)
+            insert(writer, {i, "old " + std::to_string(i), 100.0 + i, std::string(300, 'p')});
+        writer.saveContext();
+    }
+    ASSERT_TRUE(LocalModel::persistentStoreCoordinator());
+    kalvani::App::current()->storeCoordinator("", [] { return nullptr; });  // lets the store go
+    ASSERT_FALSE(std::filesystem::exists(storePath() + "-wal"));            // closed cleanly
+    {
+        std::fstream file(storePath(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(12 * 4096);
+        const std::string zeros(4096, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+
+    auto shared = std::make_shared<LocalModel>();
+    LocalModel::setShared(shared);
+    EXPECT_LT(shared->posts().size(), 300u);
+    kalvani::testing::drain();
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_THAT(logged()[0], ::testing::HasSubstr("damaged"));
+    EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
+    EXPECT_THAT(shared->posts(), IsEmpty());
 }
 
 TEST_F(LocalModelTest, AStoreThatCannotBeOpenedLeavesQueriesEmpty) {

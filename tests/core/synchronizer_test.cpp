@@ -672,6 +672,42 @@ TEST_F(SynchronizerTest, ImageRowsAndTextsPointAtLocalFiles) {
     EXPECT_EQ(imageRequestCount(), 0u);
 }
 
+// A text of very many pictures: the first ones (the bound, a bundle setting) become image rows
+// and local files, the rest keep the page's addresses; a picture named twice counts once.
+TEST_F(SynchronizerTest, AnArticlesOfflineImagesAreBoundedAndTheRestKeepTheirAddresses) {
+    setLoadImages(false);
+    platform::Bundle::main().setInfoValue("maxArticleImages", "5");
+    site_.setFault(kNews, demo::Fault(demo::FaultKind::ManyImages).withSize(40));
+    runUpdate();
+
+    LocalModel model;
+    const auto posts = model.posts();
+    ASSERT_EQ(posts.size(), kTopCount + kNewsCount + kCydiaCount);
+    for (const auto& post : posts) {
+        SCOPED_TRACE(post->threadId());
+        ASSERT_TRUE(post->text().has_value());
+        const std::string text = *post->text();
+        size_t textRows = 0;
+        for (const auto& image : post->images())
+            if (image->path() != post->previewImage()) ++textRows;
+        EXPECT_EQ(textRows, 5u);
+        // The page's own pictures come first; the added ones all keep their addresses.
+        EXPECT_EQ(text.find(site_.baseUrl() + "/forum/images/"), std::string::npos);
+        EXPECT_NE(text.find("src=\"/forum/images/many/40.png\""), std::string::npos);
+    }
+}
+
+TEST_F(SynchronizerTest, AThousandfoldImageArticleMakesNoMoreRowsThanTheDefaultBound) {
+    setLoadImages(false);
+    site_.setFault(kNews, demo::Fault(demo::FaultKind::ManyImages).withSize(10000).onlyTimes(1));
+    runUpdate();
+    LocalModel model;
+    for (const auto& post : model.topPosts()) {
+        EXPECT_LE(post->images().size(), 501u);  // the bound, and the preview
+        EXPECT_NE(post->text()->find("src=\"/forum/images/many/10000.png\""), std::string::npos);
+    }
+}
+
 TEST_F(SynchronizerTest, RecordsWithoutTextKeepTheStoredTextUnlessItIsATitleBlock) {
     setLoadImages(false);
     runUpdate();

@@ -28,6 +28,7 @@ enum class FaultKind {
     HugeImage,      // HTTP 200, a real PNG of 10000 x 10000 pixels in about 350 KB
     Stall,          // the answer's headers and first bytes, then nothing until the site stops
     DeepDocument,   // the normal answer with every post's text nested 3000 elements deep
+    ManyImages,     // the normal answer with `size` (default 10000) images after every post's text
 };
 
 // A fault switch, for example Fault(FaultKind::ServerError).onlyCmd("login").onlyTimes(1), or
@@ -43,7 +44,8 @@ struct Fault {
     // How many matching requests the switch hits before it clears itself; none = until cleared.
     std::optional<int> times;
     // The inflated size of InflatingBody (default 1 GiB) and the size of HugeBody (default
-    // 50 MB), in bytes; 0 for the default.
+    // 50 MB), in bytes, and the number of images of ManyImages (default 10000); 0 for the
+    // default.
     std::uint64_t size = 0;
 
     Fault() = default;

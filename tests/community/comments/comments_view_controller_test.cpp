@@ -1,6 +1,7 @@
 #include "community/comments/comments_view_controller.h"
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,47 @@ TEST_F(CommentsViewControllerTest, PullingPastTheEndReloadsTheLastPageAndScrolls
     wait(0.3);
     EXPECT_FLOAT_EQ(table().contentOffset().y,
                     table().contentSize().height - table().bounds().height());
+}
+
+// A page that arrives adds cells for its own rows only; a reload of the last page makes new
+// cells for that page's fresh records and keeps the ones in front of it.
+TEST_F(CommentsViewControllerTest, PagesKeepTheCellsOfRowsShownAndAReloadRemakesTheLastPage) {
+    auto& comments = open(kBusyThread);
+    auto cells = [&comments] {
+        std::vector<const void*> result;
+        for (const auto& [indexPath, cell] : comments.cellCache()) result.push_back(cell.get());
+        return result;
+    };
+    const auto firstPage = cells();
+    ASSERT_EQ(firstPage.size(), 19u);
+    scrollToEnd();
+    scrollToEnd();
+    const auto threePages = cells();
+    ASSERT_EQ(threePages.size(), 45u);
+    EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), threePages.begin()));
+    EXPECT_EQ(std::set<const void*>(threePages.begin(), threePages.end()).size(), 45u);
+    scrollToEnd();  // page 4 is empty
+    ASSERT_TRUE(comments.pullToRefreshManager()->isViewVisible());
+
+    ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
+    ASSERT_FALSE(Server().sendMessage("Ответ после третьей страницы",
+                                      static_cast<std::uint64_t>(kBusyThread)));
+    table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
+    waitIdle();
+    const auto reloaded = cells();
+    ASSERT_EQ(reloaded.size(), 46u);
+    EXPECT_TRUE(std::equal(threePages.begin(), threePages.begin() + 39, reloaded.begin()))
+        << "pages 1 and 2 keep their cells";
+    for (std::size_t row = 39; row < 45; ++row)
+        EXPECT_NE(reloaded[row], threePages[row]) << "row " << row << " shows a fresh record";
+
+    // Every row has a height, measured for its own record, and the table uses it.
+    ASSERT_EQ(comments.cellHeights().size(), 46u);
+    for (const auto& [indexPath, height] : comments.cellHeights())
+        EXPECT_EQ(table().rectForRowAtIndexPath(indexPath).height(), height);
+    table().setContentOffset({0, table().maximumContentOffset().y});
+    waitIdle();
+    EXPECT_NE(screenText().find("Ответ после третьей страницы"), std::string::npos) << screenText();
 }
 
 TEST_F(CommentsViewControllerTest, ReloadWhilePagesArePendingAndASecondPrepareDoNothing) {

@@ -1,6 +1,7 @@
 #include "platform/data/persistent_store_coordinator.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +224,99 @@ TEST_F(CoordinatorTest, ThePagesAreCheckedWhenThePreviousRunDidNotCloseTheStore)
             EXPECT_EQ(error.code, StoreErrorCode::Damaged);
         }
     }
+}
+
+// A store closed cleanly, then a page in its middle zeroed (a failing disk): opening trusts it,
+// and SQLite finds the damage only when a fetch reads that page. From then on the coordinator
+// is damaged: the file can be moved aside at once and a fresh store made in its place, and a
+// damaged store that is simply closed leaves its log, so the next run checks the pages.
+TEST_F(CoordinatorTest, DamageFoundWhileOpenMarksTheStoreForMovingAsideNowOrAtTheNextOpen) {
+    const auto zeroAPage = [this] {
+        std::string bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 16u * 4096u);
+        std::fill(bytes.begin() + 12 * 4096, bytes.begin() + 13 * 4096, '\0');
+        writeFile(path, bytes);
+    };
+    for (const bool moveAsideAtOnce : {true, false}) {
+        SCOPED_TRACE(moveAsideAtOnce ? "moved aside at once" : "closed");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + ".damaged" + suffix);
+        seed(200);
+        zeroAPage();
+
+        StoreError error;
+        auto damaged = PersistentStoreCoordinator::open(model, path, &error);
+        ASSERT_TRUE(damaged) << error.message;
+        EXPECT_FALSE(damaged->isDamaged());
+        auto old = ManagedObjectContext::create(damaged, &center_);
+        EXPECT_LT(old->executeFetchRequest(FetchRequest{"Post"}).size(), 200u);
+        EXPECT_TRUE(damaged->isDamaged());
+
+        if (moveAsideAtOnce) {
+            EXPECT_FALSE(PersistentStoreCoordinator::open(model, path, &error));
+            EXPECT_EQ(error.code, StoreErrorCode::Damaged);
+            auto moved = PersistentStoreCoordinator::moveStoreAside(path, &error);
+            ASSERT_TRUE(moved) << error.message;
+            auto fresh = PersistentStoreCoordinator::open(model, path, &error);
+            ASSERT_TRUE(fresh) << error.message;
+            EXPECT_NE(fresh, damaged);
+            // The damaged store's last connections go while the fresh one is in use: they must
+            // not touch the files now at the path.
+            auto c = ManagedObjectContext::create(fresh, &center_);
+            insertPost(*c, 1, "fresh");
+            ASSERT_TRUE(c->save());
+            old.reset();
+            damaged.reset();
+            EXPECT_EQ(c->executeFetchRequest(FetchRequest{"Post"}).size(), 1u);
+            EXPECT_TRUE(std::filesystem::exists(*moved + "-wal"));
+        } else {
+            old.reset();
+            damaged.reset();
+            // The log stays beside the file, so the next open reads every page.
+            EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
+            EXPECT_FALSE(PersistentStoreCoordinator::open(model, path, &error));
+            EXPECT_EQ(error.code, StoreErrorCode::Damaged) << error.message;
+        }
+    }
+}
+
+// A store whose folder and file cannot be written (as on a read-only disk) opens read-only and
+// shows what it holds; a save fails and changes nothing. Root writes whatever the permissions
+// say, so the store is read by a child process that runs as another user then.
+TEST_F(CoordinatorTest, AStoreThatCannotBeWrittenOpensReadOnlyAndShowsWhatItHolds) {
+    seed(47);
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string before = readFile(path);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
+        StoreError error;
+        auto store = PersistentStoreCoordinator::open(model, path, &error);
+        if (!store) _exit(102);
+        if (!store->isReadOnly()) _exit(103);
+        auto c = ManagedObjectContext::create(store, &center_);
+        const auto posts = c->executeFetchRequest(FetchRequest{"Post"});
+        insertPost(*c, 1000, "new");
+        if (c->save(&error)) _exit(104);
+        // Another context reads through a connection of its own.
+        auto other = ManagedObjectContext::create(store, &center_);
+        if (other->executeFetchRequest(FetchRequest{"Post"}).size() != posts.size()) _exit(105);
+        _exit(static_cast<int>(posts.size()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 47);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST_F(CoordinatorTest, ConnectionsServeOneContextAfterAnotherAndTheLogStaysUntilTheClose) {

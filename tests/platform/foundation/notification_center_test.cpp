@@ -86,6 +86,32 @@ TEST_F(NotificationCenterTest, RemovingOneNameKeepsTheObserversOtherNames) {
     EXPECT_THAT(calls, ElementsAre("a-two"));
 }
 
+// Many observers of several names, removed in an order unlike the one they came in: the rest
+// keep their registration order, and an observer added again comes last.
+TEST_F(NotificationCenterTest, RemovalsFromAManyObserverCentreKeepTheOthersInOrder) {
+    constexpr int kObservers = 300;
+    std::vector<int> observers(kObservers);
+    for (int i = 0; i < kObservers; ++i) {
+        center.addObserver(&observers[i], "list", record(std::to_string(i)));
+        center.addObserver(&observers[i], "other", record("other"));
+    }
+    for (int i = kObservers - 1; i >= 0; --i)
+        if (i % 3 != 0) center.removeObserver(&observers[i]);
+    center.removeObserver(&observers[3], "list");
+    center.addObserver(&observers[1], "list", record("again"));
+
+    center.post("list");
+    std::vector<std::string> expected;
+    for (int i = 0; i < kObservers; i += 3)
+        if (i != 3) expected.push_back(std::to_string(i));
+    expected.push_back("again");
+    EXPECT_EQ(calls, expected);
+
+    calls.clear();
+    center.post("other");  // observer 3 still hears its other name
+    EXPECT_EQ(calls.size(), static_cast<std::size_t>(kObservers / 3));
+}
+
 TEST_F(NotificationCenterTest,
        ObserverRemovedWhileAnotherThreadPostsIsNeverCalledAfterRemovalReturns) {
     int observer = 0;

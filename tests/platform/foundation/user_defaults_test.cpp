@@ -187,6 +187,32 @@ TEST_F(UserDefaultsTest, TheSharedInstanceWritesItsLatestValuesSoonWithoutBeingA
     EXPECT_FALSE(UserDefaults(prefsFile()).objectForKey("last").has_value());
 }
 
+// A burst of changes inside write batches (nested, from two threads) is one write, made by the
+// last batch to close; nothing is written while one is open.
+TEST_F(UserDefaultsTest, ABatchOfChangesIsWrittenOnceWhenTheLastBatchCloses) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setString("before", "written");
+    ASSERT_TRUE(defaults.synchronize());
+    struct stat before {};
+    ASSERT_EQ(::stat(prefsFile().c_str(), &before), 0);
+    {
+        UserDefaults::WriteBatch outer;
+        std::thread([&defaults] {
+            UserDefaults::WriteBatch inner;
+            for (int i = 1; i <= 20; ++i) defaults.setInteger("page", i);
+        }).join();
+        defaults.setString("last", "kept");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        struct stat during {};
+        ASSERT_EQ(::stat(prefsFile().c_str(), &during), 0);
+        EXPECT_EQ(during.st_ino, before.st_ino) << "written while a batch was open";
+    }
+    UserDefaults reopened(prefsFile());
+    EXPECT_EQ(reopened.integerForKey("page"), 20);
+    EXPECT_EQ(reopened.stringForKey("last"), "kept");
+    EXPECT_EQ(reopened.stringForKey("before"), "written");
+}
+
 TEST_F(UserDefaultsTest, SettingTheValuesItHoldsWritesNothing) {
     UserDefaults defaults(prefsFile());
     defaults.setString("token", "abc");

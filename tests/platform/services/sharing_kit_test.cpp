@@ -1,6 +1,13 @@
 #include "platform/services/sharing_kit.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <any>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +132,22 @@ TEST_F(SharingKitTest, AConnectedServiceGoesStraightToTheFormAndCancellingSendsN
     EXPECT_EQ(entries[0]["account"], "masha");
 }
 
+// The outbox holds what the user shared and with which account: the owner's only, like the rest
+// of the container, whatever the umask.
+TEST_F(SharingKitTest, TheOutboxIsTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    EvernoteSharer().setAccountName("masha");
+    auto evernote = std::make_shared<EvernoteSharer>();
+    evernote->setItem({ShareType::Text, {}, "Текст заметки", "Заголовок"});
+    evernote->share();
+    front<SharingFormViewController>()->send();
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(SharingKit::outboxPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(SharingKit::outboxEntries().size(), 1u);
+}
+
 TEST_F(SharingKitTest, MailBrowserAndCopyNeedNoAccountAndLeaveThroughTheDevice) {
     auto& application = ui::Application::shared();
     application.clearRecords();
@@ -162,6 +185,83 @@ TEST_F(SharingKitTest, AccountsAreKeptInTheContainerAndDamagedFilesReadAsEmpty) 
     ASSERT_TRUE(FileManager::writeFileAtomically(SharingKit::outboxPath(),
                                                  "{\"service\":\"vkontakte\"}\nbroken\n[1]\n"));
     EXPECT_EQ(SharingKit::outboxEntries().size(), 1u);
+}
+
+// The outbox as a crash, a full disk or something else may have left it: the share is
+// either readable in it afterwards or reported as not sent, never lost behind "Отправлено!".
+TEST_F(SharingKitTest, AShareIsReadableAfterACutOrDamagedOutboxAndAFailureIsReported) {
+    EvernoteSharer().setAccountName("masha");
+    const std::string entry = "{\"service\":\"vkontakte\",\"title\":\"Ранее\"}\n";
+    struct Case {
+        const char* name;
+        std::string before;  // the outbox's bytes; empty: a folder in its place
+        bool sent;
+        std::string kept;  // what stays of the earlier bytes, in front of the new line
+    };
+    const Case cases[] = {
+        {"whole lines", entry, true, entry},
+        {"last line cut", entry + "{\"service\":\"twi", true, entry + "{\"service\":\"twi\n"},
+        {"garbage", std::string("\0\xff\x1b garbage", 11), true,
+         std::string("\0\xff\x1b garbage\n", 12)},
+        {"a folder", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::StatusOverlay::resetForTesting();
+        std::filesystem::remove_all(SharingKit::outboxPath());
+        if (c.before.empty()) {
+            std::filesystem::create_directories(SharingKit::outboxPath());
+        } else {
+            ASSERT_TRUE(FileManager::writeFileAtomically(SharingKit::outboxPath(), c.before));
+        }
+        auto evernote = std::make_shared<EvernoteSharer>();
+        evernote->setItem({ShareType::Text, {}, "Заметка", "Заголовок"});
+        evernote->share();
+        front<SharingFormViewController>()->send();
+        finishTransitions();
+
+        const auto overlay = ui::StatusOverlay::currentOverlay();
+        EXPECT_EQ(overlay->shownTexts(),
+                  std::vector<std::string>{c.sent ? "Отправлено!" : "Не отправлено!"});
+        EXPECT_EQ(overlay->isFailed(), !c.sent);
+        if (!c.sent) continue;
+        const auto bytes = FileManager::readFile(SharingKit::outboxPath());
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->substr(0, c.kept.size()), c.kept);
+        const std::string added = bytes->substr(c.kept.size());
+        EXPECT_TRUE(added.starts_with("{") && added.ends_with("}\n")) << added;  // one line
+        const auto line = parseJson(added);
+        ASSERT_TRUE(line);
+        EXPECT_EQ((*line)["text"], "Заметка");
+        EXPECT_EQ(SharingKit::outboxEntries().back()["text"], "Заметка");
+    }
+}
+
+// A disk that fills in the middle of the line (here: the file size limit of a child process):
+// the append answers false and takes its part of the line back.
+TEST_F(SharingKitTest, AnAppendThatCannotBeWrittenWhollyAnswersFalseAndLeavesTheOutboxAsItWas) {
+    const std::string before = "{\"service\":\"vkontakte\"}\n";
+    std::filesystem::create_directories(
+        std::filesystem::path(SharingKit::outboxPath()).parent_path());
+    ASSERT_TRUE(FileManager::writeFileAtomically(SharingKit::outboxPath(), before));
+    const Json entry = {{"service", "evernote"}, {"text", std::string(4096, 'x')}};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before.size() + 100),
+                           static_cast<rlim_t>(before.size() + 100)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(SharingKit::appendToOutbox(entry) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(FileManager::readFile(SharingKit::outboxPath()), before);
+
+    ASSERT_TRUE(SharingKit::appendToOutbox(entry));  // room again: the same entry goes in
+    EXPECT_EQ(SharingKit::outboxEntries().size(), 2u);
 }
 
 TEST_F(SharingKitTest, AnItemWithoutATypeSharesNothing) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,37 @@ TEST_F(IdleTest, PendingAnimationsEndAtOnceOrInTheirTime) {
     ui::View::animate(0.05, {}, [&](bool) { ++ended; });
     EXPECT_TRUE(settle(10, AnimationEnds::InRealTime));
     EXPECT_EQ(ended, 2);
+}
+
+// Work that changes no screen (a registration with a server) does not hold the screen back,
+// nor does what it starts on its own thread; work marked so is still counted apart.
+TEST_F(IdleTest, UnseenWorkDoesNotHoldTheScreenBack) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> nestedCounted{false};
+    {
+        Activity::Unseen unseen;
+        Thread::detach([released, &nestedCounted] {
+            Activity::Scope transfer(Activity::Kind::HttpRequest);  // made on the unseen thread
+            nestedCounted = transfer.unseen();
+            GlobalQueue::async([released] { released.wait(); });
+            released.wait();
+        });
+    }
+    EXPECT_TRUE(settle(10, AnimationEnds::AtOnce));
+    EXPECT_GT(Activity::unseenTotal(), 0);
+
+    // Work started after the scope ended is waited for again.
+    std::atomic<bool> answered{false};
+    GlobalQueue::async(
+        [&answered] { MainExecutor::shared().post([&answered] { answered = true; }); });
+    EXPECT_TRUE(settle(10, AnimationEnds::AtOnce));
+    EXPECT_TRUE(answered);
+
+    release.set_value();
+    EXPECT_TRUE(MainExecutor::shared().pumpUntil([] { return Activity::unseenTotal() == 0; }, 30));
+    EXPECT_TRUE(nestedCounted);
+    EXPECT_EQ(Activity::total(), 0);
 }
 
 TEST_F(IdleTest, WorkThatNeverEndsIsReportedAfterTheBound) {

@@ -422,6 +422,56 @@ TEST_F(ScreenReaderTest, AStyledTextReadsByParagraphWithBoxesImagesAndLinks) {
     EXPECT_TRUE(alone.elements.empty());
 }
 
+// What a site writes must not reach the terminal as control: a title with a window-title and a
+// clear-screen sequence, a row with C1 controls and a right-to-left override, a comment with
+// DEL, a bidi isolate and a C1 control (its C0 controls the styled text leaves out itself).
+// Ordinary text (Cyrillic, quotes, dashes, emoji) stays byte for byte.
+TEST_F(ScreenReaderTest, SiteTextThatCouldDriveTheTerminalReadsAsVisibleEscapes) {
+    auto screen = std::make_shared<ui::ViewController>();
+    screen->setTitle("\x1b]0;pwned\x07Новости\x1b[2J");
+    window_->setRootViewController(ui::NavigationController::withRootViewController(screen));
+    auto label = std::make_shared<ui::Label>(Rect(0, 0, 320, 20));
+    label->setText(
+        "\xc2\x9b"
+        "31m\xc2\x85"
+        "«Ёж» — \xe2\x80\xae"
+        "gpj.exe\xe2\x80\xac 😀");
+    screen->view()->addSubview(label);
+    auto comment = std::make_shared<ui::StyledTextView>(Rect(0, 40, 320, 100));
+    comment->setStyledText(
+        text::StyledText::fromHtml("<div>Сигнал&#7; и &#x1b;[H\x7f курсор&#x2066;&#x9b;</div>"));
+    screen->view()->addSubview(comment);
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_EQ(read.text.substr(0, read.text.find('\n')),
+              R"(phone · portrait · \x1b]0;pwned\x07Новости\x1b[2J)");
+    EXPECT_NE(read.text.find(R"(   \u009b31m\u0085«Ёж» — \u202egpj.exe\u202c 😀)"
+                             "\n"),
+              std::string::npos)
+        << read.text;
+    EXPECT_NE(read.text.find(R"(Сигнал и [H\x7f курсор\u2066\u009b)"), std::string::npos)
+        << read.text;
+    for (unsigned char c : read.text) {
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+    }
+}
+
+TEST(VisibleTextTest, EscapesOnlyWhatSteersTheTerminal) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Главное · «Ёж» — 😀 👨‍👩‍👧 a\\b",
+         "Главное · «Ёж» — 😀 👨‍👩‍👧 a\\b"},  // joiner kept
+        {"tab\there\r\nnext", R"(tab\x09here\x0d\x0anext)"},
+        {std::string("nul\0end", 7), R"(nul\x00end)"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x81\xa9\xd8\x9c",
+         R"(\u200e\u200f\u202a\u2069\u061c)"},
+        {"cut \xd0", R"(cut \xd0)"},            // a sequence cut off
+        {"\xc0\xaf over", R"(\xc0\xaf over)"},  // an overlong form
+        {"\xed\xa0\x80!", R"(\xed\xa0\x80!)"},  // a surrogate
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(visibleText(text), expected) << text;
+}
+
 TEST(OrientationNameTest, NamesTheStatusBarNumbers) {
     EXPECT_EQ(orientationName(1), "portrait");
     EXPECT_EQ(orientationName(2), "upside-down");

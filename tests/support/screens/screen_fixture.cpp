@@ -3,6 +3,7 @@
 #include "community/community_screens.h"
 #include "core/local_model.h"
 #include "core/synchronizer.h"
+#include "platform/foundation/activity.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/network_activity.h"
@@ -86,8 +87,14 @@ void ScreenFixture::receivePush(const nlohmann::json& payload, bool whileActive)
 }
 
 bool ScreenFixture::waitIdle(double timeoutSeconds) {
-    // As a simulator script settles: animations end at once, time moves only by wait().
-    return platform::simulator::settle(timeoutSeconds, platform::simulator::AnimationEnds::AtOnce);
+    // As a simulator script settles: animations end at once, time moves only by wait(). A test
+    // also waits for the work that changes no screen (a push registration), so that what it
+    // sent is there to check.
+    return platform::simulator::settle(timeoutSeconds,
+                                       platform::simulator::AnimationEnds::AtOnce) &&
+           platform::MainExecutor::shared().pumpUntil(
+               [] { return platform::Activity::unseenTotal() == 0; }, timeoutSeconds) &&
+           platform::simulator::settle(timeoutSeconds, platform::simulator::AnimationEnds::AtOnce);
 }
 
 std::string ScreenFixture::screenText() {
