@@ -127,9 +127,9 @@ class GraphicsContext {
   private:
     struct State {
         Color fill = Color::black();
-        float alpha = 1;
         AffineTransform ctm;  // translations and scales since the start
         Rect clip;            // in the context's own coordinates
+        float alpha = 1;
     };
 
     void record(DrawOp op) { operations_.push_back(std::move(op)); }
