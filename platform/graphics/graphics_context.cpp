@@ -51,6 +51,7 @@ void GraphicsContext::setLineWidth(float width) {
     record(DrawOp::setLineWidth(width));
 }
 void GraphicsContext::setAlpha(float alpha) {
+    state_.back().alpha = alpha;
     record(DrawOp::setAlpha(alpha));
 }
 void GraphicsContext::translateCTM(float tx, float ty) {

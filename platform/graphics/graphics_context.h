@@ -86,6 +86,8 @@ class GraphicsContext {
 
     // The current fill colour (as set, through saves and restores).
     Color fillColor() const { return state_.back().fill; }
+    // The current alpha (as set, through saves and restores).
+    float alpha() const { return state_.back().alpha; }
     // The smallest rectangle, in the current coordinates, that holds everything drawing can
     // still reach: the context's bounds within the rectangles and masks clipped to (a clip to a
     // path counts as its whole current area). The null rectangle when nothing shows. Drawing
@@ -127,6 +129,7 @@ class GraphicsContext {
         Color fill = Color::black();
         AffineTransform ctm;  // translations and scales since the start
         Rect clip;            // in the context's own coordinates
+        float alpha = 1;
     };
 
     void record(DrawOp op) { operations_.push_back(std::move(op)); }

@@ -36,11 +36,13 @@ std::vector<std::string_view> splitOnSpaces(std::string_view s) {
 
 // ---- Style sheets ----
 
-// A compound selector: a tag (or any), an id and classes.
+// A compound selector: a tag (or any), an id, classes and the link pseudo-class.
 struct Selector {
     std::string tag;  // lower case; empty for any element
     std::string id;
     std::vector<std::string> classes;
+    // ":link" (or ":any-link"): a link with an address. No link counts as visited.
+    bool link = false;
     int specificity = 0;
 };
 
@@ -54,7 +56,7 @@ bool isNameChar(char c) {
            c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// "tag", "*", ".class", "#id" and their combinations; nothing for any other selector.
+// "tag", "*", ".class", "#id", ":link" and their combinations; nothing for any other selector.
 std::optional<Selector> parseSelector(std::string_view text) {
     text = trim(text);
     if (text.empty()) return std::nullopt;
@@ -69,6 +71,16 @@ std::optional<Selector> parseSelector(std::string_view text) {
     }
     while (pos < text.size()) {
         const char kind = text[pos];
+        if (kind == ':') {
+            const size_t start = ++pos;
+            while (pos < text.size() && isNameChar(text[pos])) ++pos;
+            const std::string name = lower(text.substr(start, pos - start));
+            if (name != "link" && name != "any-link" && name != "-webkit-any-link")
+                return std::nullopt;
+            selector.link = true;
+            selector.specificity += 100;
+            continue;
+        }
         if (kind != '.' && kind != '#') return std::nullopt;
         const size_t start = ++pos;
         while (pos < text.size() && isNameChar(text[pos])) ++pos;
@@ -177,7 +189,8 @@ constexpr std::string_view kDefaultStyleSheet =
     "small, sub, sup { font-size: smaller }"
     "big { font-size: larger }"
     "hr { margin: 0.5em 0 }"
-    "center { text-align: center }";
+    "center { text-align: center }"
+    "a:link { color: #0000ee; text-decoration: underline }";
 
 const std::vector<Rule>& defaultRules() {
     static const std::vector<Rule> rules = [] {
@@ -210,14 +223,22 @@ struct TextStyle {
     WhiteSpace whiteSpace = WhiteSpace::Normal;
     TextAlign textAlign = TextAlign::Left;
     Rgba color;
+    // Drawn with a line below: set by the element or by one around it (a decoration reaches
+    // the text inside and cannot be taken off there, as in CSS).
+    bool underline = false;
     std::optional<std::string> link;  // the enclosing <a href>, as written
 };
 
 struct Length {
     double value = 0;
     bool percent = false;
+    // "auto" (margins only): 0 until the layout shares out the room left beside a box.
+    bool isAuto = false;
 
-    double resolve(double base) const { return percent ? value * base / 100.0 : value; }
+    double resolve(double base) const {
+        if (isAuto) return 0;
+        return percent ? value * base / 100.0 : value;
+    }
 };
 
 struct BoxEdges {
@@ -250,10 +271,10 @@ std::optional<double> fontSizeValue(std::string_view value, double parentSize, d
 }
 
 // A length of a box property: px, pt, em, rem, a bare number, a percentage of the containing
-// block's width; "auto" (for margins) is 0.
+// block's width, or "auto" (which the layout settles; as a margin it centres a narrower box).
 std::optional<Length> boxLength(std::string_view value, double fontSize, double rootSize) {
     const std::string v = lower(trim(value));
-    if (v == "auto") return Length{};
+    if (v == "auto") return Length{0, false, true};
     if (!v.empty() && v.back() == '%') {
         const auto number = parseCssLength(std::string_view(v).substr(0, v.size() - 1), 0);
         if (!number) return std::nullopt;
@@ -434,8 +455,10 @@ class Builder {
         std::vector<std::string_view> classes;
         const std::optional<std::string> classAttribute = element.attribute("class");
         if (classAttribute) classes = splitOnSpaces(*classAttribute);
+        const bool isLink = (tag == "a" || tag == "area") && element.attribute("href");
         const auto matches = [&](const Selector& s) {
             if (!s.tag.empty() && s.tag != tag) return false;
+            if (s.link && !isLink) return false;
             if (!s.id.empty() && (!id || *id != s.id)) return false;
             for (const std::string& c : s.classes)
                 if (std::find(classes.begin(), classes.end(), c) == classes.end()) return false;
@@ -470,10 +493,16 @@ class Builder {
                     style.fontSize = *size;
         if (isRoot) rootFontSize_ = style.fontSize;
         const double em = style.fontSize;
+        bool underline = false;
         for (const CssDeclaration& d : declarations) {
             const std::string& name = d.name;
             const std::string value = lower(d.value);
-            if (name == "display") {
+            if (name == "text-decoration" || name == "text-decoration-line") {
+                if (value.find("underline") != std::string::npos)
+                    underline = true;
+                else if (trim(value) == "none")
+                    underline = false;
+            } else if (name == "display") {
                 if (value == "none")
                     box.display = Display::None;
                 else if (value == "inline")
@@ -528,6 +557,7 @@ class Builder {
                     target = length;
             }
         }
+        style.underline = parent.underline || underline;
     }
 
     static void lineHeightValue(const std::string& value, double em, LineHeight& lineHeight) {
@@ -677,8 +707,8 @@ class Builder {
             TextRun& last = runs.back();
             if (!last.isImage() && last.fontSize == style.fontSize && last.bold == style.bold &&
                 last.italic == style.italic && last.fontFamily == style.fontFamily &&
-                last.color == style.color && last.link == style.link &&
-                paragraph_->runLineHeights.back() == lineHeightOf(style))
+                last.color == style.color && last.underline == style.underline &&
+                last.link == style.link && paragraph_->runLineHeights.back() == lineHeightOf(style))
                 return last;
         }
         newRun_ = false;
@@ -688,6 +718,7 @@ class Builder {
         run.bold = style.bold;
         run.italic = style.italic;
         run.color = style.color;
+        run.underline = style.underline;
         run.link = style.link;
         runs.push_back(std::move(run));
         paragraph_->runLineHeights.resize(runs.size() - 1);
@@ -849,6 +880,17 @@ class Layouter {
         }
     }
 
+    // The left margin of a box `boxWidth` wide (margins excluded) once its auto margins have
+    // the room left beside it, as in CSS: both auto centre the box, a left one alone pushes it
+    // to the right. A box as wide as its containing block, or wider, keeps its margins.
+    static double leftMargin(const BoxEdges& margin, double containingWidth, double boxWidth) {
+        const double left = margin.left.resolve(containingWidth);
+        const double room =
+            containingWidth - left - margin.right.resolve(containingWidth) - boxWidth;
+        if (!margin.left.isAuto || !(room > 0)) return left;
+        return margin.right.isAuto ? left + room / 2 : left + room;
+    }
+
     void block(Node& node, double x, double containingWidth) {
         const double marginLeft = node.margin.left.resolve(containingWidth);
         const double marginRight = node.margin.right.resolve(containingWidth);
@@ -861,7 +903,10 @@ class Layouter {
         if (node.maxWidth)
             contentWidth = std::min(contentWidth, node.maxWidth->resolve(containingWidth));
         contentWidth = std::max(0.0, contentWidth);
-        const double contentX = x + marginLeft + paddingLeft;
+        const double contentX =
+            x +
+            leftMargin(node.margin, containingWidth, paddingLeft + contentWidth + paddingRight) +
+            paddingLeft;
 
         pending_.add(node.margin.top.resolve(containingWidth));
         if (paddingTop > 0) {
@@ -963,6 +1008,7 @@ class Layouter {
                 piece.fontSize = static_cast<float>(run.fontSize);
                 piece.bold = run.bold;
                 piece.italic = run.italic;
+                piece.underline = run.underline;
                 piece.color = run.color;
             }
             impl_.pieces.push_back(std::move(piece));
@@ -991,7 +1037,9 @@ class Layouter {
         const double width = node.fixedHeight ? available : node.image.resolve(available).width;
         const double top = node.fixedHeight ? y_ : y_ + node.padding.top.resolve(containingWidth);
         const double boxHeight = node.fixedHeight ? height : node.image.resolve(available).height;
-        piece.frame = graphics::Rect(static_cast<float>(x + marginLeft), static_cast<float>(top),
+        const double left =
+            node.fixedHeight ? marginLeft : leftMargin(node.margin, containingWidth, width);
+        piece.frame = graphics::Rect(static_cast<float>(x + left), static_cast<float>(top),
                                      static_cast<float>(width), static_cast<float>(boxHeight));
         piece.source = node.source;
         piece.embedded = node.image.frame;

@@ -25,18 +25,21 @@ struct HtmlLayoutOptions {
 // - Styles: a small default style sheet (the block elements, body margin 8px, paragraph, list,
 //   heading, quote and pre spacing, bold and italic elements, hidden head, script and style),
 //   then the document's <style> sheets, then style attributes. Selectors are simple: a tag,
-//   "*", ".class", "#id" and their combinations ("img.wide#top"), in selector lists; a rule
-//   with any other selector (descendants, pseudo-classes, attributes) is ignored, as are
-//   @-rules. Specificity, then order, decides. Properties: display, font-size, font-family
-//   (the first family), font-weight, font-style, line-height, white-space, text-align (left,
-//   center, right; justify is set flush left), color, margin, padding (and their sides),
-//   max-width, and width and height of images and embedded frames. <center> centres its lines.
+//   "*", ".class", "#id", ":link" and their combinations ("img.wide#top", "a:link"), in
+//   selector lists; a rule with any other selector (descendants, other pseudo-classes,
+//   attributes) is ignored, as are @-rules. Specificity, then order, decides. Properties:
+//   display, font-size, font-family (the first family), font-weight, font-style, line-height,
+//   white-space, text-align (left, center, right; justify is set flush left), color,
+//   text-decoration (underline or none), margin, padding (and their sides), max-width, and
+//   width and height of images and embedded frames. <center> centres its lines; links with an
+//   address are blue (#0000ee) and underlined unless the document's styles say otherwise.
 // - Blocks (display block, list-item, table parts, inline-block, flex) stack from the top
 //   inside their parent's padding, each as wide as its parent's content less its margins and
-//   no wider than its max-width; tables stack their cells too, and floats and positioning are
-//   ignored. Vertical margins collapse as in CSS: adjoining sibling margins, and a parent's
-//   with its first or last child's where no padding separates them. Blocks have no borders;
-//   <hr> is a 2-point box with margins.
+//   no wider than its max-width; a narrower block, and a block image, is placed by its auto
+//   side margins as in CSS (both auto centre it, a left one alone puts it right); tables stack
+//   their cells too, and floats and positioning are ignored. Vertical margins collapse as in CSS:
+//   adjoining sibling margins, and a parent's with its first or last child's where no padding
+//   separates them. Blocks have no borders; <hr> is a 2-point box with margins.
 // - Inline content between blocks forms paragraphs laid out by layoutInlineRuns: text wrapped
 //   at its CSS font size (white space collapsed unless white-space says otherwise; "pre" does
 //   not wrap), with the block's font as the strut of every line and the block's line-height,
@@ -67,6 +70,7 @@ class HtmlLayout {
         float fontSize = 0;      // text, in points
         bool bold = false;
         bool italic = false;
+        bool underline = false;  // text: drawn with a line below its baseline
         Rgba color;
         std::optional<std::string> link;  // the enclosing link's target, as written
         // Counts the paragraphs and block images from 0 in document order; pieces of one

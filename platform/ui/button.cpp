@@ -13,7 +13,10 @@ namespace platform::ui {
 
 namespace {
 constexpr float kUnlimited = std::numeric_limits<float>::max();
-}
+// How much of a disabled button's image, background and title shows when the button has no
+// look of its own for the disabled state.
+constexpr float kDisabledAlpha = 0.4f;
+}  // namespace
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
     auto button = std::make_shared<Button>();
@@ -170,14 +173,24 @@ void Button::stateDidChange() {
     refresh();
 }
 
+bool Button::dimsImages() const {
+    return !isEnabled() && adjustsImageWhenDisabled_;
+}
+
 void Button::refresh() {
+    const unsigned current = state();
+    const bool disabled = !isEnabled();
     auto title = currentTitle();
     titleLabel_->setText(title.value_or(""));
-    titleLabel_->setTextColor(currentTitleColor().value_or(Color::white()));
-    titleLabel_->setShadowColor(titleShadowColorForState(state()));
+    Color titleColor = currentTitleColor().value_or(Color::white());
+    if (disabled && !titleColors_.count(current))
+        titleColor = titleColor.withAlpha(titleColor.a * kDisabledAlpha);
+    titleLabel_->setTextColor(titleColor);
+    titleLabel_->setShadowColor(titleShadowColorForState(current));
     titleLabel_->setHidden(!title || title->empty());
     imageView_->setImage(currentImage());
     imageView_->setHidden(!currentImage());
+    imageView_->setAlpha(dimsImages() && !images_.count(current) ? kDisabledAlpha : 1);
     // The parts join the view tree once the button is owned (they cannot while it is made).
     if (!weak_from_this().expired()) {
         if (imageView_->image() && !imageView_->superview()) addSubview(imageView_);
@@ -236,7 +249,13 @@ void Button::drawRect(const Rect&) {
     auto background = currentBackgroundImage();
     auto context = graphics::GraphicsContext::current();
     if (!background || !context) return;
+    const bool dim = dimsImages() && !backgroundImages_.count(state());
+    if (dim) {
+        context->saveGState();
+        context->setAlpha(context->alpha() * kDisabledAlpha);
+    }
     context->drawImage(bounds(), background);
+    if (dim) context->restoreGState();
 }
 
 std::string Button::description() const {

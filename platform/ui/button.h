@@ -28,6 +28,9 @@ enum class ButtonType {
 // looked up by the exact state bits and fall back to the normal state's value when that state
 // has none of its own (highlighted | selected falls back to normal, not to selected). The
 // current state is the control's state() bits. A custom button's title is white, bold 15.
+//
+// A disabled button is drawn dimmed where it has no look of its own for the disabled state: its
+// image and background image (while adjustsImageWhenDisabled) and its title colour show at 40%.
 class Button : public Control {
   public:
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
@@ -70,7 +73,10 @@ class Button : public Control {
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImageWhenHighlighted_ = adjusts; }
     bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
-    void setAdjustsImageWhenDisabled(bool adjusts) { adjustsImageWhenDisabled_ = adjusts; }
+    void setAdjustsImageWhenDisabled(bool adjusts) {
+        adjustsImageWhenDisabled_ = adjusts;
+        refresh();
+    }
     bool showsTouchWhenHighlighted() const { return showsTouchWhenHighlighted_; }
     void setShowsTouchWhenHighlighted(bool shows) { showsTouchWhenHighlighted_ = shows; }
 
@@ -94,6 +100,8 @@ class Button : public Control {
     template <class T>
     static const T* lookup(const PerState<T>& values, unsigned state);
     void refresh();
+    // Disabled, with images to be dimmed.
+    bool dimsImages() const;
     Size titleSize() const;
 
     ButtonType type_ = ButtonType::Custom;

@@ -39,20 +39,32 @@ float clampTo(float value, float low, float high) {
 
 }  // namespace
 
-// The panel's frame and the arrow pointing at the anchor, as the platform draws them.
+// The panel's frame and the arrow pointing at the anchor, as the platform draws them: a dark
+// frame with round corners around the content, and the arrow from its outer edge to the anchor.
 const Color kPanelFrame = Color::fromWhite(0.16f);
 constexpr float kPanelBorder = 1;
+constexpr float kFrameWidth = 8;
+constexpr float kFrameRadius = 8;
 constexpr float kArrowDepth = 12;
 constexpr float kArrowHalfWidth = 13;
+// How far the frame keeps from the window's edges.
+constexpr float kLayoutMargin = 10;
 
-// The panel that holds the content's view. It draws a dark frame over its edge and, outside
-// its bounds, the arrow that points at the anchor.
+// The panel that holds the content's view (its bounds are the content's). Outside its bounds
+// it draws the frame around the content and the arrow that points at the anchor; a touch on
+// the frame belongs to the popover.
 class PopoverController::PanelView : public View {
   public:
     explicit PanelView(const Rect& frame) : View(frame) {
         layer()->setBorderWidth(kPanelBorder);
         layer()->setBorderColor(kPanelFrame);
         setBackgroundColor(kPanelFrame);
+    }
+
+    bool pointInside(Point point) const override {
+        const Rect outer = bounds().insetBy(-kFrameWidth, -kFrameWidth);
+        return point.x >= outer.minX() && point.x < outer.maxX() && point.y >= outer.minY() &&
+               point.y < outer.maxY();
     }
 
     // The arrow's direction and where its tip points, in window coordinates.
@@ -65,12 +77,17 @@ class PopoverController::PanelView : public View {
     void drawRect(const Rect&) override {
         auto context = graphics::GraphicsContext::current();
         if (!context || direction_ == PopoverArrowDirection::Unknown) return;
-        const Rect own = bounds();
+        const Rect own = bounds().insetBy(-kFrameWidth, -kFrameWidth);
         const Point tip = convertPointFromView(tip_, nullptr);
+        // The arrow stays clear of the round corners.
         const auto along = [](float value, float low, float high) {
-            return clampTo(value, low + kArrowHalfWidth, high - kArrowHalfWidth);
+            return clampTo(value, low + kFrameRadius + kArrowHalfWidth,
+                           high - kFrameRadius - kArrowHalfWidth);
         };
         context->setFillColor(kPanelFrame);
+        context->beginPath();
+        context->addPath(graphics::Path::roundedRect(own, kFrameRadius));
+        context->fillPath();
         context->beginPath();
         if (direction_ == PopoverArrowDirection::Down || direction_ == PopoverArrowDirection::Up) {
             const float x = along(tip.x, own.minX(), own.maxX());
@@ -184,19 +201,23 @@ void PopoverController::layoutPanel() {
         Rect frame;
         bool fits;
     };
+    // The content stands off the anchor by the arrow and the frame, and the frame keeps off the
+    // window's edges.
+    const float off = kArrowDepth + kFrameWidth;
+    const float edge = kLayoutMargin + kFrameWidth;
     const Candidate candidates[] = {
         {PopoverArrowDirection::Down,
-         Rect(a.midX() - size.width / 2, a.minY() - size.height, size.width, size.height),
-         a.minY() - size.height >= area.minY()},
+         Rect(a.midX() - size.width / 2, a.minY() - off - size.height, size.width, size.height),
+         a.minY() - off - size.height >= area.minY() + edge},
         {PopoverArrowDirection::Up,
-         Rect(a.midX() - size.width / 2, a.maxY(), size.width, size.height),
-         a.maxY() + size.height <= area.maxY()},
+         Rect(a.midX() - size.width / 2, a.maxY() + off, size.width, size.height),
+         a.maxY() + off + size.height <= area.maxY() - edge},
         {PopoverArrowDirection::Right,
-         Rect(a.minX() - size.width, a.midY() - size.height / 2, size.width, size.height),
-         a.minX() - size.width >= area.minX()},
+         Rect(a.minX() - off - size.width, a.midY() - size.height / 2, size.width, size.height),
+         a.minX() - off - size.width >= area.minX() + edge},
         {PopoverArrowDirection::Left,
-         Rect(a.maxX(), a.midY() - size.height / 2, size.width, size.height),
-         a.maxX() + size.width <= area.maxX()},
+         Rect(a.maxX() + off, a.midY() - size.height / 2, size.width, size.height),
+         a.maxX() + off + size.width <= area.maxX() - edge},
     };
     const Candidate* chosen = nullptr;
     for (const auto& candidate : candidates) {
@@ -216,8 +237,10 @@ void PopoverController::layoutPanel() {
     if (!chosen) chosen = &candidates[0];
     arrowDirection_ = chosen->direction;
     Rect frame = chosen->frame;
-    frame.origin.x = std::round(clampTo(frame.origin.x, area.minX(), area.maxX() - size.width));
-    frame.origin.y = std::round(clampTo(frame.origin.y, area.minY(), area.maxY() - size.height));
+    frame.origin.x =
+        std::round(clampTo(frame.origin.x, area.minX() + edge, area.maxX() - edge - size.width));
+    frame.origin.y =
+        std::round(clampTo(frame.origin.y, area.minY() + edge, area.maxY() - edge - size.height));
     panel_->setFrame(frame);
     // The arrow points at the middle of the anchor's facing edge.
     Point tip{a.midX(), a.minY()};

@@ -38,12 +38,13 @@ class PopoverControllerDelegate {
 // view (or at a bar button item).
 //
 // The panel is as large as popoverContentSize() (the content's contentSizeForViewInPopover
-// unless set). With the arrow pointing down it sits centred above the rectangle, with the arrow
-// up centred below it, with the arrow left or right beside it; the first allowed direction
-// that fits in the window is taken in the order down, up, right, left (the first allowed one
-// when none fits), and the panel is kept inside the window. A transparent layer under the panel
-// covers the rest of the window: a tap on it is a tap outside (the delegate may refuse; then the
-// popover is dismissed animated and the delegate told).
+// unless set) and draws, outside it, the popover's dark frame (8 points, round corners) and an
+// arrow (12 points) from the frame to the rectangle. With the arrow pointing down it sits
+// centred above the rectangle, with the arrow up centred below it, with the arrow left or right
+// beside it; the first allowed direction that fits is taken in the order down, up, right, left
+// (the first allowed one when none fits), and the frame is kept 10 points inside the window. A
+// transparent layer under the panel covers the rest of the window: a tap on it is a tap outside
+// (the delegate may refuse; then the popover is dismissed animated and the delegate told).
 //
 // The content gets viewWillAppear / viewDidAppear when presented and the disappear calls when
 // dismissed (the did-call after kModalTransitionDuration when animated); the panel leaves the

@@ -22,6 +22,9 @@ namespace {
 
 // Extra width a text fragment is drawn in (see drawRect).
 constexpr float kTextRoom = 1;
+// An underline (a link's): a line this thick, this far below the baseline.
+constexpr float kUnderlineGap = 1;
+constexpr float kUnderlineThickness = 1;
 
 // --- Relative addresses (RFC 3986, section 5) ---
 
@@ -537,6 +540,10 @@ void WebView::drawRect(const Rect&) {
                 context->drawText(piece.text, room,
                                   graphics::Font::fontWithName(name, piece.fontSize),
                                   graphics::LineBreakMode::Clip);
+                if (piece.underline) {
+                    context->fillRect(Rect(frame.minX(), piece.baseline - offset.y + kUnderlineGap,
+                                           frame.width(), kUnderlineThickness));
+                }
                 break;
             }
             case text::HtmlLayout::Piece::Kind::Image:

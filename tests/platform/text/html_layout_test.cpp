@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -229,6 +230,48 @@ TEST(HtmlLayoutTest, TextTakesItsColour) {
     EXPECT_EQ(colours["d"], black);
 }
 
+TEST(HtmlLayoutTest, LinksLookAsInABrowserUnlessThePageSaysOtherwise) {
+    const Rgba blue{0, 0, 238, 255}, black{0, 0, 0, 255}, red{255, 0, 0, 255},
+        green{0, 128, 0, 255};
+    struct Case {
+        const char* what;
+        std::string css;
+        std::string body;
+        Rgba color;
+        bool underline;
+    } cases[] = {
+        {"a link", "", "<a href=\"x\">go</a>", blue, true},
+        {"text inside a link", "", "<a href=\"x\"><span>go</span></a>", blue, true},
+        {"an anchor without an address", "", "<a name=\"x\">go</a>", black, false},
+        {"the page's colour and decoration win", "a {color:red; text-decoration:none}",
+         "<a href=\"x\">go</a>", red, false},
+        {"the page's :link rule", "a:link {color:green}", "<a href=\"x\">go</a>", green, true},
+        {"a rule for hovering is not for a still page", "a:hover {color:red}",
+         "<a href=\"x\">go</a>", blue, true},
+        {"an underline reaches into the text inside", "",
+         "<a href=\"x\"><span style=\"text-decoration:none\">go</span></a>", blue, true},
+        {"underlined text that is no link", "",
+         "<span style=\"text-decoration:underline\">go</span>", black, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HtmlLayout layout("<html><head><style>" + c.css + "</style></head><body>before " + c.body +
+                          " after</body></html>");
+        layout.layout(320);
+        const auto& pieces = layout.pieces();
+        const auto go = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) {
+            return piece.text.find("go") != std::string::npos;
+        });
+        ASSERT_NE(go, pieces.end());
+        EXPECT_EQ(go->color, c.color);
+        EXPECT_EQ(go->underline, c.underline);
+        if (go->text != "go") continue;  // one run with the text around it
+        EXPECT_FALSE(pieces.front().underline) << "the text before stays plain";
+        // No room of its own before it: it starts where the text before (with its space) ends.
+        EXPECT_FLOAT_EQ(go->frame.minX(), (go - 1)->frame.maxX());
+    }
+}
+
 TEST(HtmlLayoutTest, ContentHeightGrowsWithTheFontSize) {
     float previous = 0;
     for (int size = 12; size <= 22; size += 2) {
@@ -316,6 +359,65 @@ TEST(HtmlLayoutTest, ImagesAtTheirSizeCappedByMaxWidth) {
             heightOf(page("<img " + c.attributes + " src=\"pic.png\">"), c.viewport, options);
         const float without = heightOf(page(""), c.viewport, options);
         EXPECT_FLOAT_EQ(with - without, c.added);
+    }
+}
+
+TEST(HtmlLayoutTest, AutoSideMarginsShareTheRoomBesideABox) {
+    const std::string img = "<img width=\"40\" height=\"10\" src=\"x\" style=\"display:block;";
+    struct Case {
+        const char* what;
+        std::string body;
+        float left;
+    } cases[] = {
+        {"both auto centre an image", img + "margin:0 auto\">", 30},
+        {"side properties as the article writes them",
+         img + "margin-left:auto; margin-right:auto\">", 30},
+        {"a left one alone puts it right", img + "margin-left:auto\">", 60},
+        {"a right one alone changes nothing", img + "margin-right:auto\">", 0},
+        {"a fixed left margin and an auto right one", img + "margin:0 auto 0 10%\">", 10},
+        {"an image wider than the block stays at the left",
+         "<img width=\"150\" height=\"10\" src=\"x\" style=\"display:block;margin:0 auto\">", 0},
+        {"inside a parent's padding",
+         "<div style=\"padding-left:20px\">" + img + "margin:0 auto\"></div>", 40},
+        {"a block narrowed by max-width", "<div style=\"max-width:50px;margin:0 auto\">abcd</div>",
+         25},
+        {"its padding counts in its width",
+         "<div style=\"max-width:40px;padding:0 5px;margin:0 auto\">abcd</div>", 30},
+        {"a block without a narrower width fills the line",
+         "<div style=\"margin:0 auto\">abcd</div>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pieces = piecesOf(c.body);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_FLOAT_EQ(pieces[0].frame.minX(), c.left);
+    }
+}
+
+TEST(HtmlLayoutTest, ArticlePicturesAreCentred) {
+    // The reader's style sheet caps pictures at 300 points and centres them with auto side
+    // margins: on a landscape phone (480 wide, the body's 8-point margins) a wide picture
+    // stands (464 - 300) / 2 points in from the body's edge, a narrow one more.
+    HtmlLayoutOptions options;
+    options.imageSize = [](const std::string& source) -> std::optional<Size> {
+        return source == "wide.jpg" ? Size{1000, 500} : Size{100, 80};
+    };
+    HtmlLayout layout(
+        articlePage(14, articleText(1, "<img src=\"wide.jpg\" /><img src=\"small.jpg\" />")),
+        options);
+    for (const float width : {480.0f, 320.0f}) {
+        SCOPED_TRACE(width);
+        layout.layout(width);
+        std::vector<float> lefts, rights;
+        for (const auto& piece : layout.pieces()) {
+            if (piece.kind != HtmlLayout::Piece::Kind::Image) continue;
+            lefts.push_back(piece.frame.minX());
+            rights.push_back(width - piece.frame.maxX());
+        }
+        ASSERT_EQ(lefts.size(), 2u);
+        for (size_t i = 0; i < lefts.size(); ++i) EXPECT_FLOAT_EQ(lefts[i], rights[i]) << i;
+        EXPECT_FLOAT_EQ(lefts[0], 8 + (width - 16 - 300) / 2);
+        EXPECT_FLOAT_EQ(lefts[1], 8 + (width - 16 - 100) / 2);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/graphics_context.h"
@@ -135,6 +137,70 @@ TEST_F(ButtonTest, LayoutCentresImageAndTitleAndDrawsTheBackground) {
     }
     EXPECT_TRUE(drewBackground);
     EXPECT_TRUE(drewTitle);
+}
+
+// The alpha the button's background image is drawn with, and that of its image view.
+struct Drawn {
+    float background = -1;
+    float image = -1;
+};
+
+Drawn drawnAlphas(Button& button) {
+    graphics::GraphicsContext context(Size{100, 40});
+    button.renderInContext(context);
+    Drawn drawn;
+    float alpha = 1;
+    for (const auto& op : context.operations()) {
+        if (op.kind == graphics::DrawOp::Kind::SetAlpha) alpha = op.value;
+        if (op.kind != graphics::DrawOp::Kind::DrawImage) continue;
+        if (op.image == button.currentBackgroundImage()) drawn.background = alpha;
+        if (op.image == button.currentImage()) drawn.image = alpha;
+    }
+    return drawn;
+}
+
+TEST_F(ButtonTest, ADisabledButtonIsDrawnDimmedUnlessItHasADisabledLookOfItsOwn) {
+    const auto icon = image(20, 10), background = image(10, 10), own = image(20, 10);
+    struct Case {
+        const char* what;
+        std::function<void(Button&)> setUp;
+        float image, background, title;
+    } cases[] = {
+        {"image, background and title dim", [](Button&) {}, 0.4f, 0.4f, 0.4f},
+        {"an own disabled image and title colour",
+         [&](Button& b) {
+             b.setImage(own, ControlState::Disabled);
+             b.setBackgroundImage(background, ControlState::Disabled);
+             b.setTitleColor(Color::gray(), ControlState::Disabled);
+         },
+         1, 1, 1},
+        {"images kept as they are", [](Button& b) { b.setAdjustsImageWhenDisabled(false); }, 1, 1,
+         0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto button = std::make_shared<Button>(Rect(0, 0, 100, 40));
+        button->setImage(icon, ControlState::Normal);
+        button->setBackgroundImage(background, ControlState::Normal);
+        button->setTitle("ab", ControlState::Normal);
+        c.setUp(*button);
+        button->layoutIfNeeded();
+
+        const Drawn enabled = drawnAlphas(*button);
+        EXPECT_FLOAT_EQ(enabled.image, 1);
+        EXPECT_FLOAT_EQ(enabled.background, 1);
+        EXPECT_FLOAT_EQ(button->titleLabel()->textColor().a, 1);
+
+        button->setEnabled(false);
+        const Drawn disabled = drawnAlphas(*button);
+        EXPECT_FLOAT_EQ(disabled.image, c.image);
+        EXPECT_FLOAT_EQ(disabled.background, c.background);
+        EXPECT_FLOAT_EQ(button->titleLabel()->textColor().a, c.title);
+
+        button->setEnabled(true);
+        EXPECT_FLOAT_EQ(drawnAlphas(*button).image, 1);
+        EXPECT_FLOAT_EQ(button->titleLabel()->textColor().a, 1);
+    }
 }
 
 TEST_F(ButtonTest, TapThroughTheDriverFiresTouchUpInside) {

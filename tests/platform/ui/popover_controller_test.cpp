@@ -70,9 +70,10 @@ TEST_F(PopoverControllerTest, PresentedAboveTheRectWithTheContentsSize) {
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->popoverArrowDirection(), PopoverArrowDirection::Down);
     EXPECT_EQ(popover->popoverContentSize(), (Size{320, 374}));
-    // The button is at (600, 970) in the window: centred above it, kept inside the window.
+    // The button is at (600, 970) in the window: above it by the arrow (12) and the frame (8),
+    // centred on it but kept 10 points inside the window with its frame.
     EXPECT_EQ(popover->anchorRect(), Rect(600, 970, 100, 40));
-    EXPECT_EQ(popover->popoverView()->frame(), Rect(448, 596, 320, 374));
+    EXPECT_EQ(popover->popoverView()->frame(), Rect(430, 576, 320, 374));
     EXPECT_EQ(content->view()->superview(), popover->popoverView());
     EXPECT_EQ(content->view()->frame(), Rect(0, 0, 320, 374));
     EXPECT_EQ(window->subviews().back(), popover->popoverView());
@@ -93,13 +94,21 @@ TEST_F(PopoverControllerTest, ThePanelDrawsItsFrameAndTheArrowAtTheAnchor) {
         graphics::GraphicsContext::Scope scope(context);
         panel->drawRect(panel->bounds());
     }
-    // Below the panel (which ends at 970), pointing down at the button's middle (x 650 in the
-    // window, 202 in the panel).
+    // First the frame: 8 points round the content with round corners, in the frame's colour.
     const auto& ops = context->operations();
-    ASSERT_GE(ops.size(), 5u);
-    EXPECT_EQ(ops[2], graphics::DrawOp::moveToPoint(189, 374));
-    EXPECT_EQ(ops[3], graphics::DrawOp::addLineToPoint(202, 386));
-    EXPECT_EQ(ops[4], graphics::DrawOp::addLineToPoint(215, 374));
+    ASSERT_GE(ops.size(), 8u);
+    EXPECT_EQ(ops[0].kind, graphics::DrawOp::Kind::SetFillColor);
+    EXPECT_LT(ops[0].color.r, 0.3f);
+    EXPECT_EQ(ops[2],
+              graphics::DrawOp::addPath(graphics::Path::roundedRect(Rect(-8, -8, 336, 390), 8)));
+    EXPECT_EQ(ops[3].kind, graphics::DrawOp::Kind::FillPath);
+    // Then the arrow, from the frame's bottom edge (382 in the panel) down to the top of the
+    // button (970 in the window), at the button's middle (x 650 in the window, 220 in the
+    // panel).
+    EXPECT_EQ(ops[5], graphics::DrawOp::moveToPoint(207, 382));
+    EXPECT_EQ(ops[6], graphics::DrawOp::addLineToPoint(220, 394));
+    EXPECT_EQ(ops[7], graphics::DrawOp::addLineToPoint(233, 382));
+    EXPECT_FLOAT_EQ(panel->frame().minY() + 394, 970);
 }
 
 TEST_F(PopoverControllerTest, ArrowGoesWhereThePanelFits) {
@@ -110,20 +119,24 @@ TEST_F(PopoverControllerTest, ArrowGoesWhereThePanelFits) {
         Rect frame;
     };
     const Case cases[] = {
-        // Room above: arrow down.
+        // Room above: arrow down (the content 20 points off the rectangle: arrow and frame).
         {Rect(300, 900, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Down,
-         Rect(190, 526, 320, 374)},
+         Rect(190, 506, 320, 374)},
         // No room above: arrow up, below the rectangle.
         {Rect(300, 100, 100, 40), PopoverArrowDirection::Any, PopoverArrowDirection::Up,
-         Rect(190, 140, 320, 374)},
-        // Only down allowed, and no room: still down, kept inside the window.
+         Rect(190, 160, 320, 374)},
+        // Only down allowed, and no room: still down, its frame kept 10 points inside the
+        // window.
         {Rect(300, 100, 100, 40), PopoverArrowDirection::Down, PopoverArrowDirection::Down,
-         Rect(190, 0, 320, 374)},
+         Rect(190, 18, 320, 374)},
         // Left or right only: beside the rectangle.
         {Rect(400, 500, 40, 40), PopoverArrowDirection::Right, PopoverArrowDirection::Right,
-         Rect(80, 333, 320, 374)},
-        {Rect(400, 500, 40, 40), PopoverArrowDirection::Left, PopoverArrowDirection::Left,
-         Rect(440, 333, 320, 374)},
+         Rect(60, 333, 320, 374)},
+        {Rect(300, 500, 40, 40), PopoverArrowDirection::Left, PopoverArrowDirection::Left,
+         Rect(360, 333, 320, 374)},
+        // An anchor near the left edge: the frame stays 10 points off it, not flush.
+        {Rect(10, 950, 120, 40), PopoverArrowDirection::Down, PopoverArrowDirection::Down,
+         Rect(18, 556, 320, 374)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

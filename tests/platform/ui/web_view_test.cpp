@@ -486,6 +486,49 @@ TEST_F(WebViewTest, EveryTextFragmentIsDrawnWhole) {
     EXPECT_GE(texts, 4);
 }
 
+TEST_F(WebViewTest, LinksAreDrawnBlueAndUnderlined) {
+    heightOf(
+        "<html><head><style>body{margin:0;font-family:Helvetica;font-size:10px}</style></head>"
+        "<body>Read <a href=\"next.html\">more</a> here</body></html>");
+    auto context = std::make_shared<graphics::GraphicsContext>(Size{320, 100});
+    {
+        graphics::GraphicsContext::Scope scope(context);
+        webView->drawRect(webView->bounds());
+    }
+    const auto& ops = context->operations();
+    std::map<std::string, Color> colours;
+    std::map<std::string, std::vector<Rect>> linesAfter;  // filled rectangles after each text
+    std::string last;
+    for (const auto& op : ops) {
+        if (op.kind == graphics::DrawOp::Kind::DrawText) {
+            last = op.text;
+            colours[last] = op.color;
+            linesAfter[last];
+        } else if (op.kind == graphics::DrawOp::Kind::FillRect && !last.empty()) {
+            linesAfter[last].push_back(op.rect);
+        }
+    }
+    ASSERT_EQ(colours.count("more"), 1u);
+    EXPECT_EQ(colours["more"], Color::fromBytes(0, 0, 238));
+    EXPECT_EQ(colours["Read "], Color::black());
+    EXPECT_TRUE(linesAfter["Read "].empty());
+    EXPECT_TRUE(linesAfter[" here"].empty());
+    // A line of one point just below the baseline, as wide as the link's text (4 characters
+    // of 5 points after "Read ").
+    const auto* layout = webView->pageLayout();
+    ASSERT_NE(layout, nullptr);
+    const auto more = std::find_if(layout->pieces().begin(), layout->pieces().end(),
+                                   [](const auto& piece) { return piece.text == "more"; });
+    ASSERT_NE(more, layout->pieces().end());
+    ASSERT_EQ(linesAfter["more"].size(), 1u);
+    const Rect line = linesAfter["more"][0];
+    EXPECT_FLOAT_EQ(line.minX(), 25);
+    EXPECT_FLOAT_EQ(line.width(), 20);
+    EXPECT_FLOAT_EQ(line.height(), 1);
+    EXPECT_GT(line.minY(), more->baseline);
+    EXPECT_LT(line.maxY(), more->frame.maxY() + 1);
+}
+
 TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {
     cache->answer(kHost + "dir/page.html",
                   "<img src=\"../wide.png\"><img src=\"./a b.png\"><img src=\"/tall.png?v=1\">"

@@ -5,6 +5,8 @@
 #include "platform/foundation/device.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "reader/reader_interfaces.h"
@@ -87,6 +89,26 @@ TEST_F(ChangeFontViewTest, TheButtonsFollowTheDelegatesAnswers) {
         if (event.category == "ChangeFont") actions.push_back(event.action);
     EXPECT_EQ(actions, (std::vector<std::string>{"Reduce", "Enlarge", "Enlarge"}));
     EXPECT_EQ(tracker->pageviews(), (std::vector<std::string>{"ChangeFont", "ChangeFont"}));
+}
+
+TEST_F(ChangeFontViewTest, AStepButtonThatCannotBeUsedIsDrawnDimmed) {
+    const auto shown = [](const std::shared_ptr<platform::ui::Button>& button) {
+        return button->imageView()->alpha();
+    };
+    auto panel = open(3);
+    EXPECT_LT(shown(panel->enlargeButton()), 0.5f) << "the largest step";
+    EXPECT_EQ(shown(panel->reduceButton()), 1);
+    platform::ui::TouchDriver driver(window);
+    driver.tap(*panel->reduceButton());
+    EXPECT_EQ(shown(panel->enlargeButton()), 1);
+    EXPECT_EQ(shown(panel->reduceButton()), 1);
+    panel->removeFromSuperview();
+
+    panel = open(1);
+    driver.tap(*panel->reduceButton());
+    EXPECT_EQ(steps->step, 0);
+    EXPECT_LT(shown(panel->reduceButton()), 0.5f) << "the smallest step";
+    EXPECT_EQ(shown(panel->enlargeButton()), 1);
 }
 
 TEST_F(ChangeFontViewTest, ATouchOnThePanelKeepsItATouchOutsideClosesIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "core/settings.h"
 #include "core/synchronizer.h"
 #include "platform/data/managed_object_context.h"
+#include "platform/graphics/draw_op.h"
+#include "platform/graphics/graphics_context.h"
+#include "platform/graphics/path.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "reader/article/article_view_controller.h"
@@ -214,6 +218,39 @@ TEST_F(MainViewControllerTest, TheSectionListChecksTheSectionShownAndChangesIt) 
     EXPECT_TRUE(platform::ui::PopoverController::visiblePopovers().empty());
     EXPECT_NE(screenText().find("Новость Mac"), std::string::npos) << screenText();
     EXPECT_EQ(screenText().find("Новость iOS"), std::string::npos) << screenText();
+}
+
+TEST_F(MainViewControllerTest, BothPopoversHaveTheFrameAndAnArrowAtTheirButton) {
+    launchWith(kStore);
+    const float width = window().bounds().width();
+    for (const char* button : {"Разделы", "Настройки"}) {
+        SCOPED_TRACE(button);
+        tapOn(button);
+        auto popover = main()->currentPopover();
+        ASSERT_TRUE(popover && popover->isPopoverVisible());
+        const auto& panel = popover->popoverView();
+        const platform::graphics::Rect frame = panel->frame();
+        // The frame (8 points round the content) stands 10 points off the screen's edges.
+        EXPECT_GE(frame.minX(), 18);
+        EXPECT_LE(frame.maxX(), width - 18);
+
+        auto context =
+            std::make_shared<platform::graphics::GraphicsContext>(window().bounds().size);
+        {
+            platform::graphics::GraphicsContext::Scope scope(context);
+            panel->drawRect(panel->bounds());
+        }
+        const auto& ops = context->operations();
+        const auto outer = platform::graphics::DrawOp::addPath(
+            platform::graphics::Path::roundedRect(panel->bounds().insetBy(-8, -8), 8));
+        EXPECT_NE(std::find(ops.begin(), ops.end(), outer), ops.end()) << "the frame";
+        // The arrow's tip is at the middle of the button's top edge.
+        const platform::graphics::Rect anchor = popover->anchorRect();
+        const auto tip = platform::graphics::DrawOp::addLineToPoint(anchor.midX() - frame.minX(),
+                                                                    anchor.minY() - frame.minY());
+        EXPECT_NE(std::find(ops.begin(), ops.end(), tip), ops.end()) << "the arrow";
+        popover->tapOutside();
+    }
 }
 
 TEST_F(MainViewControllerTest, RotatingClosesAnOpenPopover) {
