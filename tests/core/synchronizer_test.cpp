@@ -132,8 +132,7 @@ class SynchronizerTest : public testing::SiteAppFixture {
     // The job and its prefetch are over: the flag is clear and the indicator hidden.
     bool waitIdle() {
         return testing::pump(
-            [&] { return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible(); },
-            30);
+            [&] { return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible(); });
     }
     void runUpdate() {
         sync().update();
@@ -857,7 +856,7 @@ TEST_F(SynchronizerTest, PushKeyComesFromTheTokenOrTheStoredKey) {
     auto sendAndRead = [&](const std::optional<std::string>& token) {
         const size_t before = site_.requestCount(kPush);
         sync().sendPushKey(token);
-        EXPECT_TRUE(testing::pump([&] { return site_.requestCount(kPush) == before + 1; }, 10));
+        EXPECT_TRUE(testing::pump([&] { return site_.requestCount(kPush) == before + 1; }));
         return site_.requests(kPush).back();
     };
 
