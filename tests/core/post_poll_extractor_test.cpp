@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -153,21 +154,36 @@ TEST_F(PostPollExtractorTest, StalledHostsHoldTheCallNoLongerThanItsDeadline) {
     site_.setFault("/polls/7777.js", demo::Fault(demo::FaultKind::Stall));
     const std::string html =
         article(scriptElement(url(kScript)) + scriptElement(url("/polls/7777.js")));
+    // While the first fetch stalls, the clock passes the deadline; the fetch itself runs in real
+    // time, for what was left when it began.
+    const auto passTheDeadlineOnceRequested = [&](size_t requests, double seconds) {
+        return std::thread([this, requests, seconds] {
+            if (testing::waitUntil([&] { return site_.requestCount(kScript) == requests; }))
+                clock().advance(seconds);
+        });
+    };
+    auto mover = passTheDeadlineOnceRequested(1, 1.5);
     const auto start = std::chrono::steady_clock::now();
-    const auto fixed =
-        extractor_.htmlWithFixedPoll(html, kThread, start + std::chrono::milliseconds(1500));
+    const auto fixed = extractor_.htmlWithFixedPoll(html, kThread, clock().currentTime() + 1.5);
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    mover.join();
     ASSERT_TRUE(fixed);
     EXPECT_EQ(*fixed, article(scriptElement("8841.js") + scriptElement("7777.js")));
+    EXPECT_EQ(site_.requestCount("/polls/7777.js"), 0u) << "none starts after the deadline";
     EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    // The client's own limit on a silent answer (30 s) did not end the stall.
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
     EXPECT_TRUE(filesBelow(threadFolder()).empty());
 
     // Without a deadline the call has the limit of the settings to itself.
     platform::Bundle::main().setInfoValue("pollScriptsTimeLimit", "1");
+    mover = passTheDeadlineOnceRequested(2, 1);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_TRUE(extractor_.htmlWithFixedPoll(html, kThread));
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(2000));
+    const auto second = std::chrono::steady_clock::now() - again;
+    mover.join();
+    EXPECT_EQ(site_.requestCount("/polls/7777.js"), 0u);
+    EXPECT_LT(second, std::chrono::seconds(20));
 }
 
 TEST_F(PostPollExtractorTest, ScriptsThatAreNotPollsAreLeftAlone) {

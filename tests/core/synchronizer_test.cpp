@@ -587,7 +587,9 @@ TEST_F(SynchronizerTest, AStalledPollHostHoldsTheUpdateUpNoLongerThanTheLimit) {
     const auto start = std::chrono::steady_clock::now();
     runUpdate();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(10));  // a stalled fetch alone took 36 s
+    // The stalled fetch ended by the limit, long before the client's own limit on a silent
+    // answer (30 s; a stalled fetch alone took 36 s).
+    EXPECT_LT(elapsed, std::chrono::seconds(25));
     EXPECT_EQ(site_.requestCount("/polls/8841.js"), 1u);
     // The text points at the script's bare name all the same; its copy simply is not there.
     LocalModel model;

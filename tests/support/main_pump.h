@@ -18,6 +18,10 @@ inline constexpr double kPumpSeconds = 60.0;
 // a short timeout suits only a check that something does NOT happen.
 bool pump(const std::function<bool()>& condition, double timeoutSeconds = kPumpSeconds);
 
+// Waits in real time, on any thread and without serving the main executor, until `condition`
+// holds or `timeoutSeconds` pass. Returns whether the condition held.
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = kPumpSeconds);
+
 // Runs every main-executor task that is ready now (and those they queue). Returns the count.
 int drain();
 
