@@ -590,6 +590,8 @@ TEST_F(SynchronizerTest, AStalledPollHostHoldsTheUpdateUpNoLongerThanTheLimit) {
     // The stalled fetch ended by the limit, long before the client's own limit on a silent
     // answer (30 s; a stalled fetch alone took 36 s).
     EXPECT_LT(elapsed, std::chrono::seconds(25));
+    // The site may see the request after the client gave up on it.
+    EXPECT_TRUE(testing::pump([&] { return site_.requestCount("/polls/8841.js") > 0; }));
     EXPECT_EQ(site_.requestCount("/polls/8841.js"), 1u);
     // The text points at the script's bare name all the same; its copy simply is not there.
     LocalModel model;
