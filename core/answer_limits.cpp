@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/clock.h"
 
 namespace kalvani {
 
@@ -66,10 +67,8 @@ double AnswerLimits::pollScriptsSeconds() {
     return std::min(setting("pollScriptsTimeLimit", 20), 365.0 * 24 * 3600);
 }
 
-std::chrono::steady_clock::time_point AnswerLimits::pollScriptsDeadline() {
-    return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-               std::chrono::duration<double>(pollScriptsSeconds()));
+double AnswerLimits::pollScriptsDeadline() {
+    return platform::Clock::now() + pollScriptsSeconds();
 }
 
 }  // namespace kalvani

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,8 +30,8 @@ class AnswerLimits {
     // All poll-script fetches of one update or load-more together, and one post's stored
     // outside a job ("pollScriptsTimeLimit", 20 seconds).
     static double pollScriptsSeconds();
-    // Now plus pollScriptsSeconds().
-    static std::chrono::steady_clock::time_point pollScriptsDeadline();
+    // Now plus pollScriptsSeconds(), a time of platform::Clock.
+    static double pollScriptsDeadline();
 
     // Values, object members and nesting levels of one decoded JSON answer: bounds the memory of
     // an answer whatever its shape (each costs some tens of bytes, so the decoded answer stays

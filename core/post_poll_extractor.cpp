@@ -1,5 +1,6 @@
 #include "core/post_poll_extractor.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/post_image_extractor.h"
 #include "core/util/utils.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/utf16.h"
 #include "platform/net/http_client.h"
@@ -35,10 +37,13 @@ bool isPlainFileName(std::string_view name) {
 // The script's text, or nothing when no successful answer in UTF-8 came before the deadline.
 std::optional<std::string> fetchScript(const std::string& url,
                                        PostPollExtractor::Deadline deadline) {
-    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-    if (left.count() <= 0) return std::nullopt;
+    // The transfer itself runs in real time: it gets what is left of the time, and never more
+    // than the whole limit (the clock may have been set back meanwhile).
+    const double left =
+        std::min(deadline - platform::Clock::now(), AnswerLimits::pollScriptsSeconds());
+    if (!(left > 0)) return std::nullopt;
     platform::net::HttpClient client;
-    client.setTimeLimit(left.count());
+    client.setTimeLimit(left);
     client.setMaxBodySize(AnswerLimits::pollScriptBytes());
     auto response = client.getResponse(url);
     if (!response || response->status < 200 || response->status > 299) return std::nullopt;

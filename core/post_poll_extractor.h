@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +28,8 @@ namespace kalvani {
 // than AnswerLimits::pollScriptBytes() is not kept.
 class PostPollExtractor {
   public:
-    using Deadline = std::chrono::steady_clock::time_point;
+    // A time of platform::Clock (seconds since 1970).
+    using Deadline = double;
 
     PostPollExtractor() = default;
 
@@ -37,7 +37,7 @@ class PostPollExtractor {
     // the HTML cannot be parsed (an empty text). A failed fetch writes nothing (an earlier copy
     // stays) but still points the HTML at the bare name. Fetches still running at `deadline`
     // fail, and none starts after it; without one, the call's fetches together get
-    // AnswerLimits::pollScriptsSeconds().
+    // AnswerLimits::pollScriptsSeconds(). No fetch runs longer than that limit of real time.
     std::optional<std::string> htmlWithFixedPoll(const std::string& html, std::int64_t threadId,
                                                  std::optional<Deadline> deadline = {}) const;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -113,8 +112,8 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     static void updateStartedNotification();
     static void updateFinishedNotification();
 
-    // When the poll-script fetches of a job must have ended.
-    using Deadline = std::chrono::steady_clock::time_point;
+    // When the poll-script fetches of a job must have ended: a time of platform::Clock.
+    using Deadline = double;
 
     // The jobs, on their own threads. The poll scripts of one job share one deadline.
     void updateCore();

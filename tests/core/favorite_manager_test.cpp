@@ -95,7 +95,7 @@ class FavoriteManagerTest : public testing::SiteAppFixture {
     }
 
     void TearDown() override {
-        EXPECT_TRUE(testing::pump([&] { return !sync_->updating(); }, 30));
+        EXPECT_TRUE(testing::pump([&] { return !sync_->updating(); }));
         SiteAppFixture::TearDown();
     }
 
@@ -209,7 +209,7 @@ class FavoriteManagerTest : public testing::SiteAppFixture {
             work();
             *done = true;
         });
-        ASSERT_TRUE(testing::pump([&] { return done->load(); }, 30));
+        ASSERT_TRUE(testing::pump([&] { return done->load(); }));
         testing::drain();
     }
     void reconcile() {
@@ -220,9 +220,9 @@ class FavoriteManagerTest : public testing::SiteAppFixture {
         Settings().setLoadImages(false);  // no prefetch
         sync_->update();
         ASSERT_TRUE(sync_->updating());
-        ASSERT_TRUE(testing::pump(
-            [&] { return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible(); },
-            30));
+        ASSERT_TRUE(testing::pump([&] {
+            return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible();
+        }));
         testing::drain();
     }
     // The site's record of the thread, as the article page would get it.

@@ -558,7 +558,7 @@ TEST_F(NewsLoadingTest, StoredItemReportsAtOnceAndAgainAfterItsImagesWereDownloa
 
     news->loadFullText();
     EXPECT_EQ(delegate->loads, 1);  // at once, before the main executor ran anything
-    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }, 20.0));
+    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }));
     EXPECT_EQ(delegate->offMain, 0);
     EXPECT_EQ(delegate->lastNews.load(), news.get());
     for (const auto& path : paths) EXPECT_TRUE(FileManager::fileExists(absolute(path))) << path;
@@ -596,7 +596,7 @@ TEST_F(NewsLoadingTest, StoredItemReportsTwiceEvenWhenNothingIsDownloaded) {
         news->setDelegate(delegate);
         news->loadFullText();
         EXPECT_EQ(delegate->loads, 1);
-        ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }, 20.0));
+        ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }));
         EXPECT_EQ(site_.requestCount(kImageC), 0u);
         EXPECT_EQ(delegate->textsSeen(),
                   std::vector<std::optional<std::string>>(2, std::string("<p>stored</p>")));
@@ -612,7 +612,7 @@ TEST_F(NewsLoadingTest, TheFavouriteCopysImagesAreTheOnesDownloaded) {
     auto delegate = std::make_shared<RecordingDelegate>();
     news->setDelegate(delegate);
     news->loadFullText();
-    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }, 20.0));
+    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }));
     EXPECT_TRUE(FileManager::fileExists(absolute(favourite[0])));
     EXPECT_FALSE(FileManager::fileExists(absolute(ordinary[0])));
     EXPECT_EQ(site_.requestCount(kImageA), 0u);
@@ -641,7 +641,7 @@ TEST_F(NewsLoadingTest, TheRoadOfOneStoredArticleEndsInTheUrlCache) {
     news->setDelegate(delegate);
     news->loadFullText();
     EXPECT_EQ(delegate->loads, 1);
-    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }, 20.0));
+    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }));
 
     // The page is rendered and handed to the URL cache with the thread's folder, which then
     // answers the page address and the image by its bare name.
@@ -672,7 +672,7 @@ TEST_F(NewsLoadingTest, ThreadNotStoredIsFetchedWithItsHeadPost) {
 
     news->loadFullText();
     EXPECT_EQ(delegate->loads, 0);  // only once the fetch has answered
-    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 1; }, 20.0));
+    ASSERT_TRUE(testing::pump([&] { return delegate->loads == 1; }));
     EXPECT_EQ(delegate->offMain, 0);
     auto requests = site_.requests(kNews);
     ASSERT_EQ(requests.size(), 1u);
@@ -710,7 +710,7 @@ TEST_F(NewsLoadingTest, AFailedHeadPostFetchLeavesTheItemAndStillTellsTheDelegat
         auto delegate = std::make_shared<RecordingDelegate>();
         news->setDelegate(delegate);
         news->loadFullText();
-        ASSERT_TRUE(testing::pump([&] { return delegate->loads == 1; }, 20.0));
+        ASSERT_TRUE(testing::pump([&] { return delegate->loads == 1; }));
         EXPECT_EQ(delegate->offMain, 0);
         EXPECT_EQ(news->text(), std::nullopt);
         EXPECT_EQ(news->html(), std::nullopt);
@@ -728,7 +728,7 @@ TEST_F(NewsLoadingTest, AnItemGoneBeforeItsFetchEndsIsNotTold) {
         news->setDelegate(delegate);
         news->loadFullText();
     }
-    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kNews) == 1; }, 20.0));
+    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kNews) == 1; }));
     EXPECT_FALSE(comesTrueSoon([&] { return delegate->loads > 0; }));
 }
 

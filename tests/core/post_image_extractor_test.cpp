@@ -85,7 +85,7 @@ class PostImageExtractorTest : public testing::SiteAppFixture {
             work();
             done = true;
         });
-        const bool finished = testing::pump([&] { return done.load(); }, 20.0);
+        const bool finished = testing::pump([&] { return done.load(); });
         thread.join();
         ASSERT_TRUE(finished);
     }
@@ -437,7 +437,7 @@ TEST_F(PostImageExtractorTest, CounterLosesNoAttemptWhenThreadsDownloadThroughOn
                     deadUrl(), "images/3/" + std::to_string(t) + "-" + std::to_string(i));
             done.fetch_add(1);
         });
-    const bool finished = testing::pump([&] { return done.load() == kThreads; }, 30.0);
+    const bool finished = testing::pump([&] { return done.load() == kThreads; });
     for (auto& thread : threads) thread.join();
     ASSERT_TRUE(finished);
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), kThreads * kEach);

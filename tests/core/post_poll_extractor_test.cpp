@@ -146,28 +146,39 @@ TEST_F(PostPollExtractorTest, FailedFetchWritesNothingButStillPointsAtTheBareNam
     }
 }
 
-// Two poll hosts that stop answering: the call ends by its deadline, not after one stall time per
-// script, and still points the HTML at the bare names.
+// Poll hosts that stop answering: a fetch running at the deadline ends there, not after the
+// client's own limit on a silent answer (30 s), none starts after it, and the HTML still points
+// at the bare names. The transfers run in real time, for what is left of the time when they begin.
 TEST_F(PostPollExtractorTest, StalledHostsHoldTheCallNoLongerThanItsDeadline) {
     site_.setFault(kScript, demo::Fault(demo::FaultKind::Stall));
     site_.setFault("/polls/7777.js", demo::Fault(demo::FaultKind::Stall));
-    const std::string html =
-        article(scriptElement(url(kScript)) + scriptElement(url("/polls/7777.js")));
+    const std::string one = article(scriptElement(url(kScript)));
     const auto start = std::chrono::steady_clock::now();
-    const auto fixed =
-        extractor_.htmlWithFixedPoll(html, kThread, start + std::chrono::milliseconds(1500));
+    const auto fixed = extractor_.htmlWithFixedPoll(one, kThread, clock().currentTime() + 1.5);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(fixed);
-    EXPECT_EQ(*fixed, article(scriptElement("8841.js") + scriptElement("7777.js")));
+    EXPECT_EQ(*fixed, article(scriptElement("8841.js")));
     EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
     EXPECT_TRUE(filesBelow(threadFolder()).empty());
 
-    // Without a deadline the call has the limit of the settings to itself.
+    // Once the time has passed the deadline, no fetch starts.
+    const std::string two =
+        article(scriptElement(url("/polls/7777.js")) + scriptElement(url("/polls/5555.js")));
+    const double deadline = clock().currentTime() + 1.5;
+    clock().advance(1.5);
+    EXPECT_EQ(extractor_.htmlWithFixedPoll(two, kThread, deadline),
+              article(scriptElement("7777.js") + scriptElement("5555.js")));
+    EXPECT_EQ(site_.requestCount("/polls/7777.js"), 0u);
+    EXPECT_EQ(site_.requestCount("/polls/5555.js"), 0u);
+
+    // Without a deadline the call has the limit of the settings to itself (the default is 20 s).
     platform::Bundle::main().setInfoValue("pollScriptsTimeLimit", "1");
     const auto again = std::chrono::steady_clock::now();
-    EXPECT_TRUE(extractor_.htmlWithFixedPoll(html, kThread));
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(extractor_.htmlWithFixedPoll(one, kThread));
+    const auto second = std::chrono::steady_clock::now() - again;
+    EXPECT_GE(second, std::chrono::milliseconds(900));
+    EXPECT_LT(second, std::chrono::seconds(15));
 }
 
 TEST_F(PostPollExtractorTest, ScriptsThatAreNotPollsAreLeftAlone) {

@@ -252,9 +252,9 @@ TEST_F(ServerTest, CancelFromAnotherThreadEndsTheWaitingCall) {
         posts = server.loadPosts(2, 10, 0, true, false, 100);
         done = true;
     });
-    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kNews) == 1; }, 10));
+    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kNews) == 1; }));
     server.cancel();
-    EXPECT_TRUE(testing::pump([&] { return done.load(); }, 10));
+    EXPECT_TRUE(testing::pump([&] { return done.load(); }));
     job.join();
     EXPECT_TRUE(posts.empty());
 }

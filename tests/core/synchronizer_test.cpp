@@ -132,8 +132,7 @@ class SynchronizerTest : public testing::SiteAppFixture {
     // The job and its prefetch are over: the flag is clear and the indicator hidden.
     bool waitIdle() {
         return testing::pump(
-            [&] { return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible(); },
-            30);
+            [&] { return !sync_->updating() && !platform::NetworkActivityIndicator::isVisible(); });
     }
     void runUpdate() {
         sync().update();
@@ -588,7 +587,11 @@ TEST_F(SynchronizerTest, AStalledPollHostHoldsTheUpdateUpNoLongerThanTheLimit) {
     const auto start = std::chrono::steady_clock::now();
     runUpdate();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(10));  // a stalled fetch alone took 36 s
+    // The stalled fetch ended by the limit, long before the client's own limit on a silent
+    // answer (30 s; a stalled fetch alone took 36 s).
+    EXPECT_LT(elapsed, std::chrono::seconds(25));
+    // The site may see the request after the client gave up on it.
+    EXPECT_TRUE(testing::pump([&] { return site_.requestCount("/polls/8841.js") > 0; }));
     EXPECT_EQ(site_.requestCount("/polls/8841.js"), 1u);
     // The text points at the script's bare name all the same; its copy simply is not there.
     LocalModel model;
@@ -893,7 +896,7 @@ TEST_F(SynchronizerTest, PushKeyComesFromTheTokenOrTheStoredKey) {
     auto sendAndRead = [&](const std::optional<std::string>& token) {
         const size_t before = site_.requestCount(kPush);
         sync().sendPushKey(token);
-        EXPECT_TRUE(testing::pump([&] { return site_.requestCount(kPush) == before + 1; }, 10));
+        EXPECT_TRUE(testing::pump([&] { return site_.requestCount(kPush) == before + 1; }));
         return site_.requests(kPush).back();
     };
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -34,6 +35,16 @@ long long wireNumber(const json& v) {
     if (v.is_string()) return std::stoll(v.get<std::string>());
     ADD_FAILURE() << "not a number or a text of digits: " << v.dump();
     return -1;
+}
+
+// Waits until `condition` holds; false only when it has not after a minute (a broken test).
+bool waitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 // The list "posts" of a news answer, as a value (a range loop over a member of a temporary
@@ -748,8 +759,7 @@ TEST_F(DemoSiteTest, DelayedRequestWaitsAndStopCutsItShort) {
         return static_cast<bool>(
             slowClient.Get((std::string(kNews) + "?threadid=318541&fulltext=1&").c_str()));
     });
-    for (int i = 0; i < 500 && site.requestCount(kNews) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitFor([&] { return site.requestCount(kNews) != 0; }));
     ASSERT_EQ(site.requestCount(kNews), 1u);
     EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
         << "the answer waits";
@@ -850,8 +860,7 @@ TEST_F(DemoSiteTest, StalledAnswerSendsItsFirstBytesThenWaitsForTheStop) {
     site.setFault("/polls/8841.js", demo::Fault(demo::FaultKind::Stall));
     httplib::Client stalled(site.baseUrl());
     auto pending = std::async(std::launch::async, [&] { return fetch(stalled, "/polls/8841.js"); });
-    for (int i = 0; i < 1000 && site.requestCount("/polls/8841.js") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitFor([&] { return site.requestCount("/polls/8841.js") != 0; }));
     ASSERT_EQ(site.requestCount("/polls/8841.js"), 1u);
     EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     site.stop();

@@ -1,5 +1,8 @@
 #include "tests/support/main_pump.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/process_reset.h"
 
@@ -7,6 +10,16 @@ namespace kalvani::testing {
 
 bool pump(const std::function<bool()>& condition, double timeoutSeconds) {
     return platform::MainExecutor::shared().pumpUntil(condition, timeoutSeconds);
+}
+
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 int drain() {

@@ -9,9 +9,18 @@
 
 namespace kalvani::testing {
 
+// How long pump() waits by default: only a failing test waits that long (pump() returns as soon
+// as the condition holds), so it is generous enough for a slow, loaded machine.
+inline constexpr double kPumpSeconds = 60.0;
+
 // Serves the main executor until `condition` holds or `timeoutSeconds` real seconds pass.
-// Returns whether the condition held.
-bool pump(const std::function<bool()>& condition, double timeoutSeconds = 5.0);
+// Returns whether the condition held. A wait for something that must happen keeps the default;
+// a short timeout suits only a check that something does NOT happen.
+bool pump(const std::function<bool()>& condition, double timeoutSeconds = kPumpSeconds);
+
+// Waits in real time, on any thread and without serving the main executor, until `condition`
+// holds or `timeoutSeconds` pass. Returns whether the condition held.
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = kPumpSeconds);
 
 // Runs every main-executor task that is ready now (and those they queue). Returns the count.
 int drain();

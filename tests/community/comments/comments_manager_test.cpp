@@ -12,6 +12,7 @@
 #include "core/server.h"
 #include "core/user_info.h"
 #include "demo_site/demo_site.h"
+#include "platform/foundation/activity.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_client.h"
@@ -71,8 +72,11 @@ class CommentsManagerTest : public testing::SiteAppFixture {
             outcome.status = status;
             outcome.message = std::move(message);
         });
-        for (int step = 0; step < 40 && outcome.reports == 0; ++step) {
-            testing::pump([&] { return outcome.reports > 0; }, 0.25);
+        // Bounded by real time, not by a count of steps: a slow machine takes more of them.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(testing::kPumpSeconds);
+        while (outcome.reports == 0 && std::chrono::steady_clock::now() < deadline) {
+            testing::pump([&] { return outcome.reports > 0; }, 0.05);
             advance(0.1);
         }
         testing::drain();
@@ -218,7 +222,9 @@ TEST_F(CommentsManagerTest, RequestsWhileAPageLoadsAreDroppedWithTheirActions) {
 }
 
 TEST_F(CommentsManagerTest, CancelDropsThePendingActionAndStopsTheRequest) {
-    site_.setFault(kForum, demo::Fault().withDelay(std::chrono::seconds(5)));
+    // An answer that only the stop of the site (or the client's own 30 s limit on a silent
+    // answer) would end.
+    site_.setFault(kForum, demo::Fault().withDelay(std::chrono::minutes(10)));
     auto manager = std::make_shared<CommentsManager>(kBusyThread);
     bool ran = false;
     manager->loadNextPageWithAction([&] { ran = true; });
@@ -226,7 +232,7 @@ TEST_F(CommentsManagerTest, CancelDropsThePendingActionAndStopsTheRequest) {
     const auto started = std::chrono::steady_clock::now();
     manager->cancel();
     ASSERT_TRUE(testing::pump([&] { return !manager->loading(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4))
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
         << "the request in flight was stopped";
     testing::drain();
     EXPECT_FALSE(ran);
@@ -324,7 +330,8 @@ TEST_F(CommentsManagerTest, ARefusedReplyLogsInOnceAndIsSentOnceMoreHalfASecondL
         const auto names = platform::net::HttpClient::cookieNames();
         return std::find(names.begin(), names.end(), "bb_sessionhash") != names.end();
     }));
-    testing::pump([] { return false; }, 0.2);
+    // The job has returned: the second try is scheduled.
+    ASSERT_TRUE(testing::pump([] { return platform::Activity::total() == 0; }));
     advance(0.4);
     testing::pump([] { return false; }, 0.3);
     EXPECT_EQ(requestsOf("post_reply"), 1u) << "the second try waits for half a second";

@@ -71,7 +71,7 @@ class CommentViewControllerTest : public testing::ScreenFixture {
     }
     // Waits (in real time) until the send's result came back.
     void waitForResult(CommentViewController& composer) {
-        ASSERT_TRUE(testing::pump([&] { return !composer.sending(); }, 10));
+        ASSERT_TRUE(testing::pump([&] { return !composer.sending(); }));
         waitIdle();
     }
 

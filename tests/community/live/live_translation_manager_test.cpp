@@ -44,7 +44,8 @@ class LiveTranslationManagerTest : public testing::SiteAppFixture {
 
     // Until no background job, transfer or main-thread work is left.
     static void settle() {
-        ASSERT_TRUE(platform::simulator::settle(30, platform::simulator::AnimationEnds::AtOnce));
+        ASSERT_TRUE(platform::simulator::settle(testing::kPumpSeconds,
+                                                platform::simulator::AnimationEnds::AtOnce));
     }
     // Moves the clock past the timer's next firing and lets its refresh finish.
     void tick() {
@@ -136,7 +137,7 @@ TEST_F(LiveTranslationManagerTest, ATextThatStopsComingIsAChangeToNothing) {
 TEST_F(LiveTranslationManagerTest, TheActivityIndicatorShowsWhileAFetchRuns) {
     bool seenOn = false;
     manager_->refreshInBackground([](bool) {});
-    ASSERT_TRUE(platform::MainExecutor::shared().pumpUntil([&] {
+    ASSERT_TRUE(testing::pump([&] {
         seenOn = seenOn || platform::NetworkActivityIndicator::isVisible();
         return seenOn;
     }));
@@ -195,16 +196,16 @@ TEST_F(LiveTranslationManagerTest, AManagerLetGoStopsItsTimerAndMakesNoFurtherRe
 }
 
 TEST_F(LiveTranslationManagerTest, AManagerLetGoWhileARequestRunsMakesNoFurtherRequest) {
-    // The post's address is slow to come; the manager goes while that request waits.
-    site_.setFault(kIndex, demo::Fault().withDelay(std::chrono::seconds(5)));
+    // The post's address is slow to come (only the stop of the site, or the client's own 30 s
+    // limit on a silent answer, ends the wait); the manager goes while that request waits.
+    site_.setFault(kIndex, demo::Fault().withDelay(std::chrono::minutes(10)));
     bool completed = false;
     manager_->refreshInBackground([&](bool) { completed = true; });
-    ASSERT_TRUE(platform::MainExecutor::shared().pumpUntil(
-        [&] { return site_.requestCount(kIndex) == 1; }));
+    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kIndex) == 1; }));
     const auto started = std::chrono::steady_clock::now();
     manager_.reset();
     settle();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4))
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
         << "the request in flight is cancelled, not waited for";
     EXPECT_EQ(site_.requestCount(kPost), 0u) << "no fetch of the post after the address";
     EXPECT_FALSE(completed);

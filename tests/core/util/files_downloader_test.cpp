@@ -124,7 +124,7 @@ class RangeServer {
                 if (offset < held) return sink.write(body->data() + offset, held - offset);
                 {
                     std::unique_lock lock(mutex_);
-                    if (!changed_.wait_for(lock, 10s, [&] { return gateOpen_; })) return false;
+                    if (!changed_.wait_for(lock, 60s, [&] { return gateOpen_; })) return false;
                 }
                 return sink.write(body->data() + offset, body->size() - offset);
             });

@@ -20,7 +20,7 @@ using kalvani::testing::pump;
 using platform::GlobalQueue;
 
 // Long enough never to expire on a working pool; expiry means a deadlock.
-constexpr auto kDeadlockTimeout = 10s;
+constexpr auto kDeadlockTimeout = 60s;
 
 // Pool tasks may still be returning after the test has seen their result, so whatever they
 // touch is shared, never a local of the test.

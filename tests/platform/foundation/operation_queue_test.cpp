@@ -27,7 +27,7 @@ class Board {
     }
     bool waitFor(const std::function<bool(const Board&)>& condition) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return condition(*this); });
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return condition(*this); });
     }
 
     int started = 0;

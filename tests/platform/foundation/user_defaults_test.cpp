@@ -174,7 +174,7 @@ TEST_F(UserDefaultsTest, TheSharedInstanceWritesItsLatestValuesSoonWithoutBeingA
     for (int i = 1; i <= 50; ++i) defaults.setInteger("n", i);
     defaults.setString("last", "kept");
     // Written on a thread of its own, in order: the file ends with the last values.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool written = false;
     while (!written && std::chrono::steady_clock::now() < deadline) {
         UserDefaults reopened(prefsFile());

@@ -85,7 +85,7 @@ class FileServer {
     }
     bool waitForArrival(const std::string& name) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return arrived_.count(name) != 0; });
+        return changed_.wait_for(lock, 60s, [&] { return arrived_.count(name) != 0; });
     }
 
     // The Range header of each request for the name, in order ("" when none was sent).
@@ -522,7 +522,9 @@ TEST_F(RequestQueueTest, ResetDropsReportsNotYetDelivered) {
     queue.addRequest(quick);
     queue.start();
     // The main executor is not served meanwhile, so the reports wait in its queue.
-    for (int i = 0; i < 5000 && !quick->isComplete(); ++i) std::this_thread::sleep_for(1ms);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!quick->isComplete() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(quick->isComplete());
     queue.reset();
     Recorder after;

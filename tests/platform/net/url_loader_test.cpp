@@ -274,10 +274,11 @@ TEST_F(URLLoaderTest, NoAnswerFromTheNetworkIsAnError) {
     ASSERT_FALSE(refused.succeeded());
     EXPECT_EQ(refused.error->code, URLErrorCode::NetworkFailure);
 
-    // Silent: the connection is accepted but nothing ever comes back. The request's time-out
-    // (1 s) ends the load long before the client's own stall limit (30 s) or the pump's bound.
-    // The handler outlives this test body (the server stops in the fixture), so what it waits
-    // on is shared with it rather than kept on this stack.
+    // Silent: the connection is accepted but nothing comes back for 20 s (then a late answer
+    // that a load without its time-out would take). The request's time-out (1 s) ends the load
+    // long before that, and before the client's own stall limit (30 s). The handler outlives this
+    // test body (the server stops in the fixture), so what it waits on is shared with it rather
+    // than kept on this stack.
     struct Release {
         std::mutex mutex;
         std::condition_variable released;
@@ -286,14 +287,14 @@ TEST_F(URLLoaderTest, NoAnswerFromTheNetworkIsAnError) {
     const auto gate = std::make_shared<Release>();
     server_->Get("/silent", [gate](const httplib::Request&, httplib::Response& res) {
         std::unique_lock lock(gate->mutex);
-        gate->released.wait_for(lock, 10s, [&] { return gate->release; });
+        gate->released.wait_for(lock, 20s, [&] { return gate->release; });
         res.set_content("late", "text/plain");
     });
     std::optional<URLLoadResult> silent;
     URLLoader::loadAsync(
         URLRequest(server_.url("/silent"), URLRequestCachePolicy::UseProtocolCachePolicy, 1.0),
         [&](URLLoadResult result) { silent = std::move(result); });
-    const bool ended = kalvani::testing::pump([&] { return silent.has_value(); }, 2.5);
+    const bool ended = kalvani::testing::pump([&] { return silent.has_value(); });
     {
         std::lock_guard lock(gate->mutex);
         gate->release = true;

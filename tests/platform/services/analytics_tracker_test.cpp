@@ -37,7 +37,7 @@ class FakeSender : public HitSender {
         ++started_;
         changed_.notify_all();
         // Bounded, so that a broken test cannot hang the program.
-        changed_.wait_for(lock, std::chrono::seconds(5), [this] { return !hold_; });
+        changed_.wait_for(lock, std::chrono::seconds(60), [this] { return !hold_; });
         batches_.push_back({url, fields});
         if (throws_) throw std::runtime_error("collector down");
         return !fails_;

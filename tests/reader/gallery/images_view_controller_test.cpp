@@ -139,7 +139,7 @@ TEST_F(ImagesViewControllerTest, WebImagesAreFetchedAndKeptInMemory) {
     const std::string address = site_.baseUrl() + "/forum/images/2026/12/iphone-fold-1.jpg";
     const auto before = site_.requestCount("/forum/images/2026/12/iphone-fold-1.jpg");
     auto gallery = show({"a.png", address}, 1);
-    ASSERT_TRUE(testing::pump([&] { return gallery->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return gallery->activeRequests().empty(); }));
     waitIdle();
     auto image = shownImage(*gallery);
     ASSERT_TRUE(image);

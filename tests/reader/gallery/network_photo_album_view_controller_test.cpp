@@ -43,7 +43,7 @@ TEST_F(NetworkPhotoAlbumViewControllerTest, FetchesAtMostFiveAtATimeEachPhotoOnc
     EXPECT_EQ(album->queue()->executingCount(), 5u);
     EXPECT_EQ(album->activeRequests().size(), 7u);
 
-    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }));
     EXPECT_EQ(site_.requestCount(kImagePath), 7u);
     for (int i = 0; i < 7; ++i) {
         auto image = album->highQualityImageCache()->imageWithName(
@@ -65,7 +65,7 @@ TEST_F(NetworkPhotoAlbumViewControllerTest, ThumbnailsQueueBehindFullSizeImages)
     ASSERT_EQ(operations.size(), 7u);
     EXPECT_EQ(operations.back()->tag(), -1);
     EXPECT_TRUE(album->activeRequests().count(-1));
-    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }));
     EXPECT_TRUE(album->thumbnailImageCache()->imageWithName("0"));
     EXPECT_TRUE(album->thumbnailStrip()->thumbnailAtIndex(0));
 }
@@ -78,17 +78,17 @@ TEST_F(NetworkPhotoAlbumViewControllerTest, CancellingAPhotoStopsOnlyItsRequestA
     // It may be asked for again.
     album->requestImageFromSource(source(1), PhotoSize::Original, 1);
     EXPECT_EQ(album->activeRequests(), (std::set<int>{0, 1, 2}));
-    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }));
     EXPECT_TRUE(album->highQualityImageCache()->imageWithName("1"));
 }
 
 TEST_F(NetworkPhotoAlbumViewControllerTest, AFailedRequestCanBeMadeAgain) {
     album->requestImageFromSource(site_.baseUrl() + "/forum/images/missing.jpg",
                                   PhotoSize::Original, 0);
-    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }));
     EXPECT_FALSE(album->highQualityImageCache()->imageWithName("0"));
     album->requestImageFromSource(source(0), PhotoSize::Original, 0);
-    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }, 20));
+    ASSERT_TRUE(testing::pump([&] { return album->activeRequests().empty(); }));
     EXPECT_TRUE(album->highQualityImageCache()->imageWithName("0"));
 }
 

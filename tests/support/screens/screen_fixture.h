@@ -38,7 +38,7 @@ class ScreenFixture : public SiteAppFixture {
 
     // Serves the main executor until no update job runs, the network indicator is off and
     // nothing is ready to run (bounded; answers whether it got there).
-    bool waitIdle(double timeoutSeconds = 30);
+    bool waitIdle(double timeoutSeconds = kPumpSeconds);
     // Moves the manual clock and runs what became due, then waits until idle.
     void wait(double seconds);
 
