@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <istream>
+#include <streambuf>
 #include <vector>
 
 #include "platform/ui/swipe_gesture_recognizer.h"
@@ -73,6 +75,11 @@ std::string unescape(const std::string& text) {
     return result;
 }
 
+// A word of the line in quotes, as a message names it.
+std::string quote(const std::string& word) {
+    return "\"" + shortened(word) + "\"";
+}
+
 class Parser {
   public:
     explicit Parser(const std::string& line) : line_(line), words_(split(line)) {}
@@ -97,9 +104,10 @@ class Parser {
         if (name == "activate") return bare(Command::Kind::Activate);
         if (name == "show") return bare(Command::Kind::Show);
         if (name == "paste") return bare(Command::Kind::Paste);
+        if (name == "require") return require();
         if (name == "help") return bare(Command::Kind::Help);
         if (name == "quit") return bare(Command::Kind::Quit);
-        return fail("unknown command \"" + name + "\" (help lists the commands)");
+        return fail("unknown command " + quote(name) + " (help lists the commands)");
     }
 
   private:
@@ -113,7 +121,7 @@ class Parser {
     bool element(std::size_t i) {
         auto value = parseInteger(word(i));
         if (!value || *value < 1 || *value > 1'000'000) {
-            error_ = "\"" + word(i) + "\" is not an element number (a whole number from 1)";
+            error_ = quote(word(i)) + " is not an element number (a whole number from 1)";
             return false;
         }
         command_.element = static_cast<int>(*value);
@@ -123,7 +131,7 @@ class Parser {
     bool distance(std::size_t i, float& out) {
         auto value = parseNumber(word(i));
         if (!value || std::fabs(*value) > kLargestDistance) {
-            error_ = "\"" + word(i) + "\" is not a distance in points";
+            error_ = quote(word(i)) + " is not a distance in points";
             return false;
         }
         out = static_cast<float>(*value);
@@ -133,6 +141,13 @@ class Parser {
     ParsedCommand bare(Command::Kind kind) {
         command_.kind = kind;
         if (count() != 1) return fail(word(0) + " takes nothing after it");
+        return done();
+    }
+
+    ParsedCommand require() {
+        command_.kind = Command::Kind::Require;
+        if (count() != 2 || word(1) != "fresh-device") return usage("require fresh-device");
+        command_.text = word(1);
         return done();
     }
 
@@ -171,7 +186,7 @@ class Parser {
         else if (direction == "down")
             command_.direction = SwipeDirection::Down;
         else
-            return fail("swipe goes left, right, up or down, not \"" + direction + "\"");
+            return fail("swipe goes left, right, up or down, not " + quote(direction));
         if (count() == 3 && !element(2)) return fail(error_);
         return done();
     }
@@ -218,9 +233,8 @@ class Parser {
         else if (name == "landscape-left")
             command_.orientation = 4;
         else
-            return fail(
-                "rotate to portrait, upside-down, landscape-left or landscape-right, not \"" +
-                name + "\"");
+            return fail("rotate to portrait, upside-down, landscape-left or landscape-right, not " +
+                        quote(name));
         return done();
     }
 
@@ -229,7 +243,7 @@ class Parser {
         if (count() != 2) return usage("wait SECONDS");
         auto value = parseNumber(word(1));
         if (!value || *value < 0 || *value > kLongestWait)
-            return fail("\"" + word(1) + "\" is not a number of seconds from 0 to 86400");
+            return fail(quote(word(1)) + " is not a number of seconds from 0 to 86400");
         command_.seconds = *value;
         return done();
     }
@@ -238,7 +252,7 @@ class Parser {
         command_.kind = Command::Kind::Push;
         if (count() < 2 || count() > 3) return usage("push ID [active]");
         auto value = parseInteger(word(1));
-        if (!value) return fail("\"" + word(1) + "\" is not a thread id (a whole number)");
+        if (!value) return fail(quote(word(1)) + " is not a thread id (a whole number)");
         command_.id = *value;
         if (count() == 3) {
             if (word(2) != "active") return usage("push ID [active]");
@@ -252,7 +266,7 @@ class Parser {
         if (count() != 2) return usage("network wifi|cellular|offline");
         const std::string& kind = word(1);
         if (kind != "wifi" && kind != "cellular" && kind != "offline")
-            return fail("network is wifi, cellular or offline, not \"" + kind + "\"");
+            return fail("network is wifi, cellular or offline, not " + quote(kind));
         command_.text = kind;
         return done();
     }
@@ -262,7 +276,7 @@ class Parser {
         if (count() != 2) return usage("screenshot FILE.png");
         const std::string& file = word(1);
         if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
-            return fail("the picture's file name must end in .png, not \"" + file + "\"");
+            return fail("the picture's file name must end in .png, not " + quote(file));
         command_.text = file;
         return done();
     }
@@ -275,8 +289,56 @@ class Parser {
 
 }  // namespace
 
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good()) return LineRead::End;
+    bool any = false;
+    bool tooLong = false;
+    for (;;) {
+        const auto next = buffer->sbumpc();
+        if (next == std::streambuf::traits_type::eof()) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        any = true;
+        const char c = std::streambuf::traits_type::to_char_type(next);
+        if (c == '\n') break;
+        if (line.size() < kLongestLine) {
+            line += c;
+        } else {
+            tooLong = true;
+        }
+    }
+    if (!any) return LineRead::End;
+    if (tooLong) {
+        line.clear();
+        return LineRead::TooLong;
+    }
+    return LineRead::Line;
+}
+
+std::string shortened(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    // Not inside a character: back to the first byte of the one that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
 ParsedCommand parseCommand(const std::string& line) {
+    if (line.size() > kLongestLine) {
+        return {Command{}, "the line is longer than " + std::to_string(kLongestLine) + " bytes"};
+    }
     return Parser(line).parse();
+}
+
+const std::vector<std::string>& commandNames() {
+    static const std::vector<std::string> names = {
+        "activate", "back", "background", "double-tap", "drag",    "help",   "network",
+        "paste",    "pull", "push",       "quit",       "require", "rotate", "screenshot",
+        "scroll",   "show", "swipe",      "tap",        "type",    "wait"};
+    return names;
 }
 
 std::string commandHelp() {
@@ -287,7 +349,7 @@ std::string commandHelp() {
            "  drag N DX DY             a pan that stops where it ends\n"
            "  scroll N DY              scroll element N by DY points (positive: further down)\n"
            "  pull N                   pull element N down to refresh\n"
-           "  type N TEXT              tap element N and type TEXT (\\n: the return key)\n"
+           "  type N TEXT              type TEXT into text field N (\\n: the return key)\n"
            "  back                     the back button of the front screen\n"
            "  rotate portrait|upside-down|landscape-left|landscape-right\n"
            "  wait SECONDS             let time pass\n"
@@ -299,6 +361,7 @@ std::string commandHelp() {
            "  show                     print the screen again\n"
            "  paste                    print what the pasteboard holds\n"
            "  help                     this list\n"
+           "  require fresh-device     stop a script unless the device folder is new\n"
            "  quit\n";
 }
 

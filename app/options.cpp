@@ -97,8 +97,8 @@ std::string usageText() {
            dataFolder() +
            "/cloud)\n"
            "  --device phone|tablet\n"
-           "  --site URL       the site to read (default: the bundled demo site, started on a\n"
-           "                   free loopback port)\n"
+           "  --site URL       the site to read (default: the bundled demo site, on the loopback\n"
+           "                   port the device folder keeps)\n"
            "  --script FILE    run the commands of FILE (time moves only by wait)\n"
            "  --keep-going     in a script, go on after a bad line (the exit status is still 1)\n"
            "  --png DIR        draw a picture of the screen after every command into DIR\n"

@@ -1,5 +1,9 @@
 #include "app/simulator.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,16 +26,20 @@
 #include "platform/simulator/idle.h"
 #include "platform/simulator/screen_painter.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 namespace kalvani::app {
 
+namespace fs = std::filesystem;
 namespace ui = platform::ui;
 namespace sim = platform::simulator;
 using platform::graphics::Point;
@@ -56,6 +64,13 @@ constexpr std::size_t kDeviceTokenBytes = 32;
 // (real time, or the script's waits).
 constexpr std::chrono::seconds kLivePace{20};
 constexpr std::uint64_t kScriptRandomSeed = 2012;
+// The bundled site's port for a new device folder, while it is free. The port a device's site
+// was first served on is kept in its folder (kSitePortFile below its Library), so that the
+// addresses the application stored (its pictures' among them) answer in every later session.
+constexpr std::uint16_t kBundledSitePort = 29317;
+constexpr const char* kSitePortFile = "/Library/Simulator/site-port";
+// The title of the back buttons of the screens and popups.
+constexpr const char* kBackTitle = "Назад";
 
 std::string recordLine(const ui::ApplicationRecord& record) {
     using Kind = ui::ApplicationRecord::Kind;
@@ -105,6 +120,42 @@ std::optional<std::vector<std::uint8_t>> unhex(const std::string& text) {
     return bytes;
 }
 
+std::optional<std::uint16_t> readPort(const std::string& path) {
+    const auto text = platform::FileManager::readFile(path);
+    if (!text) return std::nullopt;
+    unsigned value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, problem] = std::from_chars(text->data(), end, value);
+    if (problem != std::errc() || stop == text->data() || value == 0 || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+// Whether typed text goes into the view: a text field, or a text view that can be edited.
+bool takesText(const ui::View* view) {
+    if (dynamic_cast<const ui::TextField*>(view)) return true;
+    const auto* textView = dynamic_cast<const ui::TextView*>(view);
+    return textView && textView->isEditable();
+}
+
+// Where the view lies in the order the window draws its views: the index of each of its
+// ancestors among its siblings, from the window down. A view drawn later (in front) answers
+// a greater sequence.
+std::vector<std::size_t> drawingOrder(const ui::View& view) {
+    std::vector<std::size_t> order;
+    const ui::View* child = &view;
+    for (auto parent = view.superview(); parent; parent = parent->superview()) {
+        const auto& siblings = parent->subviews();
+        const auto at =
+            std::find_if(siblings.begin(), siblings.end(),
+                         [child](const auto& sibling) { return sibling.get() == child; });
+        order.push_back(static_cast<std::size_t>(at - siblings.begin()));
+        child = parent.get();
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
 }  // namespace
 
 Simulator::Simulator(ApplicationHost& host, Options options, Mode mode, std::ostream& out,
@@ -134,21 +185,14 @@ std::optional<int> Simulator::launch() {
     setup.device = options_.device;
     setup.home = options_.home ? *options_.home : defaultHome(options_);
     setup.cloudFolder = options_.cloud ? *options_.cloud : defaultCloud();
+    {
+        std::error_code error;
+        freshDevice_ = !fs::exists(setup.home, error) || fs::is_empty(setup.home, error);
+    }
     if (options_.site) {
         setup.site = SiteAddresses::forSite(*options_.site);
-    } else {
-        BundledSiteOptions siteOptions;
-        siteOptions.clock = [] { return platform::Clock::now(); };
-        siteOptions.livePace = kLivePace;
-        std::string error;
-        site_ = startBundledSite(siteOptions, error);
-        if (!site_) {
-            err_ << "kalvani: the demo site cannot start: " << error << "\n";
-            return 2;
-        }
-        setup.site = SiteAddresses::forSite(site_->baseUrl());
-        setup.site.liveBlogBaseUrl = site_->liveBlogBaseUrl();
-        setup.site.storePageUrl = site_->storePageUrl();
+    } else if (!startSite(setup.home, setup.site)) {
+        return 2;
     }
     if (options_.pngDir) {
         std::error_code error;
@@ -184,6 +228,39 @@ std::optional<int> Simulator::launch() {
     launched_ = true;
     report(/*printScreen=*/true);
     return std::nullopt;
+}
+
+bool Simulator::startSite(const std::string& home, SiteAddresses& addresses) {
+    const std::string portFile = home + kSitePortFile;
+    const auto kept = readPort(portFile);
+    BundledSiteOptions siteOptions;
+    siteOptions.clock = [] { return platform::Clock::now(); };
+    siteOptions.livePace = kLivePace;
+    siteOptions.port = kept.value_or(kBundledSitePort);
+    std::string error;
+    site_ = startBundledSite(siteOptions, error);
+    if (!site_) {
+        // The port is taken (another session, another program): any free one, for this run.
+        siteOptions.port = 0;
+        site_ = startBundledSite(siteOptions, error);
+        if (site_ && kept) {
+            out_ << "note: the demo site's port " << *kept << " is taken; it serves on port "
+                 << site_->port() << " for this run, and pictures stored before do not load\n";
+        }
+    }
+    if (!site_) {
+        err_ << "kalvani: the demo site cannot start: " << error << "\n";
+        return false;
+    }
+    if (!kept) {
+        std::error_code ignored;
+        fs::create_directories(fs::path(portFile).parent_path(), ignored);
+        platform::FileManager::writeFileAtomically(portFile, std::to_string(site_->port()) + "\n");
+    }
+    addresses = SiteAddresses::forSite(site_->baseUrl());
+    addresses.liveBlogBaseUrl = site_->liveBlogBaseUrl();
+    addresses.storePageUrl = site_->storePageUrl();
+    return true;
 }
 
 Simulator::Outcome Simulator::execute(const std::string& line, std::string* errorOut) {
@@ -310,31 +387,21 @@ Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
             }
             break;
         }
-        case Kind::Type: {
-            if (!tapElement(*command.element, error)) return Outcome::BadInput;
-            settle();
-            std::size_t start = 0;
-            bool typed = true;
-            while (typed && start <= command.text.size()) {
-                const std::size_t stop = command.text.find('\n', start);
-                const std::string piece = command.text.substr(
-                    start, stop == std::string::npos ? std::string::npos : stop - start);
-                if (!piece.empty()) typed = driver_->typeText(piece);
-                if (typed && stop != std::string::npos) typed = driver_->pressReturn();
-                if (stop == std::string::npos) break;
-                start = stop + 1;
-            }
-            if (!typed) {
-                error = "element " + std::to_string(*command.element) + " does not take text";
-                report(/*printScreen=*/true);
-                return Outcome::BadInput;
-            }
+        case Kind::Type:
+            if (!typeInto(command, error)) return Outcome::BadInput;
             break;
-        }
         case Kind::Back:
+            if (pressOwnBackButton()) break;
             goBack(error);
             if (!error.empty()) return Outcome::BadInput;
             break;
+        case Kind::Require:
+            if (!freshDevice_) {
+                error = "this needs a fresh device folder, and " + platform::AppContainer::home() +
+                        " was used before (--home \"$(mktemp -d)\" gives a new one)";
+                return Outcome::BadInput;
+            }
+            return Outcome::Done;
         case Kind::Rotate:
             rotate(command.orientation);
             break;
@@ -366,22 +433,9 @@ Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
                                                        : NetworkKind::Offline);
             break;
         }
-        case Kind::Screenshot: {
-            settle();
-            auto win = window();
-            if (!win) {
-                error = "there is no screen to draw";
-                return Outcome::BadInput;
-            }
-            const std::string problem = sim::writeScreenshot(*win, snapshot_, command.text);
-            if (!problem.empty()) {
-                error = problem;
-                return Outcome::BadInput;
-            }
-            out_ << "picture: " << command.text << "\n";
-            out_.flush();
-            return Outcome::Done;
-        }
+        case Kind::Screenshot:
+            screenshot(command.text, error);
+            return error.empty() ? Outcome::Done : Outcome::BadInput;
     }
     report(/*printScreen=*/true);
     return Outcome::Done;
@@ -391,18 +445,24 @@ int Simulator::runScript(std::istream& in, const std::string& name) {
     int status = 0;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (LineRead read; (read = readLine(in, line)) != LineRead::End;) {
         ++number;
-        std::string error;
-        const Outcome outcome = execute(line, &error);
-        if (outcome == Outcome::Quit) return status;
-        if (outcome == Outcome::BadInput) {
-            err_ << name << ":" << number << ": " << (options_.keepGoing ? "" : "stopped: ") << line
+        const char* stopped = options_.keepGoing ? "" : "stopped: ";
+        if (read == LineRead::TooLong) {
+            // One message, which does not repeat the line.
+            err_ << name << ":" << number << ": " << stopped << "the line is longer than "
+                 << kLongestLine << " bytes\n";
+        } else {
+            std::string error;
+            const Outcome outcome = execute(line, &error);
+            if (outcome == Outcome::Quit) return status;
+            if (outcome != Outcome::BadInput) continue;
+            err_ << name << ":" << number << ": " << stopped << shortened(line, kQuotedLineBytes)
                  << "\n";
-            err_.flush();
-            status = 1;
-            if (!options_.keepGoing) break;
         }
+        err_.flush();
+        status = 1;
+        if (!options_.keepGoing) break;
     }
     terminate();
     return status;
@@ -448,6 +508,107 @@ bool Simulator::tapElement(int number, std::string& error) {
         driver_->tap(element->point);
     }
     return true;
+}
+
+bool Simulator::typeInto(const Command& command, std::string& error) {
+    const int number = *command.element;
+    const auto* element = findElement(number, error);
+    if (!element) return false;
+    const auto view = element->view.lock();
+    if (element->activate || !takesText(view.get())) {
+        error = "element " + std::to_string(number) + " is not a text field";
+        return false;
+    }
+    tapElement(number, error);
+    settle();
+    auto win = window();
+    if (!win || win->firstResponder() != view) {
+        // The field refused to edit: nothing is typed anywhere else.
+        error = "element " + std::to_string(number) + " does not take text";
+        report(/*printScreen=*/true);
+        return false;
+    }
+    std::size_t start = 0;
+    bool typed = true;
+    while (typed && start <= command.text.size()) {
+        const std::size_t stop = command.text.find('\n', start);
+        const std::string piece = command.text.substr(
+            start, stop == std::string::npos ? std::string::npos : stop - start);
+        if (!piece.empty()) typed = driver_->typeText(piece);
+        if (typed && stop != std::string::npos) typed = driver_->pressReturn();
+        if (stop == std::string::npos) break;
+        start = stop + 1;
+    }
+    if (!typed) {
+        error = "element " + std::to_string(number) + " does not take text";
+        report(/*printScreen=*/true);
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::pressOwnBackButton() {
+    auto win = window();
+    if (!win) return false;
+    // The screen as it is now: a popup may have opened or closed since the last print.
+    const auto screen = sim::readScreen(*win, options_.deviceName());
+    const sim::ScreenElement* front = nullptr;
+    std::vector<std::size_t> frontOrder;
+    for (const auto& element : screen.elements) {
+        const auto button = std::dynamic_pointer_cast<ui::Button>(element.view.lock());
+        if (!button || button->currentTitle() != kBackTitle) continue;
+        auto order = drawingOrder(*button);
+        if (!front || order > frontOrder) {
+            front = &element;
+            frontOrder = std::move(order);
+        }
+    }
+    if (!front) return false;
+    driver_->tap(front->point);
+    return true;
+}
+
+void Simulator::screenshot(const std::string& file, std::string& error) {
+    settle();
+    auto win = window();
+    if (!win) {
+        error = "there is no screen to draw";
+        return;
+    }
+    // Why a picture cannot be written, said before the painter tries.
+    const fs::path folder = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : ".";
+    std::error_code problem;
+    if (!fs::exists(folder, problem)) {
+        error = "cannot write " + file + " (the folder " + folder.string() + " does not exist)";
+    } else if (!fs::is_directory(folder, problem)) {
+        error = "cannot write " + file + " (" + folder.string() + " is not a folder)";
+    } else if (::access(folder.c_str(), W_OK) != 0) {
+        error = "cannot write " + file + " (the folder " + folder.string() + " is not writable)";
+    } else {
+        error = sim::writeScreenshot(*win, snapshot_, file);
+    }
+    if (!error.empty()) return;
+    out_ << "picture: " << file << "\n";
+    out_.flush();
+}
+
+bool Simulator::screenChangedSincePrint() {
+    if (!launched_ || terminated_) return false;
+    auto win = window();
+    if (!win || ui::Application::shared().applicationState() == ui::ApplicationState::Background)
+        return false;
+    if (!sim::isIdle()) return false;
+    return sim::readScreen(*win, options_.deviceName()).text != snapshot_.text;
+}
+
+bool Simulator::keepsInHistory(const std::string& line) const {
+    if (line.size() > kLongestLine) return false;
+    const ParsedCommand parsed = parseCommand(line);
+    if (parsed.command.kind != Command::Kind::Type) return true;
+    const auto* element = snapshot_.element(*parsed.command.element);
+    const auto field =
+        element ? std::dynamic_pointer_cast<ui::TextField>(element->view.lock()) : nullptr;
+    return !(field && field->isSecureTextEntry());
 }
 
 void Simulator::goBack(std::string& error) {

@@ -63,9 +63,21 @@ class Simulator {
     // The screen as last printed.
     const platform::simulator::ScreenSnapshot& snapshot() const { return snapshot_; }
 
+    // Whether the screen, read now, differs from the one printed last (pictures came in, an
+    // update ended): reads it only when the application is idle. Main thread only.
+    bool screenChangedSincePrint();
+
+    // Whether the line may be kept in the history: not a line that types into a secure text
+    // field of the screen printed last (a password).
+    bool keepsInHistory(const std::string& line) const;
+
   private:
     Outcome run(const Command& command, std::string& error);
     bool tapElement(int number, std::string& error);
+    bool startSite(const std::string& home, SiteAddresses& addresses);
+    bool typeInto(const Command& command, std::string& error);
+    bool pressOwnBackButton();
+    void screenshot(const std::string& file, std::string& error);
     const platform::simulator::ScreenElement* findElement(int number, std::string& error);
     std::shared_ptr<platform::ui::Window> window() const;
     void goBack(std::string& error);
@@ -94,6 +106,7 @@ class Simulator {
     std::size_t photosSeen_ = 0;
     std::size_t registrationsAnswered_ = 0;
     int pictures_ = 0;
+    bool freshDevice_ = false;  // the device folder was new (or empty) at launch
     bool launched_ = false;
     bool terminated_ = false;
 };

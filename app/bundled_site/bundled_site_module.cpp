@@ -15,13 +15,14 @@ class DemoSiteServer final : public BundledSite {
     explicit DemoSiteServer(const BundledSiteOptions& options) {
         if (options.clock) site_.setClock(options.clock);
         site_.setLivePace(options.livePace);
-        site_.start(0);
+        site_.start(options.port);
     }
     ~DemoSiteServer() override { site_.stop(); }
 
     std::string baseUrl() const override { return site_.baseUrl(); }
     std::string liveBlogBaseUrl() const override { return site_.liveBlogBaseUrl(); }
     std::string storePageUrl() const override { return site_.storePageUrl(); }
+    std::uint16_t port() const override { return site_.port(); }
     void stop() override { site_.stop(); }
 
   private:

@@ -861,6 +861,13 @@ void DemoSite::start(uint16_t port) {
     // An answer's head and body go out as separate writes; without this the body of an answer
     // on a kept connection waits for the peer's delayed acknowledgement of the head.
     server->set_tcp_nodelay(true);
+    // One site per port: the library's default shares a port between listeners
+    // (SO_REUSEPORT), so a second site on a taken port would split its connections with the
+    // first instead of failing to start. Only the address is reused (a port in TIME_WAIT).
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     Impl* impl = impl_.get();
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
         impl->serve(req, res);

@@ -1,6 +1,9 @@
 #include "platform/data/sqlite_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -8,6 +11,25 @@ namespace platform::data {
 
 namespace {
 constexpr std::size_t kMaxCachedStatements = 256;
+// A store holds what its user read and wrote: its file is the owner's only, like the rest of
+// the container. SQLite gives the log and index files it makes beside it the file's mode.
+constexpr mode_t kStoreFileMode = 0600;
+
+// Makes the store file when it is missing (empty: SQLite makes it a database), with the
+// owner's mode, and narrows the mode of the file and its companions where it is wider.
+void makeOwnerOnly(const std::string& path) {
+    if (path.empty() || path.front() == ':') return;  // a database in memory
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, kStoreFileMode);
+    if (descriptor >= 0) ::close(descriptor);  // else SQLite says why it cannot open it
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 07777 & ~kStoreFileMode) != 0) {
+            ::chmod(file.c_str(), kStoreFileMode);
+        }
+    }
+}
 }  // namespace
 
 StoreErrorCode storeErrorCodeForSqlite(int resultCode) {
@@ -55,7 +77,10 @@ SqliteDatabase SqliteDatabase::open(const std::string& path, bool create, int bu
     SqliteDatabase database;
     database.path_ = path;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (create) flags |= SQLITE_OPEN_CREATE;
+    if (create) {
+        flags |= SQLITE_OPEN_CREATE;
+        makeOwnerOnly(path);
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     database.db_ = db;  // closed by the destructor even when opening failed

@@ -14,7 +14,7 @@ namespace platform::data {
 namespace {
 
 // Names come from the model only, which admits letters, digits and "_" (never a quote).
-std::string quoted(const std::string& name) {
+std::string quotedIdentifier(const std::string& name) {
     return "\"" + name + "\"";
 }
 
@@ -37,10 +37,10 @@ const char* columnType(AttributeType type) {
 std::string createTableSql(const EntityDescription& entity) {
     std::string sql = "CREATE TABLE " + entity.table() + " (\"_id\" INTEGER PRIMARY KEY";
     for (const auto& attribute : entity.attributes()) {
-        sql += ", " + quoted(attribute.name) + " " + columnType(attribute.type);
+        sql += ", " + quotedIdentifier(attribute.name) + " " + columnType(attribute.type);
     }
     for (const auto& relationship : entity.relationships()) {
-        if (!relationship.toMany) sql += ", " + quoted(relationship.name) + " INTEGER";
+        if (!relationship.toMany) sql += ", " + quotedIdentifier(relationship.name) + " INTEGER";
     }
     return sql + ")";
 }
@@ -51,18 +51,18 @@ std::vector<std::string> indexSqls(const EntityDescription& entity) {
     for (const auto& relationship : entity.relationships()) {
         if (relationship.toMany) continue;
         sqls.push_back("CREATE INDEX IF NOT EXISTS " +
-                       quoted(entity.name() + "_" + relationship.name) + " ON " + entity.table() +
-                       " (" + quoted(relationship.name) + ")");
+                       quotedIdentifier(entity.name() + "_" + relationship.name) + " ON " +
+                       entity.table() + " (" + quotedIdentifier(relationship.name) + ")");
     }
     for (const auto& names : entity.indexes()) {
         std::string indexName = entity.name();
         std::string columns;
         for (const auto& n : names) {
             indexName += "_" + n;
-            columns += (columns.empty() ? "" : ", ") + quoted(n);
+            columns += (columns.empty() ? "" : ", ") + quotedIdentifier(n);
         }
-        sqls.push_back("CREATE INDEX IF NOT EXISTS " + quoted(indexName) + " ON " + entity.table() +
-                       " (" + columns + ")");
+        sqls.push_back("CREATE INDEX IF NOT EXISTS " + quotedIdentifier(indexName) + " ON " +
+                       entity.table() + " (" + columns + ")");
     }
     return sqls;
 }
@@ -136,13 +136,16 @@ bool migrateStep(SqliteDatabase& db, const ManagedObjectModel::Version& old,
             for (const auto& attribute : entity.attributes()) {
                 if (before->attributeIndex(attribute.name) >= 0) continue;
                 if (!db.execute("ALTER TABLE " + entity.table() + " ADD COLUMN " +
-                                    quoted(attribute.name) + " " + columnType(attribute.type),
+                                    quotedIdentifier(attribute.name) + " " +
+                                    columnType(attribute.type),
                                 error)) {
                     return false;
                 }
                 // Rows stored before this version take the attribute's default.
                 if (!attribute.defaultValue.isNull() &&
-                    !run(db, "UPDATE " + entity.table() + " SET " + quoted(attribute.name) + " = ?",
+                    !run(db,
+                         "UPDATE " + entity.table() + " SET " + quotedIdentifier(attribute.name) +
+                             " = ?",
                          {attribute.defaultValue}, error)) {
                     return false;
                 }
@@ -151,7 +154,7 @@ bool migrateStep(SqliteDatabase& db, const ManagedObjectModel::Version& old,
                 if (relationship.toMany || before->relationshipIndex(relationship.name) >= 0)
                     continue;
                 if (!db.execute("ALTER TABLE " + entity.table() + " ADD COLUMN " +
-                                    quoted(relationship.name) + " INTEGER",
+                                    quotedIdentifier(relationship.name) + " INTEGER",
                                 error)) {
                     return false;
                 }

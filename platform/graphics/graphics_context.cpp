@@ -24,7 +24,10 @@ float validScale(float scale) {
 }  // namespace
 
 GraphicsContext::GraphicsContext(Size size, float scale, bool opaque)
-    : size_(size), scale_(validScale(scale)), opaque_(opaque) {}
+    : size_(size), scale_(validScale(scale)), opaque_(opaque) {
+    state_.push_back(
+        State{Color::black(), AffineTransform::identity(), Rect(0, 0, size.width, size.height)});
+}
 
 void GraphicsContext::saveGState() {
     state_.push_back(state_.back());
@@ -51,17 +54,35 @@ void GraphicsContext::setAlpha(float alpha) {
     record(DrawOp::setAlpha(alpha));
 }
 void GraphicsContext::translateCTM(float tx, float ty) {
+    if (std::isfinite(tx) && std::isfinite(ty))
+        state_.back().ctm = state_.back().ctm.translated(tx, ty);
     record(DrawOp::translateCTM(tx, ty));
 }
 void GraphicsContext::scaleCTM(float sx, float sy) {
+    if (std::isfinite(sx) && std::isfinite(sy))
+        state_.back().ctm = state_.back().ctm.scaled(sx, sy);
     record(DrawOp::scaleCTM(sx, sy));
 }
 void GraphicsContext::clipToRect(const Rect& rect) {
+    narrowClip(rect);
     record(DrawOp::clipToRect(rect));
 }
 
 void GraphicsContext::clipToMask(const Rect& rect, BitmapPtr mask) {
+    narrowClip(rect);
     record(DrawOp::clipToMask(rect, std::move(mask)));
+}
+
+void GraphicsContext::narrowClip(const Rect& rect) {
+    State& state = state_.back();
+    state.clip = rect.isNull() ? Rect::null()
+                               : state.clip.intersection(state.ctm.apply(rect.standardized()));
+}
+
+Rect GraphicsContext::clipBoundingBox() const {
+    const State& state = state_.back();
+    if (state.clip.isNull()) return Rect::null();
+    return state.ctm.inverted().apply(state.clip);
 }
 
 void GraphicsContext::clip() {

@@ -21,7 +21,8 @@ namespace platform::graphics {
 //
 // makeImage() paints the recorded operations into pixels: rectangle, path and gradient fills,
 // strokes, clips (rectangles, paths, masks), images (stretchable ones in nine parts), alpha,
-// translation and scaling. Text is recorded but not painted: the context has no glyphs.
+// translation and scaling, and text through the text painter that the text layer installs
+// (platform/graphics/text_painter.h).
 //
 // The current context is kept per thread, on a stack: drawing code asks current() for the
 // context it draws into (a view's drawing finds the context pushed for it). Not thread-safe
@@ -85,6 +86,11 @@ class GraphicsContext {
 
     // The current fill colour (as set, through saves and restores).
     Color fillColor() const { return state_.back().fill; }
+    // The smallest rectangle, in the current coordinates, that holds everything drawing can
+    // still reach: the context's bounds within the rectangles and masks clipped to (a clip to a
+    // path counts as its whole current area). The null rectangle when nothing shows. Drawing
+    // code leaves out what lies outside it.
+    Rect clipBoundingBox() const;
 
     const std::vector<DrawOp>& operations() const { return operations_; }
     void clearOperations();
@@ -119,15 +125,18 @@ class GraphicsContext {
   private:
     struct State {
         Color fill = Color::black();
+        AffineTransform ctm;  // translations and scales since the start
+        Rect clip;            // in the context's own coordinates
     };
 
     void record(DrawOp op) { operations_.push_back(std::move(op)); }
+    void narrowClip(const Rect& rect);
 
     Size size_;
     float scale_;
     bool opaque_;
     bool imageContext_ = false;
-    std::vector<State> state_{State{}};
+    std::vector<State> state_;
     std::vector<DrawOp> operations_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/image_codec.h"
 #include "platform/graphics/path.h"
+#include "platform/graphics/text_painter.h"
 
 namespace platform::graphics {
 
@@ -202,15 +203,28 @@ std::vector<Span> stretchSpans(int sourcePixels, float imageScale, int capPoints
             {left + stretch, right, destLeft + destMiddle, destRight}};
 }
 
+// Where drawing may reach: a box of pixels, and within it a coverage per pixel unless the
+// whole box shows (a clip to a rectangle on pixel edges, the usual case, keeps no pixels).
+struct Clip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<float> values;  // (x1 - x0) x (y1 - y0), or empty: 1 everywhere in the box
+
+    float at(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x1 || y >= y1) return 0;
+        if (values.empty()) return 1;
+        return values[static_cast<std::size_t>(y - y0) * (x1 - x0) + (x - x0)];
+    }
+};
+
 class Rasterizer {
   public:
     Rasterizer(int width, int height, float scale, bool opaque)
         : width_(width),
           height_(height),
           opaque_(opaque),
-          pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {
+          pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
         if (opaque_) {
-            for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 1;
+            for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = kFull;
         }
         states_.push_back(State{});
         states_.back().ctm = AffineTransform::scale(scale, scale);
@@ -223,9 +237,9 @@ class Rasterizer {
     BitmapPtr image(float scale) const {
         std::vector<std::uint8_t> rgba(pixels_.size());
         for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-            float a = opaque_ ? 1.0f : clamp01(pixels_[i + 3]);
+            float a = opaque_ ? 1.0f : level(pixels_[i + 3]);
             for (int c = 0; c < 3; ++c) {
-                float premultiplied = pixels_[i + c];
+                float premultiplied = level(pixels_[i + c]);
                 float v = a > 0 ? clamp01(premultiplied / (opaque_ ? 1.0f : a)) : 0.0f;
                 rgba[i + c] = static_cast<std::uint8_t>(std::lround(v * 255));
             }
@@ -241,7 +255,7 @@ class Rasterizer {
         Color stroke = Color::black();
         float lineWidth = 1;
         float alpha = 1;
-        std::shared_ptr<const std::vector<float>> clip;  // null: everything
+        std::shared_ptr<const Clip> clip;  // null: everything
     };
 
     State& state() { return states_.back(); }
@@ -253,7 +267,15 @@ class Rasterizer {
 
     float clipAt(int x, int y) const {
         const auto& clip = states_.back().clip;
-        return clip ? (*clip)[static_cast<std::size_t>(y) * width_ + x] : 1.0f;
+        return clip ? clip->at(x, y) : 1.0f;
+    }
+
+    // The pixels that drawing may change: the canvas within the clip's box.
+    TextCanvas::Box drawable() const {
+        const auto& clip = states_.back().clip;
+        if (!clip) return {0, 0, width_, height_};
+        return {std::max(0, clip->x0), std::max(0, clip->y0), std::min(width_, clip->x1),
+                std::min(height_, clip->y1)};
     }
 
     void apply(const DrawOp& op) {
@@ -338,7 +360,8 @@ class Rasterizer {
                 drawImage(op.rect, op.image);
                 break;
             case DrawOp::Kind::DrawText:
-                break;  // no glyphs here
+                drawText(op);
+                break;
         }
     }
 
@@ -405,15 +428,71 @@ class Rasterizer {
     }
 
     void intersectClip(const Coverage& coverage) {
-        auto clip =
-            std::make_shared<std::vector<float>>(static_cast<std::size_t>(width_) * height_);
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                (*clip)[static_cast<std::size_t>(y) * width_ + x] =
-                    clipAt(x, y) * coverage.at(x, y);
-            }
+        const TextCanvas::Box before = drawable();
+        auto clip = std::make_shared<Clip>();
+        clip->x0 = std::max(before.left, coverage.x0);
+        clip->y0 = std::max(before.top, coverage.y0);
+        clip->x1 = std::max(clip->x0, std::min(before.right, coverage.x0 + coverage.width));
+        clip->y1 = std::max(clip->y0, std::min(before.bottom, coverage.y0 + coverage.height));
+        // Pixels are kept only where the box does not show whole.
+        const auto& previous = state().clip;
+        bool whole = !previous || previous->values.empty();
+        for (int y = clip->y0; whole && y < clip->y1; ++y)
+            for (int x = clip->x0; whole && x < clip->x1; ++x) whole = coverage.at(x, y) >= 1.0f;
+        if (!whole) {
+            const int w = clip->x1 - clip->x0;
+            clip->values.resize(static_cast<std::size_t>(w) * (clip->y1 - clip->y0));
+            for (int y = clip->y0; y < clip->y1; ++y)
+                for (int x = clip->x0; x < clip->x1; ++x)
+                    clip->values[static_cast<std::size_t>(y - clip->y0) * w + (x - clip->x0)] =
+                        clipAt(x, y) * coverage.at(x, y);
         }
         state().clip = std::move(clip);
+    }
+
+    // Text through the installed painter, straight into the canvas, only where it shows.
+    void drawText(const DrawOp& op) {
+        TextPainter* painter = textPainter();
+        const AffineTransform& ctm = state().ctm;
+        const Rect device = deviceRect(op.rect);
+        if (!painter || op.text.empty() || device.isNull() || !(std::fabs(ctm.a) > 0) ||
+            !(std::fabs(ctm.d) > 0))
+            return;
+        class Canvas : public TextCanvas {
+          public:
+            Canvas(Rasterizer& owner, Rect device, float sx, float sy, Color color)
+                : owner_(owner), device_(device), sx_(sx), sy_(sy), box_(owner.drawable()) {
+                alpha_ = clamp01(color.a) * owner.state().alpha;
+                r_ = clamp01(color.r);
+                g_ = clamp01(color.g);
+                b_ = clamp01(color.b);
+            }
+            Rect deviceRect() const override { return device_; }
+            float scaleX() const override { return sx_; }
+            float scaleY() const override { return sy_; }
+            Box visible() const override { return box_; }
+            void blendRow(int x, int y, const std::uint8_t* coverage, int count) override {
+                if (y < box_.top || y >= box_.bottom) return;
+                const int first = std::max(x, box_.left);
+                const int last = std::min(x + count, box_.right);
+                for (int px = first; px < last; ++px) {
+                    const std::uint8_t c = coverage[px - x];
+                    if (c == 0) continue;
+                    const float a = alpha_ * (c / 255.0f) * owner_.clipAt(px, y);
+                    if (a > 0) owner_.blend(px, y, r_ * a, g_ * a, b_ * a, a);
+                }
+            }
+
+          private:
+            Rasterizer& owner_;
+            Rect device_;
+            float sx_, sy_;
+            Box box_;
+            float alpha_, r_, g_, b_;
+        };
+        Canvas canvas(*this, device.standardized(), std::fabs(ctm.a), std::fabs(ctm.d), op.color);
+        if (canvas.visible().isEmpty()) return;
+        painter->paintText(op, canvas);
     }
 
     // Integer pixel bounds of a device rectangle, or false when it covers no pixel or is too big.
@@ -458,12 +537,12 @@ class Rasterizer {
 
     void blend(int x, int y, float r, float g, float b, float a) {
         // Source over: premultiplied source plus what shows through it.
-        float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+        std::uint16_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
         float keep = 1 - a;
-        p[0] = r + p[0] * keep;
-        p[1] = g + p[1] * keep;
-        p[2] = b + p[2] * keep;
-        p[3] = a + p[3] * keep;
+        p[0] = quantize(r + level(p[0]) * keep);
+        p[1] = quantize(g + level(p[1]) * keep);
+        p[2] = quantize(b + level(p[2]) * keep);
+        p[3] = quantize(a + level(p[3]) * keep);
     }
 
     void paint(const Coverage& coverage, Color color) {
@@ -481,9 +560,9 @@ class Rasterizer {
         for (int y = coverage.y0; y < coverage.y0 + coverage.height; ++y) {
             for (int x = coverage.x0; x < coverage.x0 + coverage.width; ++x) {
                 float keep = 1 - coverage.at(x, y) * clipAt(x, y);
-                float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-                for (int c = 0; c < 4; ++c) p[c] *= keep;
-                if (opaque_) p[3] = 1;
+                std::uint16_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+                for (int c = 0; c < 4; ++c) p[c] = quantize(level(p[c]) * keep);
+                if (opaque_) p[3] = kFull;
             }
         }
     }
@@ -523,8 +602,9 @@ class Rasterizer {
         bool after = op.options & kGradientDrawsAfterEndLocation;
         float alpha = state().alpha;
 
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
+        const TextCanvas::Box box = drawable();
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
                 float clip = clipAt(x, y);
                 if (!(clip > 0)) continue;
                 float px = static_cast<float>(x) + 0.5f - start.x;
@@ -615,7 +695,14 @@ class Rasterizer {
     int width_;
     int height_;
     bool opaque_;
-    std::vector<float> pixels_;  // premultiplied RGBA
+    // Premultiplied RGBA in 16-bit levels: far finer than the 8-bit result, at half the
+    // memory of floats (a tablet screen at scale 2 is 25 MB).
+    static constexpr std::uint16_t kFull = 65535;
+    static float level(std::uint16_t value) { return value / static_cast<float>(kFull); }
+    static std::uint16_t quantize(float value) {
+        return static_cast<std::uint16_t>(clamp01(value) * kFull + 0.5f);
+    }
+    std::vector<std::uint16_t> pixels_;
     std::vector<State> states_;
     Path path_;  // in device space
 };

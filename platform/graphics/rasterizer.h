@@ -10,15 +10,15 @@
 namespace platform::graphics {
 
 // The largest canvas painted: 16,777,216 pixels (4096 x 4096), far above a tablet screen at
-// scale 2. Painting keeps 16 bytes per pixel.
+// scale 2. Painting keeps 8 bytes per pixel.
 inline constexpr double kMaxCanvasPixels = 16'777'216;
 
 // Paints recorded operations into a new image of `size` points at `scale` pixels per point,
-// starting transparent (black when opaque). Shapes are anti-aliased; text operations are
-// skipped. The transform may only translate and scale (the context offers nothing else);
-// images are drawn unflipped into the pixels their rectangle covers, and an image whose
-// rectangle is beyond the image limits is skipped. nullptr when the pixel size is empty or
-// beyond the canvas limit.
+// starting transparent (black when opaque). Shapes are anti-aliased; text is painted by the
+// installed text painter (platform/graphics/text_painter.h), nothing without one. The transform may
+// only translate and scale (the context offers nothing else); images are drawn unflipped into the
+// pixels their rectangle covers, and an image whose rectangle is beyond the image limits is
+// skipped. nullptr when the pixel size is empty or beyond the canvas limit.
 BitmapPtr rasterize(const std::vector<DrawOp>& operations, Size size, float scale, bool opaque);
 
 // The image as drawn into width x height device pixels at the given device pixels per point:

@@ -1,5 +1,8 @@
 #include "platform/services/sharing_kit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <mutex>
 
@@ -176,6 +179,7 @@ Json Sharer::outboxEntry() const {
 void Sharer::send() {
     const Json entry = outboxEntry();
     FileManager::createDirectories(sharingFolder());
+    ::close(::open(SharingKit::outboxPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     std::ofstream(SharingKit::outboxPath(), std::ios::binary | std::ios::app)
         << dumped(entry) << "\n";
     ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);

@@ -9,9 +9,8 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/network_activity.h"
 #include "platform/graphics/graphics_context.h"
-#include "platform/graphics/rasterizer.h"
 #include "platform/services/network_status.h"
-#include "platform/simulator/glyph_painter.h"
+#include "platform/text/glyph_painter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
@@ -20,7 +19,6 @@
 namespace platform::simulator {
 
 using graphics::Color;
-using graphics::DrawOp;
 using graphics::Rect;
 using graphics::Size;
 
@@ -31,30 +29,10 @@ constexpr float kBadgeTextSize = 8;
 constexpr float kBadgePadding = 1.5f;
 const Color kBadgeColor = Color(0.75f, 0.05f, 0.1f, 0.85f);
 
-// The operations with every text drawn as an image of its glyphs, which the rasterizer draws.
-std::vector<DrawOp> withGlyphs(const std::vector<DrawOp>& operations, float scale) {
-    auto& painter = GlyphPainter::shared();
-    std::vector<DrawOp> result;
-    result.reserve(operations.size());
-    for (const DrawOp& op : operations) {
-        if (op.kind != DrawOp::Kind::DrawText) {
-            result.push_back(op);
-            continue;
-        }
-        auto glyphs = painter.paintText(op.text, op.rect, op.font, op.color, op.alignment,
-                                        op.lineBreakMode, scale);
-        if (!glyphs) continue;
-        result.push_back(DrawOp::drawImage(
-            Rect(op.rect.origin.x, op.rect.origin.y, glyphs->size().width, glyphs->size().height),
-            glyphs));
-    }
-    return result;
-}
-
 void drawLabel(graphics::GraphicsContext& context, const std::string& text, float x, float y,
                float size, bool bold, Color color, float scale, bool alignRight = false,
                bool center = false) {
-    auto image = GlyphPainter::shared().paintLabel(text, size, bold, color, scale);
+    auto image = text::GlyphPainter::shared().paintLabel(text, size, bold, color, scale);
     if (!image) return;
     const Size s = image->size();
     if (alignRight) x -= s.width;
@@ -107,7 +85,7 @@ void drawStatusBar(graphics::GraphicsContext& context, float width, float scale)
 
 void drawBadges(graphics::GraphicsContext& context, const ScreenSnapshot& snapshot, float scale) {
     for (const auto& element : snapshot.elements) {
-        auto digits = GlyphPainter::shared().paintLabel(
+        auto digits = text::GlyphPainter::shared().paintLabel(
             std::to_string(element.number), kBadgeTextSize, true, Color::white(), scale);
         if (!digits) continue;
         const Size size = digits->size();
@@ -125,14 +103,14 @@ void drawBadges(graphics::GraphicsContext& context, const ScreenSnapshot& snapsh
 graphics::BitmapPtr paintScreen(ui::Window& window, const ScreenSnapshot& snapshot) {
     const Size size = window.bounds().size;
     const float scale = Device::screenScale();
+    text::GlyphPainter::install();
     graphics::GraphicsContext context(size, scale, /*opaque=*/true);
     context.setFillColor(Color::black());
     context.fillRect(Rect(0, 0, size.width, size.height));
     window.renderInContext(context);
     if (!ui::Application::shared().isStatusBarHidden()) drawStatusBar(context, size.width, scale);
     drawBadges(context, snapshot, scale);
-    return graphics::rasterize(withGlyphs(context.operations(), scale), size, scale,
-                               /*opaque=*/true);
+    return context.makeImage();
 }
 
 std::string writeScreenshot(ui::Window& window, const ScreenSnapshot& snapshot,

@@ -8,6 +8,7 @@
 #include "platform/foundation/exception.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/process_reset.h"
+#include "platform/text/glyph_painter.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/window.h"
 
@@ -28,6 +29,9 @@ void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Appli
 void ApplicationDelegate::didReceiveRemoteNotification(Application&, const nlohmann::json&) {}
 
 Application& Application::shared() {
+    // Pictures of the application's views (captured windows, image contexts) show their text.
+    static const bool glyphs = (text::GlyphPainter::install(), true);
+    (void)glyphs;
     static Application application;
     return application;
 }

@@ -16,6 +16,8 @@ namespace platform::ui {
 namespace {
 
 constexpr std::string_view kFileScheme = "file://";
+// How far glyphs may reach past their fragment's box (points).
+constexpr float kGlyphOverhang = 16;
 
 }  // namespace
 
@@ -192,7 +194,11 @@ void StyledTextView::drawRect(const Rect&) {
 
     context->saveGState();
     context->translateCTM(edgeInsets_.left, edgeInsets_.top);
+    // Only what meets the clip is drawn: a text many screens long draws one screen's worth.
+    // (Glyphs may reach a little past their fragment's box: accents, descenders, italics.)
+    const Rect visible = context->clipBoundingBox().insetBy(-kGlyphOverhang, -kGlyphOverhang);
     for (const auto& background : current.blockBackgrounds()) {
+        if (!background.frame.intersects(visible)) continue;
         if (delegate && background.block &&
             !delegate->shouldDrawBackgroundForTextBlock(*this, *background.block, background.frame,
                                                         *context, current)) {
@@ -203,6 +209,7 @@ void StyledTextView::drawRect(const Rect&) {
     }
 
     for (const auto& fragment : current.fragments()) {
+        if (!fragment.frame.intersects(visible)) continue;
         if (fragment.paragraph >= paragraphs.size()) continue;
         const auto& runs = paragraphs[fragment.paragraph].runs;
         if (fragment.run >= runs.size()) continue;

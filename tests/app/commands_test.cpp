@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/swipe_gesture_recognizer.h"
@@ -36,6 +38,7 @@ TEST(CommandsTest, ReadsEveryCommand) {
         {"screenshot out/top.png", Kind::Screenshot},
         {"show  # again", Kind::Show},
         {"paste", Kind::Paste},
+        {"require fresh-device", Kind::Require},
         {"help", Kind::Help},
         {"quit", Kind::Quit},
     };
@@ -89,8 +92,48 @@ TEST(CommandsTest, BadLinesSayWhatIsWrong) {
         {"screenshot shot.jpg", "the picture's file name must end in .png, not \"shot.jpg\""},
         {"back 2", "back takes nothing after it"},
         {"paste 1", "paste takes nothing after it"},
+        {"require", "usage: require fresh-device"},
+        {"require login", "usage: require fresh-device"},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCommand(c.line).error, c.error) << c.line;
+}
+
+// A line past the bound is refused with one short message; a long word is quoted cut short,
+// so no message repeats what was typed in full.
+TEST(CommandsTest, LongLinesAndWordsGiveShortMessages) {
+    EXPECT_EQ(parseCommand("show" + std::string(kLongestLine, ' ')).error,
+              "the line is longer than 65536 bytes");
+    EXPECT_EQ(parseCommand("type 1 " + std::string(kLongestLine - 7, 'a')).error, "");
+    const std::string word(10'000, 'x');
+    EXPECT_EQ(parseCommand(word).error,
+              "unknown command \"" + std::string(60, 'x') + "…\" (help lists the commands)");
+    EXPECT_EQ(parseCommand("tap " + word).error,
+              "\"" + std::string(60, 'x') + "…\" is not an element number (a whole number from 1)");
+    // Never inside a character: "ж" is two bytes.
+    EXPECT_EQ(shortened("a" + std::string(100, 'j'), 10), "a" + std::string(9, 'j') + "…");
+    std::string russian;
+    for (int i = 0; i < 40; ++i) russian += "ж";
+    EXPECT_EQ(shortened("a" + russian, 10), "a" + russian.substr(0, 8) + "…");
+}
+
+TEST(CommandsTest, ReadsLinesUpToTheBound) {
+    std::istringstream in("tap 1\r\n\nlast" + std::string("\n") +
+                          std::string(kLongestLine + 1, 'x') + "\n" +
+                          std::string(kLongestLine, 'y') + "\nend");
+    std::string line;
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "tap 1\r");
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(readLine(in, line), LineRead::TooLong);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line.size(), kLongestLine);
+    EXPECT_EQ(readLine(in, line), LineRead::Line);  // the last line, without its end
+    EXPECT_EQ(line, "end");
+    EXPECT_EQ(readLine(in, line), LineRead::End);
 }
 
 }  // namespace

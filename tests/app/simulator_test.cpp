@@ -1,5 +1,14 @@
 #include "app/simulator.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -476,6 +485,205 @@ TEST_F(SimulatorTest, OnTheRealClockTheSentReplyComesIntoView) {
     EXPECT_NE(last.find(reply), std::string::npos) << last;
     EXPECT_NE(last.find("] demo\u00a0\u00a0-\u00a0\u00a0"), std::string::npos) << last;
     EXPECT_EQ(err_.str(), "");
+}
+
+// `type` goes only into a text field: on anything else it says so and touches nothing (a tap
+// there would open a row, or send a form, and the text would go wherever the focus was).
+TEST_F(SimulatorTest, TypeRefusesAnElementThatIsNotATextField) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(script("type 3 hello\nshow\n"), 1);
+    EXPECT_EQ(err_.str(), "element 3 is not a text field\nscript:1: stopped: type 3 hello\n");
+    EXPECT_EQ(screens(), 0) << "the row was not tapped:\n" << out_.str();
+
+    // A text field still takes it.
+    err_.str("");
+    EXPECT_EQ(script("tap 1\nscroll 2 400\ntap 9\ntype 3 demo\n"), 0) << err_.str();
+    EXPECT_NE(out_.str().rfind("[3] text field \"demo\" (typing)"), std::string::npos)
+        << out_.str();
+}
+
+// `back` presses the front screen's own back button, also a popup's over its screen.
+TEST_F(SimulatorTest, BackClosesAPopupThroughItsOwnBackButton) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    ASSERT_EQ(script("tap 1\nscroll 2 400\n"), 0) << err_.str();
+    const std::string settings = simulator_->snapshot().text;
+    for (const char* row : {"tap 9", "tap 11"}) {  // Войти (the login), О программе
+        out_.str("");
+        ASSERT_EQ(script(std::string(row) + "\n"), 0) << err_.str();
+        ASSERT_NE(out_.str().find("] Назад"), std::string::npos) << out_.str();
+        EXPECT_EQ(script("back\n"), 0) << row << ": " << err_.str();
+        EXPECT_EQ(simulator_->snapshot().text, settings) << row;
+    }
+}
+
+// A script that needs a new device (a login it makes, no rating prompt yet) says so at its
+// start on a device folder that was used before: it stops there, before anything is sent.
+TEST_F(SimulatorTest, AReplyScriptRunTwiceOnOneDeviceStopsAtItsStartTheSecondTime) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    ASSERT_EQ(runScriptFile(*simulator_, "comment_reply.txt"), 0) << err_.str() << out_.str();
+    simulator_.reset();
+    reset();
+
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    EXPECT_EQ(runScriptFile(*simulator_, "comment_reply.txt"), 1);
+    const std::string home = (folder_ / "device").string();
+    EXPECT_EQ(err_.str().rfind("this needs a fresh device folder, and " + home +
+                                   " was used before (--home \"$(mktemp -d)\" gives a new one)\n"
+                                   "comment_reply.txt:4: stopped: require fresh-device ",
+                               0),
+              0u)
+        << err_.str();
+    const std::string said = err_.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_EQ(screens(), 0) << out_.str();
+}
+
+// The bundled site serves a device folder on the same port every session, so what one session
+// stored still answers in the next; a port taken by something else gives way to a free one for
+// that run, said in one line.
+TEST_F(SimulatorTest, TheBundledSiteKeepsItsAddressForADeviceFolder) {
+    const auto siteUrl = [] { return platform::Bundle::main().infoValue("siteBaseUrl"); };
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    const auto first = siteUrl();
+    ASSERT_TRUE(first);
+    const auto kept = kalvani::testing::readFile(folder_ / "device/Library/Simulator/site-port");
+    EXPECT_EQ(*first, "http://127.0.0.1:" + kept.substr(0, kept.size() - 1));
+    simulator_.reset();
+    reset();
+
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    EXPECT_EQ(siteUrl(), first);
+    EXPECT_EQ(out_.str().find("note:"), std::string::npos) << out_.str();
+    simulator_.reset();
+    reset();
+
+    // Something else listens on the port meanwhile.
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(taken, 0);
+    const int yes = 1;  // the site's last connections may still wait on the port
+    ::setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(kept)));
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    out_.str("");
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    ::close(taken);
+    EXPECT_NE(siteUrl(), first);
+    EXPECT_EQ(out_.str().rfind("note: the demo site's port " + kept.substr(0, kept.size() - 1) +
+                                   " is taken; it serves on port ",
+                               0),
+              0u)
+        << out_.str();
+    EXPECT_EQ(kalvani::testing::readFile(folder_ / "device/Library/Simulator/site-port"), kept)
+        << "the device keeps its port for the next session";
+}
+
+// A favourite whose pictures were not on the device when a session ended gets them in the
+// next session on the same device folder: their stored addresses still answer.
+TEST_F(SimulatorTest, AFavouritesPicturesArriveInALaterSession) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    // Marked a favourite, then the offline pictures deleted while offline.
+    ASSERT_EQ(script("wait 1\npush 318541\nwait 1\ntap 7\nwait 1\nnetwork offline\nback\n"
+                     "tap 1\ntap 7\ntap 2\nwait 1\n"),
+              0)
+        << err_.str() << out_.str();
+    ASSERT_NE(out_.str().rfind("Очистить (0 статей, 0 б)"), std::string::npos) << out_.str();
+    simulator_.reset();
+    reset();
+
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    out_.str("");
+    ASSERT_EQ(script("network wifi\npull 2\nwait 2\ntap 9\n"), 0) << err_.str();
+    const std::string favourites = simulator_->snapshot().text;
+    EXPECT_NE(favourites.find("[2] Складной iPhone: первые фотографии прототипа · "),
+              std::string::npos)
+        << favourites;
+    EXPECT_EQ(favourites.find("[no image"), std::string::npos) << favourites;
+    EXPECT_NE(favourites.find("[image "), std::string::npos) << favourites;
+}
+
+// A picture's file in a folder that does not exist: the message says so.
+TEST_F(SimulatorTest, AScreenshotIntoAMissingFolderSaysWhy) {
+    ASSERT_EQ(start(), std::nullopt) << err_.str();
+    const std::string folder = (folder_ / "nodir").string();
+    EXPECT_EQ(script("screenshot " + folder + "/x.png\n"), 1);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+              "cannot write " + folder + "/x.png (the folder " + folder + " does not exist)");
+    fs::create_directories(folder);
+    err_.str("");
+    out_.str("");
+    EXPECT_EQ(script("screenshot " + folder + "/x.png\n"), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "picture: " + folder + "/x.png\n");
+    EXPECT_TRUE(fs::exists(folder + "/x.png"));
+}
+
+// What a run of the program on a script took: its exit status, its standard error and the
+// peak of its resident memory (from wait4).
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+    long peakKilobytes = 0;
+};
+
+ProgramRun runProgram(const fs::path& folder, const fs::path& scriptFile) {
+    const fs::path errFile = folder / "err.txt";
+    const std::string home = (folder / "device").string();
+    const std::string cloud = (folder / "cloud").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(KALVANI_PROGRAM, KALVANI_PROGRAM, "--home", home.c_str(), "--cloud", cloud.c_str(),
+                "--script", scriptFile.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.peakKilobytes = usage.ru_maxrss;
+    }
+    run.err = kalvani::testing::readFile(errFile);
+    return run;
+}
+
+// One 64 MB line is refused with one message, without ever being held whole: the program's
+// peak memory stays that of a run with a short bad line.
+TEST(SimulatorProgramTest, AHugeLineIsRefusedWithOneMessageAndLittleMemory) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("kalvani_huge_line_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    kalvani::testing::writeFile(folder / "short.txt", "show\nfly away\nshow\n");
+    const ProgramRun shortRun = runProgram(folder, folder / "short.txt");
+    ASSERT_EQ(shortRun.status, 1) << shortRun.err;
+
+    constexpr std::size_t kHuge = 64u << 20;
+    {
+        std::ofstream file(folder / "huge.txt", std::ios::binary);
+        file << "show\n";
+        const std::string block(1 << 20, 'x');
+        for (std::size_t i = 0; i < kHuge / block.size(); ++i) file << block;
+        file << "\nshow\n";
+    }
+    fs::remove_all(folder / "device");
+    const ProgramRun hugeRun = runProgram(folder, folder / "huge.txt");
+    EXPECT_EQ(hugeRun.status, 1);
+    EXPECT_EQ(hugeRun.err, (folder / "huge.txt").string() +
+                               ":2: stopped: the line is longer than 65536 bytes\n");
+    EXPECT_LT(hugeRun.peakKilobytes, shortRun.peakKilobytes + 16 * 1024)
+        << "a 64 MB line raised the peak from " << shortRun.peakKilobytes << " kB to "
+        << hugeRun.peakKilobytes << " kB";
+    fs::remove_all(folder);
 }
 
 TEST_F(SimulatorTest, TheTabletStartsIntoItsMagazine) {

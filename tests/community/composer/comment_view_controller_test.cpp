@@ -14,6 +14,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/touch_driver.h"
 #include "reader/ports/community_screens.h"
@@ -199,6 +200,48 @@ TEST_F(CommentViewControllerTest, ThePresentingScreenShowsDimmedBehindThePanel) 
     EXPECT_NE(shadow->superview(), nullptr) << "it fades out first";
     advance(0.15);
     EXPECT_EQ(shadow->superview(), nullptr);
+}
+
+// The first shown label with text wholly inside `area` (window coordinates), or nullptr.
+std::shared_ptr<platform::ui::Label> findLabel(const platform::ui::ViewPtr& view,
+                                               const platform::graphics::Rect& area) {
+    if (view->isHidden() || view->alpha() < 0.01f) return nullptr;
+    auto label = std::dynamic_pointer_cast<platform::ui::Label>(view);
+    if (label && !label->text().empty() &&
+        area.contains(label->convertRectToView(label->bounds(), nullptr)))
+        return label;
+    for (const auto& subview : view->subviews())
+        if (auto found = findLabel(subview, area)) return found;
+    return nullptr;
+}
+
+// The picture behind the panel shows the screen's texts: with a news title hidden, the
+// picture differs where it was.
+TEST_F(CommentViewControllerTest, ThePictureBehindThePanelShowsTheTexts) {
+    storeLogin();
+    auto title =
+        findLabel(window().rootViewController()->view(), platform::graphics::Rect(0, 64, 320, 300));
+    ASSERT_NE(title, nullptr) << "a news title";
+    const auto frame = title->convertRectToView(title->bounds(), nullptr);
+
+    auto composer = open();
+    ASSERT_NE(composer, nullptr);
+    const auto withTitle = composer->backgroundImage()->image();
+    composer->cancel();
+    advance(1);
+    title->setHidden(true);
+    composer = open();
+    ASSERT_NE(composer, nullptr);
+    const auto withoutTitle = composer->backgroundImage()->image();
+    ASSERT_NE(withTitle, nullptr);
+    ASSERT_NE(withoutTitle, nullptr);
+
+    const float scale = withTitle->scale();
+    int differing = 0;
+    for (int y = static_cast<int>(frame.minY() * scale); y < frame.maxY() * scale; ++y)
+        for (int x = static_cast<int>(frame.minX() * scale); x < frame.maxX() * scale; ++x)
+            differing += withTitle->pixelAt(x, y) != withoutTitle->pixelAt(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 100) << "the title's glyphs";
 }
 
 TEST_F(CommentViewControllerTest, ThePanelStandsByOrientationOnThePhone) {

@@ -1,5 +1,7 @@
 #include "platform/services/sharing_kit.h"
 
+#include <sys/stat.h>
+
 #include <any>
 #include <memory>
 #include <string>
@@ -123,6 +125,22 @@ TEST_F(SharingKitTest, AConnectedServiceGoesStraightToTheFormAndCancellingSendsN
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]["text"], "Текст заметки");
     EXPECT_EQ(entries[0]["account"], "masha");
+}
+
+// The outbox holds what the user shared and with which account: the owner's only, like the rest
+// of the container, whatever the umask.
+TEST_F(SharingKitTest, TheOutboxIsTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    EvernoteSharer().setAccountName("masha");
+    auto evernote = std::make_shared<EvernoteSharer>();
+    evernote->setItem({ShareType::Text, {}, "Текст заметки", "Заголовок"});
+    evernote->share();
+    front<SharingFormViewController>()->send();
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(SharingKit::outboxPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(SharingKit::outboxEntries().size(), 1u);
 }
 
 TEST_F(SharingKitTest, BrowserAndCopyNeedNoAccountAndLeaveThroughTheDevice) {

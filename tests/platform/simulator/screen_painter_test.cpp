@@ -1,12 +1,24 @@
 #include "platform/simulator/screen_painter.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/foundation/file_manager.h"
+#include "platform/text/styled_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/styled_text_view.h"
 #include "tests/platform/simulator/screen_fixture.h"
 
 namespace platform::simulator {
@@ -59,6 +71,98 @@ TEST_F(ScreenPainterTest, DrawsTheScreenAtTheDeviceScaleWithTextAndNumbers) {
     const Rgba8 mark = picture->pixelAt(201, 441);  // (100, 20 + 200) points
     EXPECT_GT(mark.r, 150);
     EXPECT_LT(mark.g, 80);
+}
+
+// A line of /proc/self/status in kilobytes ("VmHWM", "VmRSS"); 0 when missing.
+long statusKilobytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return 0;
+}
+
+// How many megabytes `work` adds to the peak memory, run in a child process: the peak is reset
+// to the resident memory at the start (clear_refs), and the child reports the growth of its
+// peak through its exit status (255 for 255 MB or more).
+int peakGrowthMegabytes(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", reset);
+            std::fclose(reset);
+        }
+        const long before = statusKilobytes("VmRSS");
+        work();
+        const long growth = (statusKilobytes("VmHWM") - before) / 1024;
+        _exit(static_cast<int>(std::clamp(growth, 0L, 255L)));
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Hostile texts far longer than the screen: a picture costs what the screen shows, not what
+// the text holds. The window's scroll view shows the top of a comment of 3.5 MB of words, of
+// 200,000 lines, and labels of 100 KB titles that run far past the window's end.
+TEST_F(ScreenPainterTest, HostileTextsPaintInTheMemoryOfOneScreen) {
+    std::string words;
+    while (words.size() < 3'500'000) words += "Очень длинный комментарий без конца и края, ";
+    std::string lines;
+    for (int i = 0; i < 200'000; ++i) lines += "строка " + std::to_string(i) + "<br/>";
+    std::string title;
+    while (title.size() < 100'000) title += "Кирилл дюймов Маша ";
+
+    struct Case {
+        const char* name;
+        std::function<void(ui::View&)> fill;
+    };
+    const auto comment = [](const std::string& html) {
+        return [html](ui::View& root) {
+            auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 320, 460));
+            auto view = std::make_shared<ui::StyledTextView>();
+            view->setStyledText(text::StyledText::fromHtml(html));
+            const float height = view->heightForWidth(320);
+            view->setFrame(Rect(0, 0, 320, height));
+            scroll->addSubview(view);
+            scroll->setContentSize(ui::Size(320, height));
+            root.addSubview(scroll);
+        };
+    };
+    const Case cases[] = {
+        {"3.5 MB comment", comment(words)},
+        {"200,000 lines", comment(lines)},
+        // Labels grown for their titles, far past the window's end.
+        {"100 KB titles",
+         [&](ui::View& root) {
+             for (int i = 0; i < 10; ++i) {
+                 auto label = std::make_shared<ui::Label>(Rect(10, 10 + 45.0f * i, 300, 4000));
+                 label->setFont(graphics::Font::boldSystemFont(15));
+                 label->setNumberOfLines(0);
+                 label->setText(title);
+                 root.addSubview(label);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = std::make_shared<ui::ViewController>();
+        window_->setRootViewController(screen);
+        screen->view()->setBackgroundColor(Color::white());
+        c.fill(*screen->view());
+        advance(1);
+        const auto snapshot = readScreen(*window_, "phone");  // the texts are laid out
+        const int growth = peakGrowthMegabytes([&] {
+            if (!paintScreen(*window_, snapshot)) _exit(254);
+        });
+        EXPECT_GE(growth, 0);
+        // A phone screen's picture is some 8 MB of pixels; the rest is the faces and, under
+        // the address sanitizer, freed memory held back. Painting each text whole took
+        // hundreds of megabytes to gigabytes.
+        EXPECT_LT(growth, 100);
+    }
 }
 
 }  // namespace

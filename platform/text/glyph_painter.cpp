@@ -1,9 +1,10 @@
-#include "platform/simulator/glyph_painter.h"
+#include "platform/text/glyph_painter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/foundation/file_manager.h"
@@ -15,7 +16,7 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
-namespace platform::simulator {
+namespace platform::text {
 
 namespace {
 
@@ -94,12 +95,14 @@ struct Canvas {
 }  // namespace
 
 struct GlyphPainter::Impl {
-    bool loaded = false;
+    std::once_flag loaded;
     std::array<std::array<std::unique_ptr<Face>, kStyles>, kFamilies> faces;
 
     void load() {
-        if (loaded) return;
-        loaded = true;
+        std::call_once(loaded, [this] { readFaces(); });
+    }
+
+    void readFaces() {
         for (int family = 0; family < kFamilies; ++family) {
             for (int style = 0; style < kStyles; ++style) {
                 for (const char* file : faceFiles()[family][style]) {
@@ -133,7 +136,7 @@ struct GlyphPainter::Impl {
         float width = 0;
         int previous = 0;
         for (std::size_t pos = 0; pos < text.size();) {
-            const char32_t c = text::utf8::next(text, pos);
+            const char32_t c = utf8::next(text, pos);
             const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(&face.info, glyph, &advance, &bearing);
@@ -144,13 +147,18 @@ struct GlyphPainter::Impl {
         return width;
     }
 
-    // Draws one line with its baseline at `baseline`, from `x`, squeezed sideways by `squeeze`.
+    // Draws one line with its baseline at `baseline`, from `x`, squeezed sideways by `squeeze`
+    // (xStretch more for a canvas whose pixels are not square): blit(left, top, width, height,
+    // coverage) for each glyph that reaches the columns [minX, maxX), at most maxGlyphs of them.
+    template <class Blit>
     static void drawLine(const Face& face, std::string_view text, float scale, float squeeze,
-                         float x, float baseline, Canvas& canvas) {
+                         float x, float baseline, int minX, int maxX, std::size_t maxGlyphs,
+                         Blit&& blit) {
         int previous = 0;
+        std::size_t drawn = 0;
         std::vector<unsigned char> bitmap;
-        for (std::size_t pos = 0; pos < text.size();) {
-            const char32_t c = text::utf8::next(text, pos);
+        for (std::size_t pos = 0; pos < text.size() && drawn < maxGlyphs;) {
+            const char32_t c = utf8::next(text, pos);
             const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
             if (previous)
                 x += stbtt_GetGlyphKernAdvance(&face.info, previous, glyph) * scale * squeeze;
@@ -161,15 +169,14 @@ struct GlyphPainter::Impl {
             stbtt_GetGlyphBitmapBoxSubpixel(&face.info, glyph, scale * squeeze, scale, shift, 0,
                                             &x0, &y0, &x1, &y1);
             const int w = x1 - x0, h = y1 - y0;
-            if (w > 0 && h > 0 && w < 4096 && h < 4096) {
+            const int left = static_cast<int>(std::floor(x)) + x0;
+            if (left >= maxX) break;  // the rest of the line is further right
+            if (w > 0 && h > 0 && w < 4096 && h < 4096 && left + w > minX) {
                 bitmap.assign(static_cast<std::size_t>(w) * h, 0);
                 stbtt_MakeGlyphBitmapSubpixel(&face.info, bitmap.data(), w, h, w, scale * squeeze,
                                               scale, shift, 0, glyph);
-                const int left = static_cast<int>(std::floor(x)) + x0;
-                const int top = static_cast<int>(std::lround(baseline)) + y0;
-                for (int row = 0; row < h; ++row)
-                    for (int col = 0; col < w; ++col)
-                        canvas.blend(left + col, top + row, bitmap[row * w + col]);
+                blit(left, static_cast<int>(std::lround(baseline)) + y0, w, h, bitmap.data());
+                ++drawn;
             }
             x += advance * scale * squeeze;
             previous = glyph;
@@ -189,44 +196,75 @@ bool GlyphPainter::available() {
     return impl_->face(Sans, false, false) != nullptr;
 }
 
-graphics::BitmapPtr GlyphPainter::paintText(std::string_view text, const graphics::Rect& rect,
-                                            const graphics::Font& font, graphics::Color color,
-                                            graphics::TextAlignment alignment,
-                                            graphics::LineBreakMode lineBreakMode, float scale) {
+void GlyphPainter::install() {
+    graphics::setTextPainter(&shared());
+}
+
+void GlyphPainter::paintText(const graphics::DrawOp& op, graphics::TextCanvas& canvas) {
+    const graphics::Font& font = op.font;
     const Face* face = impl_->face(familyOf(font.familyName()), font.isBold(), font.isItalic());
-    if (!face || text.empty() || !(scale > 0) || !(rect.width() > 0)) return nullptr;
-    const auto metrics = text::FontMetrics::forFont(font);
-    if (metrics.lineHeight <= 0) return nullptr;
+    const graphics::Rect device = canvas.deviceRect();
+    const float sx = canvas.scaleX(), sy = canvas.scaleY();
+    const auto visible = canvas.visible();
+    if (!face || op.text.empty() || visible.isEmpty() || !(sx > 0) || !(sy > 0) ||
+        !(op.rect.width() > 0))
+        return;
+    const auto metrics = FontMetrics::forFont(font);
+    if (metrics.lineHeight <= 0) return;
     // The rectangle limits the lines as it does for a label; at least one line shows.
     const auto layout =
-        text::layoutText(text, metrics, rect.size, lineBreakMode, /*numberOfLines=*/0);
-    if (layout.lines.empty()) return nullptr;
-    const float height =
-        std::max(rect.height(), static_cast<float>(layout.lines.size()) * metrics.lineHeight);
-    const int pixelWidth = static_cast<int>(std::ceil(rect.width() * scale));
-    const int pixelHeight = static_cast<int>(std::ceil(height * scale));
-    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 8192 || pixelHeight > 8192)
-        return nullptr;
-    Canvas canvas(pixelWidth, pixelHeight, color);
-    const float fontScale = stbtt_ScaleForMappingEmToPixels(&face->info, metrics.size * scale);
+        layoutText(op.text, metrics, op.rect.size, op.lineBreakMode, /*numberOfLines=*/0);
+    if (layout.lines.empty()) return;
+    // The text's pixels: from the rectangle's corner, as wide as the rectangle and as high as
+    // its lines (or the rectangle, when that is higher).
+    const double height = std::max(static_cast<double>(op.rect.height()),
+                                   static_cast<double>(layout.lines.size()) * metrics.lineHeight);
+    const double originX = std::round(device.minX()), originY = std::round(device.minY());
+    const double pixelWidth = std::ceil(static_cast<double>(op.rect.width()) * sx);
+    const double pixelHeight = std::ceil(height * sy);
+    const int minX = static_cast<int>(std::max<double>(visible.left, originX));
+    const int maxX = static_cast<int>(std::min<double>(visible.right, originX + pixelWidth));
+    const int minY = static_cast<int>(std::max<double>(visible.top, originY));
+    const int maxY = static_cast<int>(std::min<double>(visible.bottom, originY + pixelHeight));
+    if (maxX <= minX || maxY <= minY) return;
+    // A line holds as many glyphs as it has width for, except zero-width marks; no more than a
+    // few per pixel column can show.
+    const std::size_t maxGlyphs = static_cast<std::size_t>(maxX - minX) * 4 + 64;
+
+    const float fontScale = stbtt_ScaleForMappingEmToPixels(&face->info, metrics.size * sy);
+    const float stretch = sx / sy;
+    const double linePixels = static_cast<double>(metrics.lineHeight) * sy;
+    const auto blit = [&](int left, int top, int w, int h, const unsigned char* coverage) {
+        for (int row = 0; row < h; ++row) {
+            const int y = top + row;
+            if (y < minY || y >= maxY) continue;
+            const int from = std::max(left, minX), to = std::min(left + w, maxX);
+            if (to > from) canvas.blendRow(from, y, coverage + row * w + (from - left), to - from);
+        }
+    };
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        // A line's glyphs stay within the line above and below it.
+        const double lineTop = originY + static_cast<double>(i) * linePixels;
+        if (lineTop + 2 * linePixels <= minY) continue;
+        if (lineTop - linePixels >= maxY) break;
         const auto& line = layout.lines[i];
-        std::string shown(text.substr(line.begin, line.end - line.begin));
+        std::string shown(op.text.substr(line.begin, line.end - line.begin));
         if (line.truncated) shown += "…";
-        const float modelWidth = static_cast<float>(line.width) * scale;
-        const float realWidth = Impl::measure(*face, shown, fontScale);
+        const float modelWidth = static_cast<float>(line.width) * sx;
+        const float realWidth = Impl::measure(*face, shown, fontScale) * stretch;
         const float squeeze = realWidth > modelWidth && realWidth > 0 ? modelWidth / realWidth : 1;
         const float drawnWidth = realWidth * squeeze;
         float x = 0;
-        if (alignment == graphics::TextAlignment::Center)
-            x = (pixelWidth - drawnWidth) / 2;
-        else if (alignment == graphics::TextAlignment::Right)
-            x = pixelWidth - drawnWidth;
-        const float baseline =
-            (static_cast<float>(i) * metrics.lineHeight + metrics.ascent) * scale;
-        Impl::drawLine(*face, shown, fontScale, squeeze, std::max(0.0f, x), baseline, canvas);
+        if (op.alignment == graphics::TextAlignment::Center)
+            x = (static_cast<float>(pixelWidth) - drawnWidth) / 2;
+        else if (op.alignment == graphics::TextAlignment::Right)
+            x = static_cast<float>(pixelWidth) - drawnWidth;
+        const float baseline = static_cast<float>(
+            originY + (static_cast<double>(i) * metrics.lineHeight + metrics.ascent) * sy);
+        Impl::drawLine(*face, shown, fontScale, squeeze * stretch,
+                       static_cast<float>(originX) + std::max(0.0f, x), baseline, minX, maxX,
+                       maxGlyphs, blit);
     }
-    return graphics::Bitmap::withPixels(pixelWidth, pixelHeight, std::move(canvas.rgba), scale);
 }
 
 graphics::BitmapPtr GlyphPainter::paintLabel(std::string_view text, float pointSize, bool bold,
@@ -241,8 +279,13 @@ graphics::BitmapPtr GlyphPainter::paintLabel(std::string_view text, float pointS
     const int height = static_cast<int>(std::ceil((ascent - descent) * fontScale)) + 1;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return nullptr;
     Canvas canvas(width, height, color);
-    Impl::drawLine(*face, text, fontScale, 1, 0, ascent * fontScale, canvas);
+    Impl::drawLine(*face, text, fontScale, 1, 0, ascent * fontScale, 0, width, text.size(),
+                   [&](int left, int top, int w, int h, const unsigned char* coverage) {
+                       for (int row = 0; row < h; ++row)
+                           for (int col = 0; col < w; ++col)
+                               canvas.blend(left + col, top + row, coverage[row * w + col]);
+                   });
     return graphics::Bitmap::withPixels(width, height, std::move(canvas.rgba), scale);
 }
 
-}  // namespace platform::simulator
+}  // namespace platform::text
