@@ -1,6 +1,7 @@
 #include "community/comments/comments_view_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "community/comments/comments_manager.h"
 #include "core/post_server_entity.h"
@@ -116,7 +117,7 @@ void CommentsViewController::reloadLastPage() {
         if (!panel) return;
         panel->reloadData();
         platform::MainExecutor::shared().performAfter(kScrollToBottomDelay, [weak] {
-            if (auto later = weak.lock()) later->scrollToBottom();
+            if (auto later = weak.lock()) later->scrollToBottomOnceRowsReloaded();
         });
     });
 }
@@ -143,6 +144,7 @@ void CommentsViewController::reloadData() {
     auto table = tableView_;
     auto spinner = activityIndicator_;
     std::weak_ptr<CommentsViewController> weak = self();
+    rowsReloadPending_ = true;
     platform::ui::View::animate(
         kReloadAnimationDuration,
         [table, spinner] {
@@ -153,8 +155,11 @@ void CommentsViewController::reloadData() {
             auto panel = weak.lock();
             if (!panel || !panel->tableView_) return;
             panel->tableView_->reloadData();
+            panel->rowsReloadPending_ = false;
             if (panel->pullToRefreshManager_)
                 panel->pullToRefreshManager_->tableViewReloadFinished();
+            if (std::exchange(panel->scrollToBottomAfterRowsReload_, false))
+                panel->scrollToBottom();
         });
 }
 
@@ -223,6 +228,14 @@ void CommentsViewController::scrollToBottom() {
     const float tableHeight = utils::height(*tableView_);
     if (contentHeight > tableHeight)
         tableView_->setContentOffset({0, contentHeight - tableHeight}, /*animated=*/true);
+}
+
+void CommentsViewController::scrollToBottomOnceRowsReloaded() {
+    if (rowsReloadPending_) {
+        scrollToBottomAfterRowsReload_ = true;
+        return;
+    }
+    scrollToBottom();
 }
 
 void CommentsViewController::hideActionsInCells() {

@@ -123,6 +123,9 @@ class CommentsViewController : public platform::ui::ViewController,
     // The table's scroll, or the article page asking again (no scroll view: offset 0).
     void didScroll(platform::ui::ScrollView* scrollView);
     void openComment(CommentCell& cell, bool quote);
+    // The delayed scroll after a reload of the last page: at once when the table shows the
+    // reloaded rows, else as soon as it does (the rows come when the fade-in ends).
+    void scrollToBottomOnceRowsReloaded();
     std::shared_ptr<CommentsViewController> self();
 
     std::weak_ptr<CommentsViewControllerDelegate> delegate_;
@@ -142,6 +145,10 @@ class CommentsViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;
     std::unique_ptr<platform::ui::LoadMoreFooter> pullToRefreshManager_;
     bool actionsShown_ = false;
+    // A reloadData whose rows the table does not show yet, and a scroll to the end waiting
+    // for them.
+    bool rowsReloadPending_ = false;
+    bool scrollToBottomAfterRowsReload_ = false;
 };
 
 }  // namespace kalvani

@@ -287,6 +287,9 @@ void CommentViewController::insertShadowToRootController() {
     if (!navigation) return;
     const auto& under = navigation->view();
     auto shadow = std::make_shared<platform::ui::View>(under->bounds());
+    // It stays over the whole screen when the screen turns under the composer.
+    shadow->setAutoresizingMask(platform::ui::Autoresizing::FlexibleWidth |
+                                platform::ui::Autoresizing::FlexibleHeight);
     shadow->setBackgroundColor(Color::black());
     shadow->setAlpha(1);
     under->addSubview(shadow);

@@ -1,5 +1,8 @@
 #include "community/live/live_interface.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "community/live/live_view_controller.h"
 #include "community/live/live_web_view.h"
 #include "core/util/button_with_background.h"
@@ -29,14 +32,17 @@ using platform::ui::InterfaceObject;
 constexpr float kWidth = 320;
 constexpr float kHeight = 367;
 constexpr float kEmblemSize = 100;
-constexpr float kEmblemTop = 60;
-constexpr float kMessageTop = 190;
+// The splash shows the emblem above the answer's place (the begin button or the message, which
+// take turns there, the spinner over it while checking), or beside it where the screen is too
+// low for both (a phone in landscape).
+constexpr float kGap = 24;
+constexpr float kMargin = 10;
 constexpr float kMessageSide = 20;
+constexpr float kMessageMaximumWidth = 280;
 constexpr float kMessageHeight = 90;
 constexpr float kMessageFontSize = 16;
 constexpr float kButtonWidth = 220;
 constexpr float kButtonHeight = 44;
-constexpr float kButtonTop = 200;
 constexpr float kSpinnerSize = 37;
 constexpr float kRefreshWidth = 36;
 constexpr float kRefreshHeight = 30;
@@ -50,6 +56,47 @@ const Color kMessageColor = Color::fromBytes(110, 110, 114);
 constexpr unsigned kKeepCentred =
     Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |
     Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin;
+
+// The splash: lays out its emblem and the answer's place for its size.
+class LiveSplashView : public platform::ui::View {
+  public:
+    using View::View;
+
+    std::weak_ptr<platform::ui::View> emblem, message, button, spinner;
+
+    void layoutSubviews() override {
+        auto emblemView = emblem.lock();
+        auto messageView = message.lock();
+        auto buttonView = button.lock();
+        if (!emblemView || !messageView || !buttonView) return;
+        const float width = bounds().width();
+        const float height = bounds().height();
+        const float column = kEmblemSize + kGap + kMessageHeight;
+        Rect place;  // where the button or the message shows
+        if (column + 2 * kMargin <= height) {
+            const float top = std::round((height - column) / 2);
+            emblemView->setFrame(
+                Rect(std::round((width - kEmblemSize) / 2), top, kEmblemSize, kEmblemSize));
+            const float messageWidth = std::min(width - 2 * kMessageSide, kMessageMaximumWidth);
+            place = Rect(std::round((width - messageWidth) / 2), top + kEmblemSize + kGap,
+                         messageWidth, kMessageHeight);
+        } else {
+            const float messageWidth = std::clamp(width - kEmblemSize - kGap - 2 * kMessageSide,
+                                                  0.0f, kMessageMaximumWidth);
+            const float left = std::round((width - (kEmblemSize + kGap + messageWidth)) / 2);
+            emblemView->setFrame(
+                Rect(left, std::round((height - kEmblemSize) / 2), kEmblemSize, kEmblemSize));
+            place = Rect(left + kEmblemSize + kGap, std::round((height - kMessageHeight) / 2),
+                         messageWidth, kMessageHeight);
+        }
+        messageView->setFrame(place);
+        const float buttonWidth = std::min(kButtonWidth, place.width());
+        buttonView->setFrame(Rect(place.midX() - buttonWidth / 2, place.midY() - kButtonHeight / 2,
+                                  buttonWidth, kButtonHeight));
+        // The spinner is the screen's (it turns over the page too), which the splash fills.
+        if (auto spinnerView = spinner.lock()) spinnerView->setCenter({place.midX(), place.midY()});
+    }
+};
 
 void buildScreen(InterfaceLoadContext& context) {
     auto root = context.makeTopLevel<platform::ui::View>(Rect(0, 0, kWidth, kHeight));
@@ -66,32 +113,30 @@ void buildScreen(InterfaceLoadContext& context) {
     root->addSubview(page);
     context.setOutlet("webView", InterfaceObject(page));
 
-    auto splash = context.make<platform::ui::View>(root->bounds());
+    auto splash = context.make<LiveSplashView>(root->bounds());
     splash->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     splash->setBackgroundColor(kSplashColor);
     root->addSubview(splash);
     context.setOutlet("splashView", InterfaceObject(splash));
 
     auto emblem = context.make<platform::ui::ImageView>(Bitmap::imageNamed("live_splash"));
-    emblem->setFrame(Rect((kWidth - kEmblemSize) / 2, kEmblemTop, kEmblemSize, kEmblemSize));
-    emblem->setAutoresizingMask(kKeepCentred);
+    emblem->setFrame(Rect(0, 0, kEmblemSize, kEmblemSize));
     splash->addSubview(emblem);
+    splash->emblem = emblem;
 
-    auto message = context.make<platform::ui::Label>(
-        Rect(kMessageSide, kMessageTop, kWidth - 2 * kMessageSide, kMessageHeight));
-    message->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin |
-                                 Autoresizing::FlexibleBottomMargin);
+    auto message = context.make<platform::ui::Label>(Rect(0, 0, kWidth, kMessageHeight));
+    // The splash's grey shows through the text.
+    message->setBackgroundColor(std::nullopt);
     message->setFont(Font::fontWithName("Georgia", kMessageFontSize));
     message->setTextColor(kMessageColor);
     message->setTextAlignment(platform::ui::TextAlignment::Center);
     message->setNumberOfLines(0);
     message->setAlpha(0);
     splash->addSubview(message);
+    splash->message = message;
     context.setOutlet("label", InterfaceObject(message));
 
-    auto begin = context.make<ButtonWithBackground>(
-        Rect((kWidth - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight));
-    begin->setAutoresizingMask(kKeepCentred);
+    auto begin = context.make<ButtonWithBackground>(Rect(0, 0, kButtonWidth, kButtonHeight));
     begin->setBackgroundImage(Bitmap::imageNamed("live_button"), ControlState::Normal);
     begin->setBackgroundImage(Bitmap::imageNamed("live_button_pressed"), ControlState::Highlighted);
     begin->setTitle(kBeginTitle, ControlState::Normal);
@@ -107,6 +152,7 @@ void buildScreen(InterfaceLoadContext& context) {
             ControlEvent::TouchUpInside);
     }
     splash->addSubview(begin);
+    splash->button = begin;
     context.setOutlet("beginButton", InterfaceObject(begin));
 
     auto spinner = context.make<platform::ui::ActivityIndicatorView>(
@@ -115,6 +161,7 @@ void buildScreen(InterfaceLoadContext& context) {
                            kSpinnerSize));
     spinner->setAutoresizingMask(kKeepCentred);
     root->addSubview(spinner);
+    splash->spinner = spinner;
     context.setOutlet("activityIndicator", InterfaceObject(spinner));
 }
 

@@ -128,7 +128,7 @@ void LiveViewController::webViewDidFinishLoad(platform::ui::WebView& webView) {
     auto* page = dynamic_cast<LiveWebView*>(&webView);
     if (!page) return;
     // An empty or non-numeric answer (no separator) counts as 0.
-    page->setHeaderHeight(
+    page->headerMeasured(
         platform::intValue(page->stringByEvaluatingJavaScriptFromString(kSeparatorScript)) +
         kSeparatorAllowance);
     if (activityIndicator_) activityIndicator_->stopAnimating();

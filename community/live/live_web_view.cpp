@@ -12,6 +12,20 @@ constexpr double kSettleDuration = 0.3;
 
 }  // namespace
 
+void LiveWebView::headerMeasured(int height) {
+    const int old = headerHeight_;
+    headerHeight_ = height;
+    if (!headerCollapsed_ || height == old) return;
+    const auto& scroll = scrollView();
+    const auto header = static_cast<float>(height);
+    EdgeInsets insets = scroll->contentInset();
+    insets.top = -header;
+    scroll->setContentInset(insets);
+    const Point offset = scroll->contentOffset();
+    if (offset.y == static_cast<float>(old) || offset.y < header)
+        scroll->setContentOffset(Point{offset.x, header});
+}
+
 void LiveWebView::scrollViewDidEndDragging(platform::ui::ScrollView& scroll, bool willDecelerate) {
     if (tooShortToCollapse()) return;
     scroll.setShowsVerticalScrollIndicator(false);

@@ -17,6 +17,11 @@ class LiveWebView : public platform::ui::WebView {
 
     int headerHeight() const { return headerHeight_; }
     void setHeaderHeight(int height) { headerHeight_ = height; }
+    // The header as measured on a page just loaded. A collapsed page keeps its state, with its
+    // inset following the header's new height (a page laid out at another width wraps its
+    // header into more or fewer lines): the header stays away and the first message shows
+    // whole, a page resting at the old header's bottom rests at the new one's.
+    void headerMeasured(int height);
     bool headerCollapsed() const { return headerCollapsed_; }
     bool shouldPerformAnimation() const { return shouldPerformAnimation_; }
     platform::graphics::Point changedOffset() const { return changedOffset_; }

@@ -13,7 +13,6 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/process_reset.h"
-#include "platform/foundation/url_escape.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/sharing_kit_screens.h"
 #include "platform/ui/application.h"
@@ -207,13 +206,17 @@ void Sharer::share() {
 
 void Sharer::continueAfterAuthorization() {
     if (showsForm()) {
-        presentSharingScreen(std::make_shared<SharingFormViewController>(shared_from_this()));
+        presentSharingScreen(makeForm());
     } else {
         send();
     }
 }
 
-void Sharer::send() {
+std::shared_ptr<ui::ViewController> Sharer::makeForm() {
+    return std::make_shared<SharingFormViewController>(shared_from_this());
+}
+
+Json Sharer::outboxEntry() const {
     Json entry = {{"service", sharerId()}, {"title", item_.title}, {"time", Clock::now()}};
     if (auto account = accountName()) entry["account"] = *account;
     if (item_.shareType == ShareType::URL) {
@@ -221,18 +224,29 @@ void Sharer::send() {
     } else {
         entry["text"] = item_.text;
     }
-    if (SharingKit::appendToOutbox(entry)) {
+    return entry;
+}
+
+void Sharer::send() {
+    if (SharingKit::appendToOutbox(outboxEntry())) {
         ui::StatusOverlay::currentOverlay()->showCompleted(kSentText);
     } else {
         ui::StatusOverlay::currentOverlay()->showFailed(kNotSentText);
     }
 }
 
-void MailSharer::send() {
-    const ShareItem& shared = item();
-    const std::string& body = shared.shareType == ShareType::URL ? shared.url : shared.text;
-    ui::Application::shared().openURL("mailto:?subject=" + escapeUrlParameter(shared.title) +
-                                      "&body=" + escapeUrlParameter(body));
+const std::string& MailSharer::body() const {
+    return item().shareType == ShareType::URL ? item().url : item().text;
+}
+
+std::shared_ptr<ui::ViewController> MailSharer::makeForm() {
+    return std::make_shared<SharingMailComposeViewController>(
+        std::static_pointer_cast<MailSharer>(shared_from_this()));
+}
+
+Json MailSharer::outboxEntry() const {
+    return {{"service", sharerId()}, {"subject", item().title}, {"recipients", recipients_},
+            {"body", body()},        {"html", isHtml()},        {"time", Clock::now()}};
 }
 
 void SafariSharer::send() {

@@ -35,8 +35,9 @@ class DefaultSharingConfiguration : public SharingConfiguration {
 //
 // Nothing leaves the machine: a finished share to a social or note service is appended to the
 // kit's outbox in the device's container (one JSON object a line: "service", "account",
-// "title", "url" or "text", "time" in seconds since 1970), the mail and browser services go
-// through the application's URL opener, and copying goes to the general pasteboard. The service
+// "title", "url" or "text", "time" in seconds since 1970), and so is a sent mail ("service"
+// "mail", "subject", "recipients", "body", "html", "time"); the browser service goes through
+// the application's URL opener, and copying goes to the general pasteboard. The service
 // accounts (a user name per service, no secrets) are kept in the container as well.
 class SharingKit {
   public:
@@ -89,8 +90,8 @@ struct ShareItem {
 // none is connected (it asks for the user name on the service and keeps it), then the share
 // form (the title and text to send, editable); sending appends the entry to the outbox and
 // shows the status overlay ("Отправлено!"), or its failed state ("Не отправлено!") when the
-// entry could not be written. Mail, the browser and copying need no account and
-// no form. Main thread only.
+// entry could not be written. Mail needs no account and shows the mail composer instead of the
+// form; the browser and copying need neither. Main thread only.
 class Sharer : public std::enable_shared_from_this<Sharer> {
   public:
     // A sharer class: makes a new sharer of its service.
@@ -130,6 +131,10 @@ class Sharer : public std::enable_shared_from_this<Sharer> {
   protected:
     // Whether the kit shows its share form before sending (the services with accounts).
     virtual bool showsForm() const { return requiresAuthentication(); }
+    // The screen shown before sending: the share form, unless the service has its own.
+    virtual std::shared_ptr<ui::ViewController> makeForm();
+    // The outbox line of the item: "service", "title", "url" or "text", "account", "time".
+    virtual nlohmann::json outboxEntry() const;
 
   private:
     void continueAfterAuthorization();
@@ -166,13 +171,29 @@ class EvernoteSharer : public Sharer {
     bool requiresAuthentication() const override { return true; }
 };
 
-// A mail draft through the URL opener: "mailto:?subject=<title>&body=<text, or the URL>", both
-// percent-escaped, so that no markup, "&" or line break of theirs changes the address.
+// A mail: the kit's mail composer shows the recipients (typed by the user), the subject (the
+// item's title) and the body (the item's text, an HTML page, or its URL); sending puts the mail
+// in the outbox: "service" "mail", "subject", "recipients" (a list of addresses), "body" and
+// "html" (whether the body is HTML: a text item's is), with the "time".
 class MailSharer : public Sharer {
   public:
     std::string sharerTitle() const override { return "Почта"; }
     std::string sharerId() const override { return "mail"; }
-    void send() override;
+
+    // The addresses the mail goes to.
+    const std::vector<std::string>& recipients() const { return recipients_; }
+    void setRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
+    // The body as the mail carries it, and whether it is HTML.
+    const std::string& body() const;
+    bool isHtml() const { return item().shareType == ShareType::Text; }
+
+  protected:
+    bool showsForm() const override { return true; }
+    std::shared_ptr<ui::ViewController> makeForm() override;
+    nlohmann::json outboxEntry() const override;
+
+  private:
+    std::vector<std::string> recipients_;
 };
 
 // Opens the item's URL in the browser through the URL opener.

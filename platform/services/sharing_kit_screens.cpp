@@ -1,8 +1,15 @@
 #include "platform/services/sharing_kit_screens.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
 #include "platform/foundation/device.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/sharing_kit.h"
+#include "platform/text/styled_text.h"
+#include "platform/text/text_metrics.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/label.h"
@@ -28,6 +35,15 @@ constexpr float kPromptHeight = 40;
 constexpr float kAccountHeight = 20;
 constexpr float kAddressHeight = 36;
 constexpr int kPresenterDepth = 16;
+// A text view insets its text by this much on every side.
+constexpr float kTextViewInset = 8;
+constexpr float kTitleFontSize = 15;
+constexpr float kTextFontSize = 14;
+// A title longer than this scrolls within its view.
+constexpr float kTitleMaximumHeight = 120;
+constexpr float kUnlimited = 1e9f;
+// The mail composer's captions ("Кому:", "Тема:") stand left of their fields.
+constexpr float kCaptionWidth = 50;
 
 const Color kBackground = Color::fromBytes(226, 229, 234);
 const Color kBarColor = Color::fromBytes(74, 92, 122);
@@ -84,6 +100,45 @@ std::shared_ptr<ui::TextField> makeField(const Rect& frame, const std::string& p
     field->setFont(Font::systemFont(15));
     field->setAutoresizingMask(Autoresizing::FlexibleWidth);
     return field;
+}
+
+// The text a reader of an HTML mail sees. A body may go on after its page's end tags (a
+// signature appended to a whole page); mail programs show that part too, so those end tags are
+// left out before the body is read.
+std::string mailText(const std::string& html) {
+    std::string body = html;
+    for (const std::string_view tag : {"</body>", "</html>"}) {
+        for (std::size_t at = 0; at + tag.size() <= body.size();) {
+            const bool match = std::equal(
+                tag.begin(), tag.end(), body.begin() + at,
+                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+            if (match) {
+                body.erase(at, tag.size());
+            } else {
+                ++at;
+            }
+        }
+    }
+    return text::StyledText::fromHtml(body).plainText();
+}
+
+// A multi-line text in the kit's look.
+std::shared_ptr<ui::TextView> makeTextView(const Rect& frame, const std::string& text,
+                                           float fontSize) {
+    auto view = std::make_shared<ui::TextView>(frame);
+    view->setText(text);
+    view->setFont(Font::systemFont(fontSize));
+    view->setBackgroundColor(Color::white());
+    view->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    return view;
+}
+
+// The height a text view needs to show the whole text at a width.
+float textHeight(const std::string& text, float fontSize, float width) {
+    const float inner = width - 2 * kTextViewInset;
+    const auto size = text::sizeWithFont(text, Font::systemFont(fontSize), {inner, kUnlimited},
+                                         graphics::LineBreakMode::WordWrap);
+    return std::ceil(size.height) + 2 * kTextViewInset;
 }
 
 }  // namespace
@@ -199,20 +254,20 @@ void SharingFormViewController::loadView() {
         y += kAccountHeight + kGap;
     }
     const ShareItem& item = sharer_->item();
-    titleField_ = makeField(Rect(kMargin, y, width, kFieldHeight), "Заголовок");
-    titleField_->setText(item.title);
-    root->addSubview(titleField_);
-    y += kFieldHeight + kGap;
+    // The whole title shows, however long: a tweet's ends in the application's signature.
+    const float titleHeight = std::clamp(textHeight(item.title, kTitleFontSize, width),
+                                         kFieldHeight, kTitleMaximumHeight);
+    titleView_ = makeTextView(Rect(kMargin, y, width, titleHeight), item.title, kTitleFontSize);
+    root->addSubview(titleView_);
+    y += titleHeight + kGap;
     if (item.shareType == ShareType::URL) {
         root->addSubview(
             makeLabel(Rect(kMargin, y, width, kAddressHeight), item.url, 13, Color::gray(), 2));
         return;
     }
-    textView_ = std::make_shared<ui::TextView>(
-        Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)));
-    textView_->setText(item.text);
-    textView_->setFont(Font::systemFont(14));
-    textView_->setBackgroundColor(Color::white());
+    textView_ = makeTextView(
+        Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)),
+        item.text, kTextFontSize);
     textView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     root->addSubview(textView_);
 }
@@ -225,7 +280,7 @@ bool SharingFormViewController::shouldAutorotateToInterfaceOrientation(
 void SharingFormViewController::send() {
     view();
     ShareItem item = sharer_->item();
-    item.title = titleField_->text();
+    item.title = titleView_->text();
     if (textView_) item.text = textView_->text();
     sharer_->setItem(std::move(item));
     view()->endEditing(/*force=*/true);
@@ -235,6 +290,96 @@ void SharingFormViewController::send() {
 }
 
 void SharingFormViewController::cancel() {
+    if (isViewLoaded()) view()->endEditing(/*force=*/true);
+    dismissModalViewControllerAnimated(/*animated=*/true);
+}
+
+}  // namespace platform::services
+
+namespace platform::services {
+
+// ---- mail composer ------------------------------------------------------------------------------
+
+SharingMailComposeViewController::SharingMailComposeViewController(
+    std::shared_ptr<MailSharer> sharer)
+    : sharer_(std::move(sharer)) {
+    setTitle(sharer_->sharerTitle());
+}
+
+SharingMailComposeViewController::~SharingMailComposeViewController() = default;
+
+void SharingMailComposeViewController::loadView() {
+    auto self = std::static_pointer_cast<SharingMailComposeViewController>(shared_from_this());
+    bar_ = makeScreen(
+        *this, sharer_->sharerTitle(),
+        ui::BarButtonItem::withTitle(std::string("Отмена"), ui::BarButtonItemStyle::Bordered, self,
+                                     &SharingMailComposeViewController::cancel),
+        ui::BarButtonItem::withTitle(std::string("Отправить"), ui::BarButtonItemStyle::Done, self,
+                                     &SharingMailComposeViewController::send));
+    const auto& root = view();
+    const float width = root->bounds().width() - 2 * kMargin;
+    const float fieldLeft = kMargin + kCaptionWidth;
+    const float fieldWidth = width - kCaptionWidth;
+    float y = kBarHeight + kGap;
+    const auto addField = [&](const char* caption, const char* placeholder,
+                              const std::string& text) {
+        auto label = makeLabel(Rect(kMargin, y, kCaptionWidth, kFieldHeight), caption, 15,
+                               Color::darkGray(), 1);
+        label->setAutoresizingMask(Autoresizing::None);
+        root->addSubview(label);
+        auto field = makeField(Rect(fieldLeft, y, fieldWidth, kFieldHeight), placeholder);
+        field->setText(text);
+        root->addSubview(field);
+        y += kFieldHeight + kGap;
+        return field;
+    };
+    recipientsField_ = addField("Кому:", "Адреса получателей", {});
+    recipientsField_->setKeyboardType(ui::KeyboardType::EmailAddress);
+    subjectField_ = addField("Тема:", "Тема", sharer_->item().title);
+
+    const std::string& body = sharer_->body();
+    bodyView_ = makeTextView(
+        Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)),
+        sharer_->isHtml() ? mailText(body) : body, kTextFontSize);
+    bodyView_->setEditable(false);
+    bodyView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    root->addSubview(bodyView_);
+}
+
+bool SharingMailComposeViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) {
+    return turnsTo(orientation);
+}
+
+std::vector<std::string> SharingMailComposeViewController::recipientsIn(const std::string& line) {
+    std::vector<std::string> addresses;
+    std::string current;
+    for (char c : line + ",") {
+        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!current.empty()) addresses.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return addresses;
+}
+
+void SharingMailComposeViewController::send() {
+    view();
+    auto recipients = recipientsIn(recipientsField_->text());
+    if (recipients.empty()) return;
+    ShareItem item = sharer_->item();
+    item.title = subjectField_->text();
+    sharer_->setItem(std::move(item));
+    sharer_->setRecipients(std::move(recipients));
+    view()->endEditing(/*force=*/true);
+    auto sharer = sharer_;
+    dismissModalViewControllerAnimated(/*animated=*/true);
+    sharer->send();
+}
+
+void SharingMailComposeViewController::cancel() {
     if (isViewLoaded()) view()->endEditing(/*force=*/true);
     dismissModalViewControllerAnimated(/*animated=*/true);
 }

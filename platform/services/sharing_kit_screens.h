@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
@@ -15,6 +16,7 @@ class TextView;
 
 namespace platform::services {
 
+class MailSharer;
 class Sharer;
 
 // The sharing kit's screens, presented modally over its root view controller. Each has its own
@@ -52,8 +54,9 @@ class SharingAuthorizationViewController : public ui::ViewController, public ui:
     std::shared_ptr<ui::TextField> nameField_;
 };
 
-// The share form: the account, the title (editable), and the text (editable) or the address to
-// share. "Отправить" closes the form and sends the item with the edited title and text.
+// The share form: the account, the title (editable, on as many lines as it takes), and the text
+// (editable) or the address to share. "Отправить" closes the form and sends the item with the
+// edited title and text.
 class SharingFormViewController : public ui::ViewController {
   public:
     explicit SharingFormViewController(std::shared_ptr<Sharer> sharer);
@@ -65,15 +68,45 @@ class SharingFormViewController : public ui::ViewController {
     void send();
     void cancel();
 
-    const std::shared_ptr<ui::TextField>& titleField() const { return titleField_; }
+    const std::shared_ptr<ui::TextView>& titleView() const { return titleView_; }
     // The text of a text share; nullptr for a URL share.
     const std::shared_ptr<ui::TextView>& textView() const { return textView_; }
 
   private:
     std::shared_ptr<Sharer> sharer_;
     std::shared_ptr<ui::NavigationBar> bar_;
-    std::shared_ptr<ui::TextField> titleField_;
+    std::shared_ptr<ui::TextView> titleView_;
     std::shared_ptr<ui::TextView> textView_;
+};
+
+// The mail composer: the recipients ("Кому": addresses separated by commas, semicolons or
+// spaces), the subject (editable) and the body, shown as the text a reader of the mail sees (an
+// HTML body as its text, not its markup; it is not edited here). "Отправить" with at least one
+// recipient closes the composer and sends the mail; without one the composer stays.
+class SharingMailComposeViewController : public ui::ViewController {
+  public:
+    explicit SharingMailComposeViewController(std::shared_ptr<MailSharer> sharer);
+    ~SharingMailComposeViewController() override;
+
+    void loadView() override;
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) override;
+
+    void send();
+    void cancel();
+
+    const std::shared_ptr<ui::TextField>& recipientsField() const { return recipientsField_; }
+    const std::shared_ptr<ui::TextField>& subjectField() const { return subjectField_; }
+    const std::shared_ptr<ui::TextView>& bodyView() const { return bodyView_; }
+
+    // The addresses of a recipients line, in order.
+    static std::vector<std::string> recipientsIn(const std::string& line);
+
+  private:
+    std::shared_ptr<MailSharer> sharer_;
+    std::shared_ptr<ui::NavigationBar> bar_;
+    std::shared_ptr<ui::TextField> recipientsField_;
+    std::shared_ptr<ui::TextField> subjectField_;
+    std::shared_ptr<ui::TextView> bodyView_;
 };
 
 // Presents a kit screen over the kit's root view controller (the front one of what it

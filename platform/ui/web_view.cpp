@@ -486,7 +486,13 @@ void WebView::completeLoad() {
     resourceURLs_ = std::move(load->resources);
     laidOutWidth_ = -1;
     fitToBounds();
-    scrollView_->setContentOffset(Point{0, 0});
+    // The new page keeps the offset the scroll view had (its owner may hold it somewhere, with
+    // an inset), moved only as far as the new page's limits ask.
+    const Point kept = scrollView_->contentOffset();
+    const Point minimum = scrollView_->minimumContentOffset();
+    const Point maximum = scrollView_->maximumContentOffset();
+    scrollView_->setContentOffset(
+        Point{std::clamp(kept.x, minimum.x, maximum.x), std::clamp(kept.y, minimum.y, maximum.y)});
 
     std::weak_ptr<View> weak = weak_from_this();
     MainExecutor::shared().performNextTurn([weak, generation] {

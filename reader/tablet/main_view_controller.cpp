@@ -106,12 +106,18 @@ void MainViewController::willRotateToInterfaceOrientation(InterfaceOrientation o
                                                           double duration) {
     ViewController::willRotateToInterfaceOrientation(orientation, duration);
     sliderViewController_->willRotateToInterfaceOrientation(orientation, duration);
+    if (foregroundViewController_)
+        foregroundViewController_->willRotateToInterfaceOrientation(orientation, duration);
     dismissPopover();
 }
 
 void MainViewController::didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) {
     ViewController::didRotateFromInterfaceOrientation(fromOrientation);
     sliderViewController_->didRotateFromInterfaceOrientation(fromOrientation);
+    // The screen over the magazine lays itself out for the new width too (Live loads its page
+    // again).
+    if (foregroundViewController_)
+        foregroundViewController_->didRotateFromInterfaceOrientation(fromOrientation);
 }
 
 bool MainViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation) {
@@ -256,6 +262,9 @@ void MainViewController::showForeground(const ViewControllerPtr& controller) {
     hideForeground();
     if (!controller || !containerView_) return;
     foregroundViewController_ = controller;
+    // A child of this screen: it finds the navigation controller (a link in Live opens its
+    // article over the magazine, and Back returns to Live).
+    addChildViewController(controller);
     const auto& overlay = controller->view();
     const auto frame = containerView_->frame();
     overlay->setFrame(platform::graphics::Rect(
@@ -278,6 +287,7 @@ void MainViewController::hideForeground() {
     controller->beginAppearanceTransition(/*appearing=*/false, /*animated=*/false);
     if (const auto& overlay = controller->viewIfLoaded()) overlay->removeFromSuperview();
     controller->endAppearanceTransition();
+    removeChildViewController(controller);
 }
 
 // ---- the article slider's data source

@@ -70,14 +70,14 @@ class SimulatorTest : public ::testing::Test {
     // Starts a simulator; answers launch()'s status.
     // `home` names the device's folder; devices share one cloud folder.
     std::optional<int> start(DeviceKind device = DeviceKind::Phone, bool keepGoing = false,
-                             const std::string& home = "device") {
+                             const std::string& home = "device",
+                             Simulator::Mode mode = Simulator::Mode::Scripted) {
         Options options;
         options.home = (folder_ / home).string();
         options.cloud = (folder_ / "cloud").string();
         options.device = device;
         options.keepGoing = keepGoing;
-        simulator_ =
-            std::make_unique<Simulator>(*host_, options, Simulator::Mode::Scripted, out_, err_);
+        simulator_ = std::make_unique<Simulator>(*host_, options, mode, out_, err_);
         return simulator_->launch();
     }
 
@@ -495,6 +495,29 @@ TEST_F(SimulatorTest, AReplyWrittenAfterTheLoginIsTheLastComment) {
     EXPECT_LT(last.find("] Дед Макар" + dash), author) << "the reply follows the answered comment";
 
     EXPECT_EQ(text.find("demo123"), std::string::npos) << "the password never shows";
+    EXPECT_EQ(err_.str(), "");
+}
+
+// The same road in an interactive session: the real clock, animations taking their time. The
+// sent reply comes into view, whatever the order in which the reload's steps end.
+TEST_F(SimulatorTest, OnTheRealClockTheSentReplyComesIntoView) {
+    ASSERT_EQ(start(DeviceKind::Phone, false, "device", Simulator::Mode::Interactive), std::nullopt)
+        << err_.str();
+    std::ifstream file(kalvani::testing::sourceDir() + "/tests/app/scripts/comment_reply.txt");
+    ASSERT_TRUE(file);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::string error;
+        ASSERT_EQ(simulator_->execute(line, &error), Simulator::Outcome::Done) << line << error;
+    }
+    // The reload and its scroll run on delays of their own: wait for the reply, not for a time.
+    const std::string reply = "Согласен, подождём осени";
+    for (int step = 0; step < 60 && simulator_->snapshot().text.find(reply) == std::string::npos;
+         ++step)
+        ASSERT_EQ(simulator_->execute("wait 0.5"), Simulator::Outcome::Done);
+    const std::string last = simulator_->snapshot().text;
+    EXPECT_NE(last.find(reply), std::string::npos) << last;
+    EXPECT_NE(last.find("] demo\u00a0\u00a0-\u00a0\u00a0"), std::string::npos) << last;
     EXPECT_EQ(err_.str(), "");
 }
 

@@ -9,7 +9,9 @@
 
 namespace kalvani::testing {
 
-std::string sourceDir() { return KALVANI_SOURCE_DIR; }
+std::string sourceDir() {
+    return KALVANI_SOURCE_DIR;
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -207,6 +207,40 @@ TEST_F(CommentsViewControllerTest, PagesKeepTheCellsOfRowsShownAndAReloadRemakes
     EXPECT_NE(screenText().find("Ответ после третьей страницы"), std::string::npos) << screenText();
 }
 
+// Animations here take their whole time, as on the real clock: the fade-in that brings the
+// reloaded rows ends 0.5 s after the reload, later than the 0.3 s the scroll to the end waits.
+// The scroll still lands on the new comment, once the table shows it.
+TEST_F(CommentsViewControllerTest, TheScrollToTheEndWaitsForTheReloadedRows) {
+    auto& comments = open(kBusyThread);
+    for (int page = 0; page < 3; ++page) scrollToEnd();
+    ASSERT_EQ(comments.comments().size(), 45u);
+    ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
+    ASSERT_FALSE(
+        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kBusyThread)));
+
+    table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
+    // The page comes back (real time); no animation is finished early.
+    ASSERT_TRUE(testing::pump([&] { return comments.comments().size() == 46u; }, 30));
+    EXPECT_EQ(rows(), 45) << "the rows wait for the fade-in";
+
+    const IndexPath reply = IndexPath::forRow(45, 0);
+    // The whole row, not a row that only touches the bottom edge.
+    auto replyInView = [&] {
+        const auto row = table().rectForRowAtIndexPath(reply);
+        const float top = table().contentOffset().y;
+        return row.height() > 0 && row.origin.y >= top &&
+               row.origin.y + row.height() <= top + table().bounds().height();
+    };
+    // Time moves in small steps while the next page (empty) may load in the background.
+    bool shown = false;
+    for (int step = 0; step < 300 && !shown; ++step) {
+        advance(0.1);
+        shown = testing::pump(replyInView, 0.1);
+    }
+    EXPECT_TRUE(shown) << screenText();
+    EXPECT_EQ(comments.comments().back()->username(), "demo");
+}
+
 TEST_F(CommentsViewControllerTest, ReloadWhilePagesArePendingAndASecondPrepareDoNothing) {
     auto& comments = open(kBusyThread);
     site_.resetRequests();

@@ -264,6 +264,29 @@ TEST_F(CommentViewControllerTest, ThePanelStandsByOrientationOnThePhone) {
         composer->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::PortraitUpsideDown));
 }
 
+// The dimming covers the whole screen in every orientation: over the presenting screen and
+// inside the composer.
+TEST_F(CommentViewControllerTest, TheDimmingCoversTheScreenAfterARotation) {
+    storeLogin();
+    auto composer = open();
+    ASSERT_NE(composer, nullptr);
+    const auto shadow = composer->shadowViewInRootController();
+    ASSERT_NE(shadow, nullptr);
+    const auto under = appDelegate()->navigationController()->view();
+    for (auto orientation : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait,
+                             InterfaceOrientation::LandscapeLeft}) {
+        ASSERT_TRUE(platform::ui::rotateDevice(window(), orientation));
+        waitIdle();
+        SCOPED_TRACE(static_cast<int>(orientation));
+        EXPECT_EQ(under->bounds().width(), platform::ui::isLandscape(orientation) ? 480 : 320);
+        EXPECT_EQ(shadow->frame(), under->bounds());
+        const auto inside = composer->backgroundShadow()->frame();
+        EXPECT_LE(inside.origin.x, 0);
+        EXPECT_GE(inside.origin.x + inside.width(), composer->view()->bounds().width());
+        EXPECT_GE(inside.origin.y + inside.height(), composer->view()->bounds().height());
+    }
+}
+
 TEST_F(CommentViewControllerTest, PicturesTurnWithTheOrientation) {
     const float half = 3.14159265f / 2;
     struct Case {

@@ -47,6 +47,23 @@ TEST_F(IpadCommentViewControllerTest, ThePanelStandsLowerInPortraitThanInLandsca
     EXPECT_EQ(composer->contentView()->frame().origin, (Point{114, 280}));
 }
 
+TEST_F(IpadCommentViewControllerTest, TheDimmingCoversTheScreenAfterARotation) {
+    ASSERT_TRUE(UserInfo("demo", "demo123").save());
+    communityScreens().showCommentComposer(root(), std::weak_ptr<CommentViewControllerDelegate>(),
+                                           318539, "");
+    waitIdle();
+    auto composer =
+        std::dynamic_pointer_cast<IpadCommentViewController>(root()->modalViewController());
+    ASSERT_NE(composer, nullptr);
+    const auto shadow = composer->shadowViewInRootController();
+    ASSERT_NE(shadow, nullptr);
+    const auto under = appDelegate()->navigationController()->view();
+    ASSERT_TRUE(platform::ui::rotateDevice(window(), InterfaceOrientation::LandscapeLeft));
+    waitIdle();
+    EXPECT_EQ(under->bounds().width(), 1024);
+    EXPECT_EQ(shadow->frame(), under->bounds());
+}
+
 TEST_F(IpadCommentViewControllerTest, TheLoginOpensOverTheGivenScreen) {
     IpadCommentViewController::showLoginWithRootViewControler(root());
     waitIdle();

@@ -15,12 +15,14 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
 #include "reader/article/article_view_controller.h"
 #include "reader/slider/article_slider_view_controller.h"
+#include "reader/tablet/main_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -69,6 +71,42 @@ class LiveViewControllerTest : public testing::ScreenFixture {
     }
 
     std::string pageHtml() { return live()->webView() ? live()->webView()->html() : ""; }
+
+    // The tablet: its magazine, and the Live screen laid over it from the sections list.
+    std::shared_ptr<MainViewController> magazine() {
+        auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            window().rootViewController());
+        return navigation ? std::dynamic_pointer_cast<MainViewController>(
+                                navigation->viewControllers().front())
+                          : nullptr;
+    }
+    std::shared_ptr<LiveViewController> tabletLive() {
+        auto main = magazine();
+        return main
+                   ? std::dynamic_pointer_cast<LiveViewController>(main->foregroundViewController())
+                   : nullptr;
+    }
+    void openTabletLive() {
+        restartAs(platform::DeviceFacts::tablet());
+        launch();
+        tapOn("Разделы");
+        tapOn("Live!");
+        ASSERT_TRUE(tabletLive());
+    }
+
+    // A drag of the page to `y`, let go there; the page settles.
+    void dragPageTo(LiveWebView& page, float y) {
+        page.scrollView()->simulateScrollTo({0, y});
+        wait(0.3);
+    }
+    // The separator's top in the page as it is laid out now, plus the separator's 2 points.
+    static int measuredHeader(LiveWebView& page) {
+        return std::stoi(page.stringByEvaluatingJavaScriptFromString(
+                   "var sep = document.getElementById(\"separator\");getPosY(sep);function "
+                   "getPosY(obj) {var curtop = 0; if (obj.offsetParent) {curtop = obj.offsetTop; "
+                   "while (obj = obj.offsetParent) {curtop += obj.offsetTop; }}return curtop;}")) +
+               2;
+    }
 };
 
 // ---- the splash ------------------------------------------------------------------------------
@@ -205,6 +243,139 @@ TEST_F(LiveViewControllerTest, RotatingFadesThePageOutAndLoadsItAgainForTheNewWi
     EXPECT_FALSE(page->isLoading());
     EXPECT_EQ(page->scrollView()->contentSize().width, 480);
     EXPECT_EQ(page->html(), *live()->manager()->content());
+}
+
+// A reload (a new message, a rotation) keeps a collapsed header away: the page stays at the
+// header's bottom, and the next drag settles there again.
+TEST_F(LiveViewControllerTest, ACollapsedHeaderStaysAwayThroughAReload) {
+    beginBroadcast();
+    auto page = live()->webView();
+    const int header = page->headerHeight();
+    dragPageTo(*page, static_cast<float>(header));
+    ASSERT_TRUE(page->headerCollapsed());
+    ASSERT_EQ(page->scrollView()->contentOffset().y, header);
+
+    site_.appendLiveMessage();
+    wait(10);  // the new message comes: the page loads again
+    ASSERT_NE(pageHtml().find("Apple Watch Series 12"), std::string::npos);
+    EXPECT_TRUE(page->headerCollapsed());
+    EXPECT_EQ(page->headerHeight(), header);
+    EXPECT_EQ(page->scrollView()->contentInset().top, -header);
+    EXPECT_EQ(page->scrollView()->contentOffset().y, header) << screenText();
+    EXPECT_EQ(screenText().find("Добро пожаловать"), std::string::npos)
+        << "the header stays away:\n"
+        << screenText();
+
+    // A short pull into the header: the page rests at the header's bottom again.
+    dragPageTo(*page, static_cast<float>(header) - 40);
+    EXPECT_TRUE(page->headerCollapsed());
+    EXPECT_EQ(page->scrollView()->contentOffset().y, header);
+}
+
+// ---- the splash -------------------------------------------------------------------------------
+
+// The emblem, the begin button and the message never overlap, in either orientation of either
+// device, and the message lies on the splash's own grey.
+TEST_F(LiveViewControllerTest, TheSplashKeepsItsEmblemClearOfTheButtonAndTheMessage) {
+    struct Case {
+        bool tablet;
+        InterfaceOrientation orientation;
+    } cases[] = {{false, InterfaceOrientation::Portrait},
+                 {false, InterfaceOrientation::LandscapeLeft},
+                 {true, InterfaceOrientation::Portrait},
+                 {true, InterfaceOrientation::LandscapeRight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tablet ? "tablet " : "phone ") +
+                     std::to_string(static_cast<int>(c.orientation)));
+        if (c.tablet) {
+            openTabletLive();
+        } else {
+            openLive();
+        }
+        platform::ui::rotateDevice(window(), c.orientation);
+        waitIdle();
+        auto screen = c.tablet ? tabletLive() : live();
+        ASSERT_TRUE(screen);
+        screen->prepareWithLabel("Сейчас трансляций нет. Следите за анонсами на сайте.");
+        waitIdle();
+        const auto splash = screen->splashView();
+        std::shared_ptr<platform::ui::View> emblem;
+        for (const auto& view : splash->subviews())
+            if (std::dynamic_pointer_cast<platform::ui::ImageView>(view)) emblem = view;
+        ASSERT_TRUE(emblem);
+        const auto bounds = splash->bounds();
+        for (const auto& view :
+             {emblem, std::static_pointer_cast<platform::ui::View>(screen->beginButton()),
+              std::static_pointer_cast<platform::ui::View>(screen->label())}) {
+            const auto frame = view->frame();
+            EXPECT_TRUE(bounds.contains(frame))
+                << view->description() << " in " << splash->description();
+        }
+        EXPECT_FALSE(emblem->frame().intersects(screen->beginButton()->frame()));
+        EXPECT_FALSE(emblem->frame().intersects(screen->label()->frame()));
+        EXPECT_EQ(screen->label()->backgroundColor(), std::nullopt);
+        EXPECT_NE(screenText().find("Сейчас трансляций нет"), std::string::npos) << screenText();
+        restartApp();
+    }
+}
+
+// ---- the tablet -------------------------------------------------------------------------------
+
+// On the tablet a thread link in the page opens the article as the magazine opens one, and
+// Back returns to Live.
+TEST_F(LiveViewControllerTest, OnTheTabletAThreadLinkOpensTheArticleOverTheMagazine) {
+    openTabletLive();
+    tapOn("Смотреть трансляцию");
+    auto screen = tabletLive();
+    auto scroll = screen->webView()->scrollView();
+    scroll->setContentOffset(scroll->maximumContentOffset());  // the oldest messages
+    tapOn("в нашей статье");
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+        window().rootViewController());
+    ASSERT_EQ(navigation->viewControllers().size(), 2u) << screenText();
+    auto slider =
+        std::dynamic_pointer_cast<ArticleSliderViewController>(navigation->topViewController());
+    ASSERT_TRUE(slider);
+    auto article = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
+    ASSERT_TRUE(article);
+    ASSERT_TRUE(article->news());
+    EXPECT_EQ(article->news()->threadId(), 318515);
+
+    navigation->popViewControllerAnimated(true);  // Назад
+    waitIdle();
+    EXPECT_EQ(navigation->topViewController(), magazine());
+    EXPECT_EQ(tabletLive(), screen) << "Live is still over the magazine";
+    EXPECT_NE(screenText().find("Цены: складной iPhone"), std::string::npos) << screenText();
+}
+
+// The tablet turns with Live in front: the page is laid out again for the new width and its
+// header measured again, so that a collapsed header hides the header only, not the time of
+// the first message.
+TEST_F(LiveViewControllerTest, OnTheTabletACollapsedHeaderFollowsTheRotation) {
+    for (int message = 0; message < 4; ++message) site_.appendLiveMessage();  // a longer page
+    openTabletLive();
+    tapOn("Смотреть трансляцию");
+    auto page = tabletLive()->webView();
+    const int portraitHeader = page->headerHeight();
+    dragPageTo(*page, static_cast<float>(portraitHeader));
+    ASSERT_TRUE(page->headerCollapsed());
+
+    ASSERT_TRUE(platform::ui::rotateDevice(window(), InterfaceOrientation::LandscapeLeft));
+    waitIdle();
+    EXPECT_EQ(page->scrollView()->contentSize().width, page->bounds().width());
+    const int header = measuredHeader(*page);
+    EXPECT_LT(header, portraitHeader) << "the wider page's header takes fewer lines";
+    EXPECT_EQ(page->headerHeight(), header);
+    EXPECT_TRUE(page->headerCollapsed());
+    EXPECT_EQ(page->scrollView()->contentInset().top, -header);
+    EXPECT_EQ(page->scrollView()->contentOffset().y, header);
+    // The first message starts with its time, whole.
+    const std::string text = screenText();
+    const auto top = text.find("web page, offset ");
+    ASSERT_NE(top, std::string::npos) << text;
+    EXPECT_TRUE(std::regex_match(text.substr(text.find('\n', top) + 1, 9),
+                                 std::regex("   \\d\\d:\\d\\d\n")))
+        << text;
 }
 
 // ---- leaving and coming back -----------------------------------------------------------------

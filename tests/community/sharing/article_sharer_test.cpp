@@ -9,12 +9,12 @@
 
 #include "core/news.h"
 #include "platform/foundation/json.h"
-#include "platform/foundation/url_escape.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/sharing_kit.h"
 #include "platform/services/sharing_kit_screens.h"
 #include "platform/ui/application.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "tests/support/screens/screen_fixture.h"
 
@@ -167,26 +167,35 @@ TEST_F(ArticleSharerTest, EachServiceReceivesItsShareAndTheShareIsReported) {
         sharer.shareNews(*news, service);
         waitIdle();
         if (service <= 3) sendForm();
+        if (service == SharingServiceMail) {
+            auto composer =
+                std::dynamic_pointer_cast<platform::services::SharingMailComposeViewController>(
+                    platform::ui::ViewController::frontController(window()));
+            ASSERT_TRUE(composer);
+            composer->recipientsField()->setText("friend@example.com");
+            composer->send();
+            wait(1);
+        }
     }
     sharer.shareNews(*news, 9);  // no such service: reported, nothing shared
 
-    EXPECT_EQ(
-        application.openedURLs(),
-        (std::vector<std::string>{
-            url, "mailto:?subject=" + platform::escapeUrlParameter("Заголовок & <b>") +
-                     "&body=" + platform::escapeUrlParameter(ArticleSharer::mailFullText(*news))}));
+    EXPECT_EQ(application.openedURLs(), (std::vector<std::string>{url}));
     EXPECT_EQ(platform::services::Pasteboard::general().string(), url);
     const auto outbox = SharingKit::outboxEntries();
-    ASSERT_EQ(outbox.size(), 4u);
-    EXPECT_EQ(outbox[0]["service"], "vkontakte");
-    EXPECT_EQ(outbox[0]["url"], url);
-    EXPECT_EQ(outbox[0]["title"], "Заголовок & <b>");
-    EXPECT_EQ(outbox[1]["service"], "facebook");
-    EXPECT_EQ(outbox[2]["service"], "twitter");
-    EXPECT_EQ(outbox[2]["title"], "Заголовок & <b> (via @Kalvani_ru)");
-    EXPECT_EQ(outbox[2]["url"], url);
-    EXPECT_EQ(outbox[3]["service"], "evernote");
-    EXPECT_EQ(outbox[3]["text"], *ArticleSharer::evernoteFullText(*news));
+    ASSERT_EQ(outbox.size(), 5u);
+    EXPECT_EQ(outbox[0]["service"], "mail");
+    EXPECT_EQ(outbox[0]["subject"], "Заголовок & <b>");
+    EXPECT_EQ(outbox[0]["body"], ArticleSharer::mailFullText(*news));
+    EXPECT_EQ(outbox[0]["html"], true);
+    EXPECT_EQ(outbox[1]["service"], "vkontakte");
+    EXPECT_EQ(outbox[1]["url"], url);
+    EXPECT_EQ(outbox[1]["title"], "Заголовок & <b>");
+    EXPECT_EQ(outbox[2]["service"], "facebook");
+    EXPECT_EQ(outbox[3]["service"], "twitter");
+    EXPECT_EQ(outbox[3]["title"], "Заголовок & <b> (via @Kalvani_ru)");
+    EXPECT_EQ(outbox[3]["url"], url);
+    EXPECT_EQ(outbox[4]["service"], "evernote");
+    EXPECT_EQ(outbox[4]["text"], *ArticleSharer::evernoteFullText(*news));
 
     std::vector<std::string> actions;
     for (const auto& event : tracker->events())

@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "community/sharing/article_sharer.h"
 #include "core/news.h"
 #include "core/util/ui_utils.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/pasteboard.h"
 #include "platform/services/sharing_kit.h"
+#include "platform/services/sharing_kit_screens.h"
+#include "platform/text/text_metrics.h"
+#include "platform/ui/application.h"
 #include "platform/ui/status_overlay.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -28,10 +34,10 @@ class ArticleSharingViewTest : public testing::ScreenFixture {
         platform::services::AnalyticsTracker::install(tracker);
     }
 
-    std::shared_ptr<ArticleSharingView> openPopup() {
+    std::shared_ptr<ArticleSharingView> openPopup(const std::string& title = "Новость") {
         auto news = News::create();
         news->setThreadId(318541);
-        news->setTitle(std::string("Новость"));
+        news->setTitle(title);
         auto popup =
             std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
         popup->show();
@@ -57,6 +63,20 @@ class ArticleSharingViewTest : public testing::ScreenFixture {
             names.push_back(name);
         }
         return names;
+    }
+
+    // The button of a service in the popup's row; nullptr when it is not there.
+    static std::shared_ptr<ArticleSharingButton> button(ArticleSharingView& popup, int service) {
+        for (const auto& view : popup.buttonsContainerView()->subviews()) {
+            auto found = std::dynamic_pointer_cast<ArticleSharingButton>(view);
+            if (found && !found->showMore() && found->type() == service) return found;
+        }
+        return nullptr;
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> front() {
+        return std::dynamic_pointer_cast<Screen>(
+            platform::ui::ViewController::frontController(window()));
     }
 
     std::shared_ptr<platform::services::RecordingAnalyticsTracker> tracker;
@@ -138,6 +158,82 @@ TEST_F(ArticleSharingViewTest, AServiceTapClosesThePopupAndShares) {
     EXPECT_FALSE(popup->superview());
     EXPECT_EQ(platform::services::Pasteboard::general().string(),
               site_.baseUrl() + "/forum/showthread.php?t=318541");
+}
+
+// A tweet's title ends in the application's signature: the form shows it whole, on as many
+// lines as it takes.
+TEST_F(ArticleSharingViewTest, TheShareFormShowsALongTitleWhole) {
+    platform::services::TwitterSharer().setAccountName("ivan");
+    launch();
+    auto popup = openPopup("Вышла iOS 27 beta 3: что нового");
+    auto twitter = button(*popup, SharingServiceTwitter);
+    ASSERT_TRUE(twitter);
+    touch().tap(*twitter->button());
+    waitIdle();
+    auto form = front<platform::services::SharingFormViewController>();
+    ASSERT_TRUE(form);
+    const std::string title = "Вышла iOS 27 beta 3: что нового (via @Kalvani_ru)";
+    // The view that shows the title: a one-line field would cut it.
+    std::shared_ptr<platform::ui::TextView> shown;
+    for (const auto& view : form->view()->subviews()) {
+        auto text = std::dynamic_pointer_cast<platform::ui::TextView>(view);
+        if (text && text->text() == title) shown = text;
+    }
+    ASSERT_TRUE(shown) << screenText();
+    const float inner = shown->bounds().width() - 16;  // the text view's insets
+    const auto needed = platform::text::sizeWithFont(title, shown->font(), {inner, 1e9f},
+                                                     platform::graphics::LineBreakMode::WordWrap);
+    EXPECT_GT(needed.height, platform::text::FontMetrics::forFont(shown->font()).lineHeight)
+        << "the title takes more than one line at the phone's width";
+    EXPECT_LE(needed.height + 16, shown->bounds().height());
+
+    form->send();
+    wait(1);
+    const auto outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0]["title"], title);
+}
+
+// Mail opens the kit's mail composer: the subject, the article as its text (no markup), and
+// the recipients the reader types; the outbox gets the HTML body.
+TEST_F(ArticleSharingViewTest, MailOpensTheComposerAndSendsTheArticleAsHtml) {
+    launch();
+    platform::ui::Application::shared().clearRecords();
+    auto news = News::create();
+    news->setThreadId(318541);
+    news->setTitle(std::string("Новость"));
+    news->setText(std::string("<p>Первый абзац &amp; второй.</p>"));
+    auto popup =
+        std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
+    popup->show();
+    waitIdle();
+    auto mail = button(*popup, SharingServiceMail);
+    ASSERT_TRUE(mail);
+    touch().tap(*mail->button());
+    waitIdle();
+
+    auto composer = front<platform::services::SharingMailComposeViewController>();
+    ASSERT_TRUE(composer) << screenText();
+    EXPECT_EQ(composer->subjectField()->text(), "Новость");
+    const std::string body = composer->bodyView()->text();
+    EXPECT_NE(body.find("Первый абзац & второй."), std::string::npos) << body;
+    EXPECT_EQ(body.find('<'), std::string::npos) << "no markup: " << body;
+    EXPECT_EQ(body.find("{"), std::string::npos) << "no style sheet: " << body;
+    EXPECT_NE(body.find("Отправлено из мобильного приложения Kalvani"), std::string::npos)
+        << "[" << body << "]";
+
+    touch().tap(*composer->recipientsField());
+    touch().typeText("friend@example.com");
+    composer->send();
+    wait(1);
+    EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty()) << "no mailto address";
+    const auto outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0]["service"], "mail");
+    EXPECT_EQ(outbox[0]["subject"], "Новость");
+    EXPECT_EQ(outbox[0]["recipients"], nlohmann::json::array({"friend@example.com"}));
+    EXPECT_EQ(outbox[0]["body"], ArticleSharer::mailFullText(*news));
+    EXPECT_EQ(outbox[0]["html"], true);
 }
 
 TEST_F(ArticleSharingViewTest, RotatingWhileOpenMovesThePanel) {

@@ -92,9 +92,9 @@ TEST_F(SharingKitTest, ASocialShareConnectsTheAccountThenSendsTheFormToTheOutbox
 
     auto form = front<SharingFormViewController>();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->titleField()->text(), "Заголовок");
+    EXPECT_EQ(form->titleView()->text(), "Заголовок");
     EXPECT_EQ(form->textView(), nullptr);  // a URL share shows the address, not a text
-    form->titleField()->setText("Заголовок и мнение");
+    form->titleView()->setText("Заголовок и мнение");
     form->send();
     finishTransitions();
     EXPECT_EQ(ui::ViewController::frontController(*window), root);
@@ -148,26 +148,82 @@ TEST_F(SharingKitTest, TheOutboxIsTheOwnersOnly) {
     EXPECT_EQ(SharingKit::outboxEntries().size(), 1u);
 }
 
-TEST_F(SharingKitTest, MailBrowserAndCopyNeedNoAccountAndLeaveThroughTheDevice) {
+TEST_F(SharingKitTest, BrowserAndCopyNeedNoAccountAndLeaveThroughTheDevice) {
     auto& application = ui::Application::shared();
     application.clearRecords();
 
-    auto mail = std::make_shared<MailSharer>();
-    EXPECT_TRUE(mail->isAuthorized());
-    mail->setItem({ShareType::Text, {}, "<p>a & b</p>\n", "A&B?"});
-    mail->share();
     Sharer::shareURL(Sharer::classOf<SafariSharer>(), "http://site/t=2", "title");
     Sharer::shareURL(Sharer::classOf<CopyLinkSharer>(), "http://site/t=3", "title");
 
-    // Markup, "&", "?" and line breaks cannot change the draft's address.
-    EXPECT_EQ(
-        application.openedURLs(),
-        (std::vector<std::string>{"mailto:?subject=A%26B%3F&body=%3Cp%3Ea%20%26%20b%3C%2Fp%3E%0A",
-                                  "http://site/t=2"}));
+    EXPECT_EQ(application.openedURLs(), (std::vector<std::string>{"http://site/t=2"}));
     EXPECT_EQ(Pasteboard::general().string(), "http://site/t=3");
     EXPECT_EQ(ui::StatusOverlay::currentOverlay()->text(), "Скопировано!");
     EXPECT_EQ(ui::ViewController::frontController(*window), root);  // no screens
     EXPECT_TRUE(SharingKit::outboxEntries().empty());
+}
+
+// A mail needs no account: the composer shows the subject and the body as a reader sees it,
+// and sends, to the recipients typed, the HTML body as it came.
+TEST_F(SharingKitTest, MailGoesThroughTheComposerToTheOutboxWithItsHtmlBody) {
+    auto& application = ui::Application::shared();
+    application.clearRecords();
+    const std::string html =
+        "<html><head><style>p { color: red; }</style></head><body><p>a &amp; b</p>"
+        "<p><a href=\"http://site/t=1\">http://site/t=1</a></p></body></html>";
+    auto mail = std::make_shared<MailSharer>();
+    EXPECT_TRUE(mail->isAuthorized());
+    mail->setItem({ShareType::Text, {}, html, "A&B?"});
+    mail->share();
+
+    auto composer = front<SharingMailComposeViewController>();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->subjectField()->text(), "A&B?");
+    EXPECT_EQ(composer->recipientsField()->text(), "");
+    EXPECT_EQ(composer->bodyView()->text(), "a & b\nhttp://site/t=1") << "no markup shows";
+    EXPECT_FALSE(composer->bodyView()->isEditable());
+
+    composer->send();  // no recipient yet: the composer stays
+    EXPECT_EQ(front<SharingMailComposeViewController>(), composer);
+    EXPECT_TRUE(SharingKit::outboxEntries().empty());
+
+    composer->recipientsField()->setText(" ivan@example.com, masha@example.com;");
+    composer->subjectField()->setText("Почитай");
+    composer->send();
+    finishTransitions();
+    EXPECT_EQ(ui::ViewController::frontController(*window), root);
+    const auto entries = SharingKit::outboxEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["service"], "mail");
+    EXPECT_EQ(entries[0]["subject"], "Почитай");
+    EXPECT_EQ(entries[0]["recipients"], Json::array({"ivan@example.com", "masha@example.com"}));
+    EXPECT_EQ(entries[0]["body"], html);
+    EXPECT_EQ(entries[0]["html"], true);
+    EXPECT_TRUE(entries[0]["time"].is_number());
+    EXPECT_TRUE(application.openedURLs().empty()) << "nothing leaves the machine";
+
+    // A link shared by mail is a plain-text body; cancelling sends nothing.
+    Sharer::shareURL(Sharer::classOf<MailSharer>(), "http://site/t=4", "title");
+    auto second = front<SharingMailComposeViewController>();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bodyView()->text(), "http://site/t=4");
+    second->cancel();
+    finishTransitions();
+    EXPECT_EQ(SharingKit::outboxEntries().size(), 1u);
+}
+
+TEST_F(SharingKitTest, RecipientsAreSeparatedByCommasSemicolonsAndSpaces) {
+    const struct {
+        const char* line;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {"", {}},
+        {" ,; ", {}},
+        {"a@b.ru", {"a@b.ru"}},
+        {"a@b.ru,c@d.ru", {"a@b.ru", "c@d.ru"}},
+        {" a@b.ru ;  c@d.ru\te@f.ru ", {"a@b.ru", "c@d.ru", "e@f.ru"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SharingMailComposeViewController::recipientsIn(c.line), c.addresses) << c.line;
 }
 
 TEST_F(SharingKitTest, AccountsAreKeptInTheContainerAndDamagedFilesReadAsEmpty) {

@@ -390,6 +390,38 @@ TEST_F(WebViewTest, AWidthChangeLaysThePageOutAgainAndTheContentNeverFallsBelowT
     EXPECT_FALSE(webView->scrollView()->scrollsHorizontally());
 }
 
+// A new page keeps the offset its owner left the scroll view at, inset included, moved only
+// into the new page's limits.
+TEST_F(WebViewTest, ANewPageKeepsTheOffsetWithinItsLimits) {
+    const auto page = [](int paragraphs) {
+        std::string html = "<body style=\"margin:0\">";
+        for (int i = 0; i < paragraphs; ++i) html += "<p>Строка " + std::to_string(i) + "</p>";
+        return html + "</body>";
+    };
+    const auto& scroll = webView->scrollView();
+    struct Case {
+        float insetTop;
+        float offset;
+        int paragraphs;  // of the next page
+        float kept;      // offset after it loaded; -1: the new page's end
+    } cases[] = {
+        {0, 0, 40, 0},
+        {0, 120, 40, 120},
+        {-60, 60, 40, 60},  // a header held away by an inset
+        {0, 400, 2, -1},    // a shorter page: its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        scroll->setContentInset({c.insetTop, 0, 0, 0});
+        heightOf(page(40));
+        scroll->setContentOffset({0, c.offset});
+        heightOf(page(c.paragraphs));
+        const float expected = c.kept < 0 ? scroll->maximumContentOffset().y : c.kept;
+        EXPECT_EQ(scroll->contentOffset().y, expected);
+        EXPECT_EQ(scroll->contentInset().top, c.insetTop);
+    }
+}
+
 TEST_F(WebViewTest, EachLineIsDrawnWholeInItsPlace) {
     // Lines whose width the layout computed to the very edge of their box.
     heightOf(
