@@ -65,7 +65,8 @@ TEST_F(CoordinatorTest, ConnectionsUseTheWriteAheadLogAndAreDurable) {
     EXPECT_EQ(mode.columnText(0), "wal");
     SqliteStatement sync = db.prepare("PRAGMA synchronous", &error);
     ASSERT_EQ(sync.step(), SqliteStatement::StepResult::Row);
-    EXPECT_EQ(sync.columnInt64(0), 2);  // FULL
+    // NORMAL: in WAL mode every committed transaction survives a crash of the process.
+    EXPECT_EQ(sync.columnInt64(0), 1);
     SqliteStatement timeout = db.prepare("PRAGMA busy_timeout", &error);
     ASSERT_EQ(timeout.step(), SqliteStatement::StepResult::Row);
     EXPECT_GE(timeout.columnInt64(0), 5000);
