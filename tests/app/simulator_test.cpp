@@ -579,6 +579,22 @@ TEST_F(SimulatorTest, AReplyScriptRunTwiceOnOneDeviceStopsAtItsStartTheSecondTim
 // that run, said in one line.
 TEST_F(SimulatorTest, TheBundledSiteKeepsItsAddressForADeviceFolder) {
     const auto siteUrl = [] { return platform::Bundle::main().infoValue("siteBaseUrl"); };
+    // The folder remembers a port that no other test process running beside this one uses
+    // (a new folder's first choice is one fixed port, which they may hold).
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(probe, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+        socklen_t length = sizeof any;
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&any), &length), 0);
+        ::close(probe);
+        fs::create_directories(folder_ / "device/Library/Simulator");
+        kalvani::testing::writeFile(folder_ / "device/Library/Simulator/site-port",
+                                    std::to_string(ntohs(any.sin_port)) + "\n");
+    }
     ASSERT_EQ(start(), std::nullopt) << err_.str();
     const auto first = siteUrl();
     ASSERT_TRUE(first);
