@@ -3,17 +3,12 @@
 // $KALVANI_PROGRAM) as a child against a demo site whose data folder holds the hostile text: it
 // opens an article from a push and over-scrolls it to its comments (or stays on the news list
 // or magazine) and, in the measured run, takes three screenshots. The peak resident memory of
-// the child (wait4) is the figure; the time of one screenshot is the difference to the same run
-// without pictures, over three. Goal: 100 MB for every case, and a screenshot as fast as of a
-// good page.
+// the child (wait4, from a small launcher process: bench/peak_launcher.h) is the figure; the time
+// of one screenshot is the difference to the same run without pictures, over three. Goal: 100 MB
+// for every case, and a screenshot as fast as of a good page.
 //
 //   build/release/bench/hostile_screenshot_bench
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_site/demo_site.h"
-
-extern char** environ;
+#include "peak_launcher.h"
 
 namespace {
 
@@ -38,6 +32,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kThread = "318541";
 constexpr int kScreenshots = 3;
+
+// The children start from the launcher, forked before this process holds a site and its texts.
+const bool launcherStarted = (bench::PeakLauncher::instance(), true);
 
 using Edit = std::function<void(nlohmann::json& threads, nlohmann::json& comments)>;
 
@@ -161,26 +158,13 @@ Outcome runProgram(const Case& c, const std::string& site, int screenshots) {
                                      (home / "cloud").string(),
                                      "--script",
                                      scriptPath.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            outcome.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB
-        }
-    }
+    const bench::ChildRun run = bench::PeakLauncher::instance().run(args);
+    outcome.status = run.status;
+    outcome.peakMegabytes = static_cast<double>(run.peakKilobytes) / 1024.0;
     outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
     std::error_code ec;
     fs::remove_all(home, ec);
     return outcome;
