@@ -1,14 +1,12 @@
 // Peak memory of the data side against a hostile site. Each case is one child process (this
 // program run again with "--child"): a fresh container, a good update (and a good comment page)
 // against the clean demo site, then the same work against a demo site whose fault switch plays
-// the hostile answer. The peak resident memory of the child, the demo sites excluded (they run
-// in this process), is the figure. Goal: 64 MB for every case.
+// the hostile answer. The peak resident memory of the child (wait4), the demo sites excluded
+// (they run in this process; the child starts from a small launcher: bench/peak_launcher.h), is
+// the figure. Goal: 64 MB for every case.
 //
 //   build/release/bench/hostile_bench
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -28,14 +26,13 @@
 #include "core/settings.h"
 #include "core/synchronizer.h"
 #include "demo_site/demo_site.h"
+#include "peak_launcher.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/network_activity.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/services/analytics_tracker.h"
-
-extern char** environ;
 
 namespace {
 
@@ -174,16 +171,8 @@ Outcome spawnChild(int index) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = {self, "--child", std::to_string(index), sites().good.baseUrl(),
                                      sites().hostile.baseUrl()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return {};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            static_cast<double>(usage.ru_maxrss) / 1024.0};  // kilobytes on Linux
+    const bench::ChildRun run = bench::PeakLauncher::instance().run(args);
+    return {run.status, static_cast<double>(run.peakKilobytes) / 1024.0};
 }
 
 void BM_Hostile(benchmark::State& state) {
@@ -228,6 +217,8 @@ int main(int argc, char** argv) {
         if (index < 0 || index >= static_cast<int>(std::size(kCases))) return 2;
         return runChild(kCases[index], argv[3], argv[4]);
     }
+    // The children start from the launcher, forked before this process holds the demo sites.
+    bench::PeakLauncher::instance();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
