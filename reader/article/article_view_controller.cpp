@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/answer_limits.h"
 #include "core/news.h"
 #include "core/post_image_extractor.h"
 #include "core/settings.h"
@@ -503,7 +504,7 @@ void ArticleViewController::openImagesController(const std::string& url) {
     utils::replaceOccurrencesOfString(text, "#", "");
     utils::replaceOccurrencesOfString(text, kImageClick, "");
     const std::string name = lastPathComponent(text);
-    const auto images = news_->images();
+    auto images = news_->images();
     int startIndex = -1;
     const auto exact = std::find(images.begin(), images.end(), name);
     if (exact != images.end()) {
@@ -515,8 +516,19 @@ void ArticleViewController::openImagesController(const std::string& url) {
         });
         if (byName != images.end()) startIndex = static_cast<int>(byName - images.begin());
     }
-    auto gallery =
-        std::make_shared<ImagesViewController>(images, news_->threadId().value_or(0), startIndex);
+    // A page of thousands of pictures: the gallery holds as many as an article keeps offline,
+    // the tapped one among them (in the middle of its neighbours where the page allows).
+    const std::size_t bound = AnswerLimits::articleImages();
+    if (images.size() > bound) {
+        const std::size_t tapped = startIndex < 0 ? 0 : static_cast<std::size_t>(startIndex);
+        const std::size_t first =
+            std::min(tapped - std::min(tapped, bound / 2), images.size() - bound);
+        images.erase(images.begin() + static_cast<std::ptrdiff_t>(first + bound), images.end());
+        images.erase(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(first));
+        if (startIndex >= 0) startIndex -= static_cast<int>(first);
+    }
+    auto gallery = std::make_shared<ImagesViewController>(
+        std::move(images), news_->threadId().value_or(0), startIndex);
     platform::ui::ViewControllerPtr root = slider();
     if (!root) root = shared_from_this();
     gallery->showWithRootViewController(root);

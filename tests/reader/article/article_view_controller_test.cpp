@@ -284,6 +284,46 @@ TEST_F(ArticleViewControllerTest, AnImageTapOpensTheGalleryAtThatImage) {
     EXPECT_EQ(gallery->title(), "2 из 2");
 }
 
+// A page of far more pictures than an article keeps offline (the bound, a bundle setting): the
+// gallery holds no more than the bound, with the tapped picture among them, in the middle where
+// the page allows and at the edge near the page's ends.
+TEST_F(ArticleViewControllerTest, TheGalleryOfAPageOfManyImagesHoldsAsManyAsAreKeptOffline) {
+    platform::Bundle::main().setInfoValue("maxArticleImages", "5");
+    site_.setFault("/forum/app/get_news.php",
+                   demo::Fault(demo::FaultKind::ManyImages).withSize(10));
+    launch();
+    auto page = openThread(kStoredThread);
+    ASSERT_TRUE(page);
+    auto web = page->articleView()->webView();
+    const auto all = page->news()->images();
+    ASSERT_EQ(all.size(), 12u);
+    ASSERT_EQ(web->numberOfImages(), 12);
+
+    struct Case {
+        int tapped;  // the picture's place on the page
+        int first;   // the place of the gallery's first picture
+        const char* title;
+    };
+    const Case cases[] = {{0, 0, "1 из 5"}, {1, 0, "2 из 5"}, {6, 4, "3 из 5"}, {11, 7, "5 из 5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tapped);
+        EXPECT_FALSE(web->tapImage(c.tapped));
+        waitIdle();
+        auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+            currentSlider()->navigationController()->modalViewController());
+        ASSERT_TRUE(navigation);
+        auto gallery =
+            std::dynamic_pointer_cast<ImagesViewController>(navigation->topViewController());
+        ASSERT_TRUE(gallery);
+        EXPECT_EQ(gallery->images(),
+                  std::vector<std::string>(all.begin() + c.first, all.begin() + c.first + 5));
+        EXPECT_EQ(gallery->images()[gallery->startIndex()], all[c.tapped]);
+        EXPECT_EQ(gallery->title(), c.title);
+        navigation->dismissModalViewControllerAnimated(false);
+        waitIdle();
+    }
+}
+
 TEST_F(ArticleViewControllerTest, FontStepsWrapAndAnswerWhetherAFurtherStepIsPossible) {
     launch();
     auto page = openThread(kStoredThread);
