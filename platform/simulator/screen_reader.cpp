@@ -304,6 +304,9 @@ constexpr const char* kContinuationIndent = "    ";
 // one that only indents.
 constexpr const char* kBoxMark = "│ ";
 constexpr const char* kIndentMark = "  ";
+// The longest line read out of a styled text, in bytes: far more than any screen holds, so a
+// paragraph of megabytes (a hostile comment) costs the reading no more than a screenful.
+constexpr std::size_t kLongestStyledLine = 64 * 1024;
 
 // "file:///.../icon_smile.gif" -> "icon_smile".
 std::string sourceStem(const std::string& source) {
@@ -631,32 +634,48 @@ class Reader {
                 }
             }
             std::string line;
+            bool cut = false;  // the line reached kLongestStyledLine and ends in "…"
             const auto flush = [&] {
                 if (!line.empty()) out.push_back(marks + line);
                 line.clear();
+                cut = false;
+            };
+            const auto append = [&](std::string_view piece) {
+                if (cut) return;
+                if (line.size() + piece.size() <= kLongestStyledLine) {
+                    line += piece;
+                    return;
+                }
+                std::size_t keep =
+                    kLongestStyledLine > line.size() ? kLongestStyledLine - line.size() : 0;
+                while (keep > 0 && (static_cast<unsigned char>(piece[keep]) & 0xC0) == 0x80) --keep;
+                line += piece.substr(0, keep);
+                line += "…";
+                cut = true;
             };
             for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
                 const auto& run = paragraph.runs[r];
                 if (run.link && (r == 0 || paragraph.runs[r - 1].link != run.link)) {
                     auto found = linkIndex.find({p, r});
-                    if (found != linkIndex.end()) line += linkNumber(view, layout, found->second);
+                    if (found != linkIndex.end()) append(linkNumber(view, layout, found->second));
                 }
                 if (run.image) {
                     auto size = imageSizes.find({p, r});
                     const Size shown = size == imageSizes.end() ? Size{} : size->second;
-                    line += std::string(view.imageForSource(run.image->source) ? "[image "
-                                                                               : "[no image ") +
-                            sourceStem(run.image->source) + " " + sizeText(shown) + "]";
+                    append(std::string(view.imageForSource(run.image->source) ? "[image "
+                                                                              : "[no image ") +
+                           sourceStem(run.image->source) + " " + sizeText(shown) + "]");
                     continue;
                 }
+                const std::string_view runText = run.text;
                 std::size_t start = 0;
-                for (std::size_t cut = run.text.find('\n'); cut != std::string::npos;
-                     cut = run.text.find('\n', start)) {
-                    line += run.text.substr(start, cut - start);
+                for (std::size_t end = runText.find('\n'); end != std::string_view::npos;
+                     end = runText.find('\n', start)) {
+                    append(runText.substr(start, end - start));
                     flush();
-                    start = cut + 1;
+                    start = end + 1;
                 }
-                line += run.text.substr(start);
+                append(runText.substr(start));
             }
             flush();
         }

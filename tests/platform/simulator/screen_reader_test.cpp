@@ -457,6 +457,25 @@ TEST_F(ScreenReaderTest, SiteTextThatCouldDriveTheTerminalReadsAsVisibleEscapes)
     }
 }
 
+// A comment whose paragraph runs for a megabyte reads as one line of its first 64 KB (cut
+// before a character, never inside one) and a mark that it goes on; the next line (after a
+// line break) reads whole.
+TEST_F(ScreenReaderTest, AMegabyteParagraphReadsAsItsFirstSixtyFourKilobytes) {
+    std::string words;
+    while (words.size() < (1u << 20)) words += "жжжжжжж ";  // 15 bytes: byte 65536 is inside a ж
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(ui::NavigationController::withRootViewController(screen));
+    auto comment = std::make_shared<ui::StyledTextView>(Rect(0, 0, 320, 400));
+    comment->setStyledText(text::StyledText::fromHtml("<div>" + words + "<br/>конец</div>"));
+    screen->view()->addSubview(comment);
+    advance(1);
+
+    const std::string text = readScreen(*window_, "phone").text;
+    EXPECT_NE(text.find("\n   " + words.substr(0, 65535) + "…\n   конец\n"), std::string::npos)
+        << text.substr(0, 400);
+    EXPECT_LT(text.size(), 70'000u);
+}
+
 TEST(VisibleTextTest, EscapesOnlyWhatSteersTheTerminal) {
     const std::pair<std::string, std::string> cases[] = {
         {"Главное · «Ёж» — 😀 👨‍👩‍👧 a\\b",
