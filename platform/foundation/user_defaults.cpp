@@ -410,6 +410,8 @@ void UserDefaults::writeInBackground() {
         State& state = *state_;
         state.writeScheduled = false;
         if (!state.loaded || !state.writable || !state.dirty) return;
+        // A batch opened since this write was scheduled takes the changes into its own write.
+        if (openBatches.load(std::memory_order_acquire) > 0) return;
         path = state.path;
         text = fileText(state.keptEntries, state.values);
         state.dirty = false;
