@@ -30,13 +30,13 @@ mkdir "$work/home-text" "$work/home-images"
 "$update_bin" --site "$base" --home "$work/home-text" --settings-only
 "$update_bin" --site "$base" --home "$work/home-images" --settings-only --images
 
-# Milliseconds of one command, from the shell's own clock (no extra process in the interval).
+# Milliseconds of one command: wall time and processor time (user + system, of the command and
+# its threads), from the shell's own `time` (no extra process in the interval), on one line.
 elapsed_ms() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "compare_update: failed: $*" >&2; return 1; }
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+  local TIMEFORMAT='%3R %3U %3S' times
+  times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )" ||
+    { echo "compare_update: failed: $*" >&2; return 1; }
+  awk '{ printf "%.2f %.2f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times"
 }
 
 # A fresh copy of the prepared container for the arguments (--images or none).
@@ -56,8 +56,9 @@ run_newsboat() {
   elapsed_ms newsboat -x reload -u "$work/urls" -c "$work/cache.db" -C "$work/newsboat.conf"
 }
 
+# The median of one column (1: wall, 2: processor time) of the runs' lines.
 median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # One untimed round warms the file cache and checks that both sides work.
@@ -80,9 +81,12 @@ for i in $(seq 1 "$pairs"); do
   fi
 done
 
-ours="$(median <"$work/ours.txt")"
-images="$(median <"$work/images.txt")"
-theirs="$(median <"$work/newsboat.txt")"
+ours="$(median 1 <"$work/ours.txt")"
+images="$(median 1 <"$work/images.txt")"
+theirs="$(median 1 <"$work/newsboat.txt")"
+ours_cpu="$(median 2 <"$work/ours.txt")"
+images_cpu="$(median 2 <"$work/images.txt")"
+theirs_cpu="$(median 2 <"$work/newsboat.txt")"
 
 stats() {
   fresh_device "$@"
@@ -94,12 +98,14 @@ text_rss="$(sed -n 's/^peak_rss_kb //p' <<<"$text_stats")"
 images_rss="$(sed -n 's/^peak_rss_kb //p' <<<"$images_stats")"
 stored="$(sed -n 's/^stored_posts //p' <<<"$text_stats")"
 
-echo "Whole process, loopback, empty store each run, $pairs pairs (medians, ms):"
-printf '  %-44s %8s\n' "kalvani update without images" "$ours"
-printf '  %-44s %8s\n' "kalvani update with image prefetch" "$images"
-printf '  %-44s %8s\n' "newsboat reload of the same threads (RSS)" "$theirs"
+echo "Whole process, loopback, empty store each run, $pairs pairs (medians, ms: wall, processor):"
+printf '  %-44s %8s %8s\n' "kalvani update without images" "$ours" "$ours_cpu"
+printf '  %-44s %8s %8s\n' "kalvani update with image prefetch" "$images" "$images_cpu"
+printf '  %-44s %8s %8s\n' "newsboat reload of the same threads (RSS)" "$theirs" "$theirs_cpu"
 awk -v a="$ours" -v b="$images" -v c="$theirs" 'BEGIN {
-  printf "Ratios to newsboat: without images %.2fx, with images %.2fx\n", a / c, b / c }'
+  printf "Ratios to newsboat, wall: without images %.2fx, with images %.2fx\n", a / c, b / c }'
+awk -v a="$ours_cpu" -v b="$images_cpu" -v c="$theirs_cpu" 'BEGIN {
+  printf "Ratios to newsboat, processor: without images %.2fx, with images %.2fx\n", a / c, b / c }'
 echo "Peak memory: update without images $((text_rss / 1024)) MB, with images $((images_rss / 1024)) MB (stored posts: $stored)"
 
 # Syncs of one update (fsync and fdatasync of every thread), when strace is at hand.
