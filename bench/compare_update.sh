@@ -2,8 +2,9 @@
 # Whole-process comparison of one update with a terminal feed reader's reload.
 #
 # Starts the demo site once, then times, in pairs and in alternating order:
-#   - ours: kalvani-update-once, one phone update with full texts into an empty container
-#     (and, in a third column, the same with the image prefetch);
+#   - ours: kalvani-update-once, one phone update with full texts into a container with the
+#     settings made and an empty store (and, in a third column, the same with the image
+#     prefetch);
 #   - newsboat: "newsboat -x reload" of the site's RSS feed (the same 47 threads with the same full
 #     texts), with its own config and an empty cache in a temporary folder.
 # Prints the medians, the ratios and our peak memory.
@@ -20,64 +21,33 @@ build="${BUILD_DIR:-$root/build/release}"
 site_bin="$build/demo-site/kalvani-demo-site"
 update_bin="$build/bench/kalvani-update-once"
 
-for program in "$site_bin" "$update_bin"; do
-  if [ ! -x "$program" ]; then
-    echo "compare_update: $program is missing; build the release preset first" >&2
-    exit 2
-  fi
-done
-if ! command -v newsboat >/dev/null; then
-  echo "compare_update: newsboat is not installed; run scripts/setup --bench" >&2
-  exit 2
-fi
-if ! [[ "$pairs" =~ ^[0-9]+$ ]] || [ "$pairs" -lt 1 ]; then
-  echo "usage: $0 [pairs]" >&2
-  exit 2
-fi
+source "$root/bench/compare_common.sh"
+compare_prepare compare_update "$pairs" "$site_bin" "$update_bin"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/compare-update-XXXXXX")"
-site_pid=""
-cleanup() {
-  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# Two containers with the user's settings already made (full texts; images off or on), as on a
+# phone before its update: each timed run starts from a copy, with an empty store.
+mkdir "$work/home-text" "$work/home-images"
+"$update_bin" --site "$base" --home "$work/home-text" --settings-only
+"$update_bin" --site "$base" --home "$work/home-images" --settings-only --images
 
-# The site on a free port; its first line names its address.
-"$site_bin" --port 0 >"$work/site.out" 2>&1 &
-site_pid=$!
-base=""
-for _ in $(seq 1 200); do
-  base="$(sed -n 's/^Demo site: \(http:[^ ]*\).*/\1/p' "$work/site.out")"
-  [ -n "$base" ] && break
-  sleep 0.05
-done
-if [ -z "$base" ]; then
-  echo "compare_update: the demo site did not start" >&2
-  cat "$work/site.out" >&2
-  exit 1
-fi
-
-echo "$base/rss.xml" >"$work/urls"
-# Reload only, one feed, nothing downloaded beyond the feed itself.
-cat >"$work/newsboat.conf" <<'CONF'
-reload-threads 1
-show-read-feeds yes
-cleanup-on-quit no
-CONF
-
-# Milliseconds of one command, from the shell's own clock (no extra process in the interval).
+# Milliseconds of one command: wall time and processor time (user + system, of the command and
+# its threads), from the shell's own `time` (no extra process in the interval), on one line.
 elapsed_ms() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "compare_update: failed: $*" >&2; return 1; }
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+  local TIMEFORMAT='%3R %3U %3S' times
+  times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )" ||
+    { echo "compare_update: failed: $*" >&2; return 1; }
+  awk '{ printf "%.2f %.2f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times"
+}
+
+# A fresh copy of the prepared container for the arguments (--images or none).
+fresh_device() {
+  rm -rf "$work/device"
+  if [ "${1:-}" = --images ]; then cp -a "$work/home-images" "$work/device"
+  else cp -a "$work/home-text" "$work/device"; fi
 }
 
 run_ours() {
-  rm -rf "$work/device"
-  mkdir "$work/device"
+  fresh_device "$@"
   elapsed_ms "$update_bin" --site "$base" --home "$work/device" "$@"
 }
 
@@ -86,8 +56,9 @@ run_newsboat() {
   elapsed_ms newsboat -x reload -u "$work/urls" -c "$work/cache.db" -C "$work/newsboat.conf"
 }
 
+# The median of one column (1: wall, 2: processor time) of the runs' lines.
 median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # One untimed round warms the file cache and checks that both sides work.
@@ -110,12 +81,15 @@ for i in $(seq 1 "$pairs"); do
   fi
 done
 
-ours="$(median <"$work/ours.txt")"
-images="$(median <"$work/images.txt")"
-theirs="$(median <"$work/newsboat.txt")"
+ours="$(median 1 <"$work/ours.txt")"
+images="$(median 1 <"$work/images.txt")"
+theirs="$(median 1 <"$work/newsboat.txt")"
+ours_cpu="$(median 2 <"$work/ours.txt")"
+images_cpu="$(median 2 <"$work/images.txt")"
+theirs_cpu="$(median 2 <"$work/newsboat.txt")"
 
 stats() {
-  rm -rf "$work/device" && mkdir "$work/device"
+  fresh_device "$@"
   "$update_bin" --site "$base" --home "$work/device" --stats "$@"
 }
 text_stats="$(stats)"
@@ -124,18 +98,20 @@ text_rss="$(sed -n 's/^peak_rss_kb //p' <<<"$text_stats")"
 images_rss="$(sed -n 's/^peak_rss_kb //p' <<<"$images_stats")"
 stored="$(sed -n 's/^stored_posts //p' <<<"$text_stats")"
 
-echo "Whole process, loopback, empty store each run, $pairs pairs (medians, ms):"
-printf '  %-44s %8s\n' "kalvani update without images" "$ours"
-printf '  %-44s %8s\n' "kalvani update with image prefetch" "$images"
-printf '  %-44s %8s\n' "newsboat reload of the same threads (RSS)" "$theirs"
+echo "Whole process, loopback, empty store each run, $pairs pairs (medians, ms: wall, processor):"
+printf '  %-44s %8s %8s\n' "kalvani update without images" "$ours" "$ours_cpu"
+printf '  %-44s %8s %8s\n' "kalvani update with image prefetch" "$images" "$images_cpu"
+printf '  %-44s %8s %8s\n' "newsboat reload of the same threads (RSS)" "$theirs" "$theirs_cpu"
 awk -v a="$ours" -v b="$images" -v c="$theirs" 'BEGIN {
-  printf "Ratios to newsboat: without images %.2fx, with images %.2fx\n", a / c, b / c }'
+  printf "Ratios to newsboat, wall: without images %.2fx, with images %.2fx\n", a / c, b / c }'
+awk -v a="$ours_cpu" -v b="$images_cpu" -v c="$theirs_cpu" 'BEGIN {
+  printf "Ratios to newsboat, processor: without images %.2fx, with images %.2fx\n", a / c, b / c }'
 echo "Peak memory: update without images $((text_rss / 1024)) MB, with images $((images_rss / 1024)) MB (stored posts: $stored)"
 
 # Syncs of one update (fsync and fdatasync of every thread), when strace is at hand.
 if command -v strace >/dev/null; then
   syncs() {
-    rm -rf "$work/device" && mkdir "$work/device"
+    fresh_device "$@"
     strace -f -qq -c -e trace=fsync,fdatasync -o "$work/syncs.txt" \
       "$update_bin" --site "$base" --home "$work/device" "$@" >/dev/null 2>&1
     awk '$NF == "total" { print $4 + 0; found = 1 } END { if (!found) print 0 }' \

@@ -4,7 +4,11 @@
 // its very end, closes the store and exits.
 //
 //   kalvani-update-once --site http://127.0.0.1:8080 --home /tmp/device [--images] [--stats]
+//                       [--settings-only]
 //
+// The settings (full texts on, images as --images says) are written only when the container
+// holds others. --settings-only writes them and exits: a container prepared once, from which the
+// timed runs start as a phone does, with the user's settings made before the update.
 // --stats prints the process's peak resident memory and the number of stored posts.
 // Exit status 0 when the update finished and stored posts, 1 otherwise, 2 for bad arguments.
 #include <sys/resource.h>
@@ -27,7 +31,8 @@ namespace {
 constexpr double kUpdateTimeoutSeconds = 120;
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s --site URL --home DIR [--images] [--stats]\n", program);
+    std::fprintf(stderr, "usage: %s --site URL --home DIR [--images] [--stats] [--settings-only]\n",
+                 program);
     return 2;
 }
 
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
     std::string home;
     bool images = false;
     bool stats = false;
+    bool settingsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--site" && i + 1 < argc) {
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
             images = true;
         } else if (arg == "--stats") {
             stats = true;
+        } else if (arg == "--settings-only") {
+            settingsOnly = true;
         } else {
             return usage(argv[0]);
         }
@@ -65,8 +73,12 @@ int main(int argc, char** argv) {
         std::make_shared<platform::services::RecordingAnalyticsTracker>());
 
     kalvani::Settings settings;
-    settings.setLoadImages(images);
-    settings.setLoadFullText(true);
+    if (settings.loadImages() != images) settings.setLoadImages(images);
+    if (!settings.loadFullText()) settings.setLoadFullText(true);
+    if (settingsOnly) {
+        kalvani::App::stop();
+        return 0;
+    }
 
     kalvani::LocalModel::setShared(std::make_shared<kalvani::LocalModel>());
     auto synchronizer = std::make_shared<kalvani::Synchronizer>();

@@ -91,8 +91,9 @@ std::string PostPollExtractor::htmlWithFixedPoll(
             (void)platform::FileManager::createDirectories(*folder);
 
         if (auto text = fetchScript(*source, *deadline))
-            (void)platform::FileManager::writeFileAtomically(*folder + "/" + name,
-                                                             narrowedScript(std::move(*text)));
+            // A cache of the poll host's script, fetched again by every update.
+            (void)platform::FileManager::writeCacheFileAtomically(*folder + "/" + name,
+                                                                  narrowedScript(std::move(*text)));
 
         utils::replaceOccurrencesOfString(result, *source, name);
         if (replaced) replaced->emplace_back(*source, name);

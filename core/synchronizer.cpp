@@ -32,6 +32,7 @@
 #include "platform/foundation/number_text.h"
 #include "platform/foundation/operation_queue.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/net/curl_library.h"
 #include "platform/text/html_document.h"
 
 namespace kalvani {
@@ -176,6 +177,10 @@ void Synchronizer::updateCore() {
     // The page indexes, the update's date and the favourites' note: one write of the user
     // defaults when the job ends, not one per change.
     platform::UserDefaults::WriteBatch defaultsWrite;
+    // The first request waits for the network library to load; the store (when nothing has
+    // opened it yet) opens meanwhile instead of after the first answer.
+    platform::net::curl::loadInBackground();
+    (void)LocalModel::persistentStoreCoordinator();
     // A poll host that stalls holds the whole update up no longer than the limit.
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
     loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource(), pollDeadline);

@@ -117,6 +117,14 @@ bool configureConnection(SqliteDatabase& db, StoreError* error) {
     return db.execute("PRAGMA synchronous=NORMAL", error);
 }
 
+// A file with nothing in it yet (missing or empty, and no log beside it).
+bool isNewFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path + "-wal", ec)) return false;
+    const auto size = fs::file_size(path, ec);
+    return ec || size == 0;
+}
+
 }  // namespace
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(
@@ -171,6 +179,7 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     }
 
     const bool checkPages = closedUncleanly(path);
+    const bool newFile = isNewFile(path);
     auto damaged = std::make_shared<std::atomic<bool>>(false);
     if (cannotBeWritten(path)) {
         auto coordinator = openReadOnly(model, path, checkPages, damaged, error);
@@ -183,8 +192,17 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     // Closing this connection must not touch the log: it may hold the last saves of a file
     // found unusable, which is moved aside as it is.
     db.keepLogOnClose();
-    if (!checkFile(db, *model, checkPages, error) || !useWriteAheadLog(db, error) ||
-        !configureConnection(db, error) || !StoreSchema::prepare(db, *model, error)) {
+    if (newFile) {
+        // A new file holds nothing to lose yet: its header and empty tables are written without
+        // waiting for the disk (a crash of the system before the first checkpoint leaves a file
+        // that the next open finds unusable, moves aside and makes again). The first checkpoint
+        // flushes the log, and with it the tables, as for any save.
+        if (!db.execute("PRAGMA synchronous=OFF", error) || !useWriteAheadLog(db, error) ||
+            !StoreSchema::prepare(db, *model, error) || !configureConnection(db, error)) {
+            return nullptr;
+        }
+    } else if (!checkFile(db, *model, checkPages, error) || !useWriteAheadLog(db, error) ||
+               !configureConnection(db, error) || !StoreSchema::prepare(db, *model, error)) {
         return nullptr;
     }
     // The file is good: this connection becomes the first of the pool, and the last connection

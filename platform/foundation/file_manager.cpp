@@ -245,7 +245,11 @@ std::optional<std::string> FileManager::readFileInFolder(const std::string& fold
     return contents;
 }
 
-bool FileManager::writeFileAtomically(const std::string& path, const std::string& bytes) {
+namespace {
+
+// Temporary file beside the target, renamed over it. `durable` flushes the file before the
+// rename and the folder after it.
+bool replaceFile(const std::string& path, const std::string& bytes, bool durable) {
     if (path.empty()) return false;
     fs::path target(path);
     if (!target.has_filename()) return false;
@@ -256,14 +260,25 @@ bool FileManager::writeFileAtomically(const std::string& path, const std::string
     UniqueFd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (!fd.valid()) return false;
 
-    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+    bool written =
+        writeAll(fd.get(), bytes.data(), bytes.size()) && (!durable || ::fsync(fd.get()) == 0);
     written = fd.close() && written;
     if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
         ::unlink(tempPath.c_str());
         return false;
     }
-    syncFolder(folder);
+    if (durable) syncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool FileManager::writeFileAtomically(const std::string& path, const std::string& bytes) {
+    return replaceFile(path, bytes, /*durable=*/true);
+}
+
+bool FileManager::writeCacheFileAtomically(const std::string& path, const std::string& bytes) {
+    return replaceFile(path, bytes, /*durable=*/false);
 }
 
 std::optional<std::uint64_t> FileManager::fileSize(const std::string& path) {

@@ -57,6 +57,11 @@ class FileManager {
     // is left as it was.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes);
 
+    // The same replacement for a file that can be fetched or made again (a cache): nothing is
+    // flushed to the disk, so a crash of the system (not of the process) may leave the old
+    // contents, the new ones or an empty file, never a mixture.
+    static bool writeCacheFileAtomically(const std::string& path, const std::string& bytes);
+
     // The size of a regular file in bytes; nothing when it is not a regular file.
     static std::optional<std::uint64_t> fileSize(const std::string& path);
 

@@ -378,11 +378,9 @@ UserDefaults::WriteBatch::WriteBatch() {
 
 UserDefaults::WriteBatch::~WriteBatch() {
     if (openBatches.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    // The last one: what the burst changed, in one write.
-    UserDefaults& defaults = standard();
-    std::lock_guard writing(defaults.writeMutex_);
-    std::lock_guard lock(defaults.mutex_);
-    if (defaults.state_->loaded) defaults.writeIfDirty();
+    // The last one: what the burst changed, in one write, during which the values stay
+    // readable (the update's last step reads the settings while its defaults are written).
+    standard().writeOutsideLock(/*scheduled=*/false);
 }
 
 void UserDefaults::scheduleWrite() {
@@ -392,14 +390,14 @@ void UserDefaults::scheduleWrite() {
     // A batch writes its changes when it closes.
     if (openBatches.load(std::memory_order_acquire) > 0) return;
     try {
-        std::thread([this] { writeInBackground(); }).detach();
+        std::thread([this] { writeOutsideLock(/*scheduled=*/true); }).detach();
         state.writeScheduled = true;
     } catch (const std::system_error&) {
         // No thread to be had: the values are written by synchronize() or at exit.
     }
 }
 
-void UserDefaults::writeInBackground() {
+void UserDefaults::writeOutsideLock(bool scheduled) {
     // Writes happen one at a time and in the order their texts were taken, so an older text
     // never replaces a newer one. The values stay readable and writable meanwhile.
     std::lock_guard writing(writeMutex_);
@@ -408,8 +406,10 @@ void UserDefaults::writeInBackground() {
     {
         std::lock_guard lock(mutex_);
         State& state = *state_;
-        state.writeScheduled = false;
+        if (scheduled) state.writeScheduled = false;
         if (!state.loaded || !state.writable || !state.dirty) return;
+        // A batch opened since this write was scheduled takes the changes into its own write.
+        if (openBatches.load(std::memory_order_acquire) > 0) return;
         path = state.path;
         text = fileText(state.keptEntries, state.values);
         state.dirty = false;

@@ -107,7 +107,9 @@ class UserDefaults {
     void loadIfNeeded() const;  // mutex_ held
     bool writeIfDirty();        // writeMutex_ and mutex_ held
     void scheduleWrite();       // mutex_ held
-    void writeInBackground();
+    // Writes what is pending holding writeMutex_, with mutex_ held only to take the text; the
+    // scheduled write (a thread of its own) clears the note that it was scheduled.
+    void writeOutsideLock(bool scheduled);
 
     // Taken before mutex_ by whatever writes the file, and held while it writes.
     std::mutex writeMutex_;

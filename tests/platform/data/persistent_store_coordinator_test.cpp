@@ -55,21 +55,32 @@ TEST_F(CoordinatorTest, OneCoordinatorPerFileEvenWhenThreadsAskAtOnce) {
     EXPECT_EQ(error.code, StoreErrorCode::Incompatible);
 }
 
+// The pool's first connection is the one that made a new file (written without waiting for the
+// disk) or opened an existing one: it ends with the same settings as a new connection.
 TEST_F(CoordinatorTest, ConnectionsUseTheWriteAheadLogAndAreDurable) {
-    auto coordinator = this->coordinator();
-    StoreError error;
-    SqliteDatabase db = coordinator->openConnection(&error);
-    ASSERT_TRUE(db);
-    SqliteStatement mode = db.prepare("PRAGMA journal_mode", &error);
-    ASSERT_EQ(mode.step(), SqliteStatement::StepResult::Row);
-    EXPECT_EQ(mode.columnText(0), "wal");
-    SqliteStatement sync = db.prepare("PRAGMA synchronous", &error);
-    ASSERT_EQ(sync.step(), SqliteStatement::StepResult::Row);
-    // NORMAL: in WAL mode every committed transaction survives a crash of the process.
-    EXPECT_EQ(sync.columnInt64(0), 1);
-    SqliteStatement timeout = db.prepare("PRAGMA busy_timeout", &error);
-    ASSERT_EQ(timeout.step(), SqliteStatement::StepResult::Row);
-    EXPECT_GE(timeout.columnInt64(0), 5000);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing file" : "a new file");
+        if (existing) seed(1);
+        auto coordinator = this->coordinator();
+        StoreError error;
+        std::vector<SqliteDatabase> connections;
+        connections.push_back(coordinator->takeConnection(&error));
+        connections.push_back(coordinator->openConnection(&error));
+        for (SqliteDatabase& db : connections) {
+            ASSERT_TRUE(db);
+            SqliteStatement mode = db.prepare("PRAGMA journal_mode", &error);
+            ASSERT_EQ(mode.step(), SqliteStatement::StepResult::Row);
+            EXPECT_EQ(mode.columnText(0), "wal");
+            SqliteStatement sync = db.prepare("PRAGMA synchronous", &error);
+            ASSERT_EQ(sync.step(), SqliteStatement::StepResult::Row);
+            // NORMAL: in WAL mode every committed transaction survives a crash of the process.
+            EXPECT_EQ(sync.columnInt64(0), 1);
+            SqliteStatement timeout = db.prepare("PRAGMA busy_timeout", &error);
+            ASSERT_EQ(timeout.step(), SqliteStatement::StepResult::Row);
+            EXPECT_GE(timeout.columnInt64(0), 5000);
+        }
+        for (SqliteDatabase& db : connections) coordinator->returnConnection(std::move(db));
+    }
 }
 
 TEST_F(CoordinatorTest, AnOlderStoreIsMigratedForwardByAdditiveSteps) {

@@ -58,6 +58,20 @@ TEST_F(FileManagerTest, AFailedAtomicWriteLeavesNothingBehind) {
     EXPECT_EQ(FileManager::readFile(at("box/occupied/inside")), "kept");
 }
 
+TEST_F(FileManagerTest, ACacheWriteReplacesLikeAnAtomicWriteAndFailsTheSameWay) {
+    ASSERT_TRUE(FileManager::createDirectories(at("box/occupied")));
+    ASSERT_TRUE(FileManager::writeCacheFileAtomically(at("box/f"), std::string(100'000, 'x')));
+    ASSERT_TRUE(FileManager::writeCacheFileAtomically(at("box/f"), "short"));
+    EXPECT_EQ(FileManager::readFile(at("box/f")), "short");
+
+    EXPECT_FALSE(FileManager::writeCacheFileAtomically(at("missing/f"), "x"));
+    EXPECT_FALSE(FileManager::writeCacheFileAtomically(at("box/occupied"), "x"));
+    EXPECT_FALSE(FileManager::writeCacheFileAtomically(at("box/"), "x"));
+    EXPECT_FALSE(FileManager::writeCacheFileAtomically("", "x"));
+    EXPECT_EQ(FileManager::contentsOfDirectory(at("box")), (Names{"f", "occupied"}));
+    EXPECT_EQ(FileManager::readFile(at("box/f")), "short");
+}
+
 TEST_F(FileManagerTest, ReadingGivesNothingForWhatIsNotARegularFile) {
     ASSERT_TRUE(FileManager::createDirectories(at("folder")));
     ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);

@@ -213,6 +213,23 @@ TEST_F(UserDefaultsTest, ABatchOfChangesIsWrittenOnceWhenTheLastBatchCloses) {
     EXPECT_EQ(reopened.stringForKey("before"), "written");
 }
 
+// A change just before a batch opens schedules a write of its own; when that write comes after
+// the batch has opened, it leaves the batch's changes to the batch.
+TEST_F(UserDefaultsTest, AWriteScheduledBeforeABatchOpensDoesNotWriteTheBatchsChanges) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setString("before", "scheduled");
+    {
+        UserDefaults::WriteBatch batch;
+        defaults.setInteger("page", 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(UserDefaults(prefsFile()).objectForKey("page").has_value())
+            << "the batch's change was written while the batch was open";
+    }
+    UserDefaults reopened(prefsFile());
+    EXPECT_EQ(reopened.stringForKey("before"), "scheduled");
+    EXPECT_EQ(reopened.integerForKey("page"), 3);
+}
+
 TEST_F(UserDefaultsTest, SettingTheValuesItHoldsWritesNothing) {
     UserDefaults defaults(prefsFile());
     defaults.setString("token", "abc");
