@@ -25,8 +25,8 @@ constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 enum Family { Sans, Serif, Mono, kFamilies };
 enum Style { Regular, Bold, Italic, BoldItalic, kStyles };
 
-// The faces to try for each family and style, best first (condensed faces come closest to the
-// widths of the metrics model).
+// The faces to try for each family and style, best first: the condensed faces are those whose
+// widths layout measures with (font_advances.cpp); the wide ones only stand in for them.
 const std::array<std::array<std::vector<const char*>, kStyles>, kFamilies>& faceFiles() {
     static const std::array<std::array<std::vector<const char*>, kStyles>, kFamilies> files{{
         {{{"DejaVuSansCondensed.ttf", "DejaVuSans.ttf"},
@@ -50,18 +50,22 @@ struct Face {
     stbtt_fontinfo info{};
 };
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+// The family and weight of the face whose widths layout measured with.
+Family familyOf(FontFace face) {
+    switch (face) {
+        case FontFace::Serif:
+        case FontFace::SerifBold:
+            return Serif;
+        case FontFace::Mono:
+        case FontFace::MonoBold:
+            return Mono;
+        default:
+            return Sans;
+    }
 }
 
-Family familyOf(const std::string& name) {
-    const std::string family = lower(name.substr(0, name.find('-')));
-    if (family == "georgia" || family.find("times") == 0 || family == "serif") return Serif;
-    if (family.find("courier") == 0 || family == "monospace" || family == "menlo" ||
-        family == "monaco")
-        return Mono;
-    return Sans;
+bool boldFace(FontFace face) {
+    return face == FontFace::SansBold || face == FontFace::SerifBold || face == FontFace::MonoBold;
 }
 
 // Coverage blended into an RGBA buffer (straight alpha) in one colour.
@@ -134,51 +138,45 @@ struct GlyphPainter::Impl {
     // The width of a line in pixels at `scale` (stb's pixels per font unit).
     static float measure(const Face& face, std::string_view text, float scale) {
         float width = 0;
-        int previous = 0;
         for (std::size_t pos = 0; pos < text.size();) {
             const char32_t c = utf8::next(text, pos);
             const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(&face.info, glyph, &advance, &bearing);
-            if (previous) width += stbtt_GetGlyphKernAdvance(&face.info, previous, glyph) * scale;
             width += advance * scale;
-            previous = glyph;
         }
         return width;
     }
 
-    // Draws one line with its baseline at `baseline`, from `x`, squeezed sideways by `squeeze`
-    // (xStretch more for a canvas whose pixels are not square): blit(left, top, width, height,
-    // coverage) for each glyph that reaches the columns [minX, maxX), at most maxGlyphs of them.
-    template <class Blit>
-    static void drawLine(const Face& face, std::string_view text, float scale, float squeeze,
+    // Draws one line with its baseline at `baseline`, from `x`, `xScale` times as wide as high
+    // (for a canvas whose pixels are not square): blit(left, top, width, height, coverage) for
+    // each glyph that reaches the columns [minX, maxX), at most maxGlyphs of them. Each glyph
+    // starts where the one before it started plus step(c, glyph, previous glyph) pixels.
+    template <class Step, class Blit>
+    static void drawLine(const Face& face, std::string_view text, float scale, float xScale,
                          float x, float baseline, int minX, int maxX, std::size_t maxGlyphs,
-                         Blit&& blit) {
+                         Step&& step, Blit&& blit) {
         int previous = 0;
         std::size_t drawn = 0;
         std::vector<unsigned char> bitmap;
         for (std::size_t pos = 0; pos < text.size() && drawn < maxGlyphs;) {
             const char32_t c = utf8::next(text, pos);
             const int glyph = stbtt_FindGlyphIndex(&face.info, static_cast<int>(c));
-            if (previous)
-                x += stbtt_GetGlyphKernAdvance(&face.info, previous, glyph) * scale * squeeze;
-            int advance = 0, bearing = 0;
-            stbtt_GetGlyphHMetrics(&face.info, glyph, &advance, &bearing);
             const float shift = x - std::floor(x);
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetGlyphBitmapBoxSubpixel(&face.info, glyph, scale * squeeze, scale, shift, 0,
-                                            &x0, &y0, &x1, &y1);
+            stbtt_GetGlyphBitmapBoxSubpixel(&face.info, glyph, scale * xScale, scale, shift, 0, &x0,
+                                            &y0, &x1, &y1);
             const int w = x1 - x0, h = y1 - y0;
             const int left = static_cast<int>(std::floor(x)) + x0;
             if (left >= maxX) break;  // the rest of the line is further right
             if (w > 0 && h > 0 && w < 4096 && h < 4096 && left + w > minX) {
                 bitmap.assign(static_cast<std::size_t>(w) * h, 0);
-                stbtt_MakeGlyphBitmapSubpixel(&face.info, bitmap.data(), w, h, w, scale * squeeze,
+                stbtt_MakeGlyphBitmapSubpixel(&face.info, bitmap.data(), w, h, w, scale * xScale,
                                               scale, shift, 0, glyph);
                 blit(left, static_cast<int>(std::lround(baseline)) + y0, w, h, bitmap.data());
                 ++drawn;
             }
-            x += advance * scale * squeeze;
+            x += step(c, glyph, previous);
             previous = glyph;
         }
     }
@@ -202,14 +200,14 @@ void GlyphPainter::install() {
 
 void GlyphPainter::paintText(const graphics::DrawOp& op, graphics::TextCanvas& canvas) {
     const graphics::Font& font = op.font;
-    const Face* face = impl_->face(familyOf(font.familyName()), font.isBold(), font.isItalic());
+    const auto metrics = FontMetrics::forFont(font);
+    const Face* face = impl_->face(familyOf(metrics.face), boldFace(metrics.face), font.isItalic());
     const graphics::Rect device = canvas.deviceRect();
     const float sx = canvas.scaleX(), sy = canvas.scaleY();
     const auto visible = canvas.visible();
     if (!face || op.text.empty() || visible.isEmpty() || !(sx > 0) || !(sy > 0) ||
         !(op.rect.width() > 0))
         return;
-    const auto metrics = FontMetrics::forFont(font);
     if (metrics.lineHeight <= 0) return;
     // The rectangle limits the lines as it does for a label; at least one line shows.
     const auto layout =
@@ -250,10 +248,9 @@ void GlyphPainter::paintText(const graphics::DrawOp& op, graphics::TextCanvas& c
         const auto& line = layout.lines[i];
         std::string shown(op.text.substr(line.begin, line.end - line.begin));
         if (line.truncated) shown += "…";
-        const float modelWidth = static_cast<float>(line.width) * sx;
-        const float realWidth = Impl::measure(*face, shown, fontScale) * stretch;
-        const float squeeze = realWidth > modelWidth && realWidth > 0 ? modelWidth / realWidth : 1;
-        const float drawnWidth = realWidth * squeeze;
+        // Each glyph starts at the x that layout gave its character, so the line is exactly as
+        // wide as layout measured it.
+        const float drawnWidth = static_cast<float>(line.width) * sx;
         float x = 0;
         if (op.alignment == graphics::TextAlignment::Center)
             x = (static_cast<float>(pixelWidth) - drawnWidth) / 2;
@@ -261,9 +258,13 @@ void GlyphPainter::paintText(const graphics::DrawOp& op, graphics::TextCanvas& c
             x = static_cast<float>(pixelWidth) - drawnWidth;
         const float baseline = static_cast<float>(
             originY + (static_cast<double>(i) * metrics.lineHeight + metrics.ascent) * sy);
-        Impl::drawLine(*face, shown, fontScale, squeeze * stretch,
-                       static_cast<float>(originX) + std::max(0.0f, x), baseline, minX, maxX,
-                       maxGlyphs, blit);
+        Impl::drawLine(
+            *face, shown, fontScale, stretch, static_cast<float>(originX) + std::max(0.0f, x),
+            baseline, minX, maxX, maxGlyphs,
+            [&](char32_t c, int, int) {
+                return static_cast<float>(characterWidth(c, metrics) * sx);
+            },
+            blit);
     }
 }
 
@@ -279,7 +280,12 @@ graphics::BitmapPtr GlyphPainter::paintLabel(std::string_view text, float pointS
     const int height = static_cast<int>(std::ceil((ascent - descent) * fontScale)) + 1;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return nullptr;
     Canvas canvas(width, height, color);
-    Impl::drawLine(*face, text, fontScale, 1, 0, ascent * fontScale, 0, width, text.size(),
+    const auto step = [&](char32_t, int glyph, int) {
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&face->info, glyph, &advance, &bearing);
+        return advance * fontScale;
+    };
+    Impl::drawLine(*face, text, fontScale, 1, 0, ascent * fontScale, 0, width, text.size(), step,
                    [&](int left, int top, int w, int h, const unsigned char* coverage) {
                        for (int row = 0; row < h; ++row)
                            for (int col = 0; col < w; ++col)

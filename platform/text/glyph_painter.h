@@ -14,12 +14,13 @@ namespace platform::text {
 // packages, read with stb_truetype), so that every picture of a view (a screenshot, a captured
 // window, an image context) shows readable Latin and Cyrillic text.
 //
-// The lines and their widths are those of the font-metrics model (text_metrics.h) that every
-// layout of the application uses, so text lands where the screen text says it is: each line is
-// placed by the model and drawn in the real face, squeezed sideways when the face is wider than
-// the model's line. Family names map to faces: Georgia, Times and serif to DejaVu Serif;
-// Courier and monospace to DejaVu Sans Mono; everything else (Helvetica, the system font) to
-// DejaVu Sans; condensed faces are preferred when installed.
+// The lines and their widths are those of the text metrics (text_metrics.h) that every layout
+// of the application uses, so text lands where the screen text says it is: each line is placed
+// by the metrics and each glyph drawn at the x that layout gave its character, never scaled.
+// The widths were generated from the same faces: Georgia, Times and serif draw in DejaVu Serif
+// Condensed; Courier and monospace in DejaVu Sans Mono; everything else (Helvetica, the system
+// font) in DejaVu Sans Condensed. Where only the wide DejaVu faces are installed they stand in,
+// at the same positions.
 //
 // Only what shows is painted: lines and glyphs outside the canvas's visible pixels cost no
 // glyph bitmap, so a text far longer than the screen paints in the time of one screen.

@@ -19,7 +19,7 @@ double finiteOrZero(double value) {
 
 // What the layout needs of one run.
 struct RunInfo {
-    double advance = 0;
+    FontMetrics metrics;
     // The run's text box above and below the baseline (after any CSS line height).
     double ascent = 0;
     double descent = 0;
@@ -92,7 +92,7 @@ class InlineLayouter {
                 continue;
             }
             const std::string_view text = run.text;
-            const double advance = infos_[r].advance;
+            const FontMetrics& metrics = infos_[r].metrics;
             size_t pos = 0;
             while (pos < text.size()) {
                 const size_t start = pos;
@@ -104,7 +104,7 @@ class InlineLayouter {
                     finishLine(r);
                     continue;
                 }
-                const double width = characterWidthUnits(c) * advance;
+                const double width = characterWidth(c, metrics);
                 if (isBreakingSpace(c)) {
                     endWord();
                     appendPiece(pending_, Piece{r, start, pos, width, false});
@@ -127,7 +127,7 @@ class InlineLayouter {
         RunInfo info;
         const FontMetrics metrics =
             FontMetrics::forFamily(run.fontFamily, static_cast<float>(run.fontSize), run.bold);
-        info.advance = metrics.advance;
+        info.metrics = metrics;
         const auto* own = params_.runLineHeights;
         textExtents(metrics,
                     own != nullptr && index < own->size() ? (*own)[index] : params_.lineHeight,
@@ -205,11 +205,11 @@ class InlineLayouter {
                 continue;
             }
             const std::string_view text = runs_[piece.run].text;
-            const double advance = infos_[piece.run].advance;
+            const FontMetrics& metrics = infos_[piece.run].metrics;
             size_t pos = piece.begin;
             while (pos < piece.end) {
                 const size_t start = pos;
-                const double width = characterWidthUnits(utf8::next(text, pos)) * advance;
+                const double width = characterWidth(utf8::next(text, pos), metrics);
                 while (pos < piece.end) {
                     size_t after = pos;
                     if (characterWidthUnits(utf8::next(text, after)) != 0) break;

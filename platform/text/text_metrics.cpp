@@ -1,5 +1,6 @@
 #include "platform/text/text_metrics.h"
 
+#include "platform/text/font_advances.h"
 #include "platform/text/utf8_codec.h"
 
 #include <unicode/uchar.h>
@@ -17,16 +18,19 @@ struct FamilyMetrics {
     double advanceFactor;  // narrow-character width / font size
     double lineFactor;     // line height / font size, rounded up
     double boldExtra;      // added to the advance factor of a bold face
+    FontFace face;         // the face that draws it (regular; the bold face follows it)
 };
 
-constexpr FamilyMetrics kHelvetica{0.50, 1.20, 0.05};
-constexpr FamilyMetrics kGeorgia{0.52, 1.14, 0.05};
-constexpr FamilyMetrics kTimes{0.45, 1.15, 0.05};
-constexpr FamilyMetrics kCourier{0.60, 1.15, 0.00};
+constexpr FamilyMetrics kHelvetica{0.50, 1.20, 0.05, FontFace::Sans};
+constexpr FamilyMetrics kGeorgia{0.52, 1.14, 0.05, FontFace::Serif};
+constexpr FamilyMetrics kTimes{0.45, 1.15, 0.05, FontFace::Serif};
+constexpr FamilyMetrics kCourier{0.60, 1.15, 0.00, FontFace::Mono};
 
 constexpr double kAscentShare = 0.8;
 // Products such as 10 x 1.2 come out a hair above the whole number; they must not round up.
 constexpr double kRoundingSlack = 1e-6;
+
+constexpr char32_t kEllipsis = 0x2026;
 
 // Whether text `measured` wide fits in `width`. Widths arrive as single-precision points: a
 // width that was itself measured here (a styled text's fragment, say) is stored rounded to a
@@ -106,60 +110,58 @@ class Reader {
 // The wrapped lines of one hard line (the text between two line breaks).
 class LineWrapper {
   public:
-    LineWrapper(std::string_view text, double advance, double width, bool characterWrap,
+    LineWrapper(std::string_view text, const FontMetrics& metrics, double width, bool characterWrap,
                 std::vector<TextLine>& out)
-        : text_(text), advance_(advance), width_(width), characterWrap_(characterWrap), out_(out) {}
+        : text_(text), metrics_(metrics), width_(width), characterWrap_(characterWrap), out_(out) {}
 
     void wrap(size_t begin, size_t end) {
         lineBegin_ = contentEnd_ = begin;
-        contentUnits_ = pendingUnits_ = 0;
+        contentWidth_ = pendingWidth_ = 0;
         hasContent_ = false;
         Reader reader(text_.substr(0, end), begin);
         while (!reader.atEnd()) {
             const CodePoint cp = reader.peek();
             if (isBreakingSpace(cp.c)) {
                 reader.next();
-                pendingUnits_ += static_cast<size_t>(characterWidthUnits(cp.c));
+                pendingWidth_ += characterWidth(cp.c, metrics_);
                 continue;
             }
             // A word: the characters up to the next space (or, in character wrap, one
             // character with its zero-width followers).
             const size_t wordBegin = cp.begin;
-            size_t units = 0;
+            double width = 0;
             do {
                 const CodePoint c = reader.next();
-                units += static_cast<size_t>(characterWidthUnits(c.c));
+                width += characterWidth(c.c, metrics_);
                 if (characterWrap_ && !reader.atEnd()) {
                     const CodePoint after = reader.peek();
                     if (characterWidthUnits(after.c) != 0 || isBreakingSpace(after.c)) break;
                 }
             } while (!reader.atEnd() && !isBreakingSpace(reader.peek().c));
-            placeWord(wordBegin, reader.pos(), units);
+            placeWord(wordBegin, reader.pos(), width);
         }
         emitLine();
     }
 
   private:
-    bool fits(size_t units) const {
-        return withinWidth(static_cast<double>(units) * advance_, width_);
-    }
+    bool fits(double width) const { return withinWidth(width, width_); }
 
-    void placeWord(size_t begin, size_t end, size_t units) {
+    void placeWord(size_t begin, size_t end, double width) {
         if (!hasContent_) {
             // Spaces at the start of a line (only after a line break) count.
-            if (fits(pendingUnits_ + units)) {
-                append(end, pendingUnits_ + units);
+            if (fits(pendingWidth_ + width)) {
+                append(end, pendingWidth_ + width);
                 return;
             }
-        } else if (fits(contentUnits_ + pendingUnits_ + units)) {
-            append(end, pendingUnits_ + units);
+        } else if (fits(contentWidth_ + pendingWidth_ + width)) {
+            append(end, pendingWidth_ + width);
             return;
         } else {
             // Wrap: the spaces before the word hang at the end of this line.
             emitLine();
             startLine(begin);
-            if (fits(units)) {
-                append(end, units);
+            if (fits(width)) {
+                append(end, width);
                 return;
             }
         }
@@ -172,29 +174,29 @@ class LineWrapper {
         Reader reader(text_.substr(0, end), begin);
         while (!reader.atEnd()) {
             const CodePoint cp = reader.next();
-            size_t units = static_cast<size_t>(characterWidthUnits(cp.c));
+            const double width = characterWidth(cp.c, metrics_);
             size_t clusterEnd = cp.end;
             while (!reader.atEnd() && characterWidthUnits(reader.peek().c) == 0) {
                 clusterEnd = reader.next().end;
             }
-            if (hasContent_ && !fits(contentUnits_ + pendingUnits_ + units)) {
+            if (hasContent_ && !fits(contentWidth_ + pendingWidth_ + width)) {
                 emitLine();
                 startLine(cp.begin);
             }
-            append(clusterEnd, pendingUnits_ + units);
+            append(clusterEnd, pendingWidth_ + width);
         }
     }
 
-    void append(size_t end, size_t units) {
-        contentUnits_ += units;
+    void append(size_t end, double width) {
+        contentWidth_ += width;
         contentEnd_ = end;
-        pendingUnits_ = 0;
+        pendingWidth_ = 0;
         hasContent_ = true;
     }
 
     void startLine(size_t begin) {
         lineBegin_ = contentEnd_ = begin;
-        contentUnits_ = pendingUnits_ = 0;
+        contentWidth_ = pendingWidth_ = 0;
         hasContent_ = false;
     }
 
@@ -202,20 +204,20 @@ class LineWrapper {
         TextLine line;
         line.begin = lineBegin_;
         line.end = hasContent_ ? contentEnd_ : lineBegin_;
-        line.width = static_cast<double>(contentUnits_) * advance_;
+        line.width = contentWidth_;
         out_.push_back(line);
     }
 
     std::string_view text_;
-    double advance_;
+    FontMetrics metrics_;
     double width_;
     bool characterWrap_;
     std::vector<TextLine>& out_;
 
     size_t lineBegin_ = 0;
     size_t contentEnd_ = 0;
-    size_t contentUnits_ = 0;
-    size_t pendingUnits_ = 0;
+    double contentWidth_ = 0;
+    double pendingWidth_ = 0;
     bool hasContent_ = false;
 };
 
@@ -237,26 +239,27 @@ size_t hardLineEnd(std::string_view text, size_t pos) {
 
 // Turns `line` into the last line shown before left-out text: as much of the text from its
 // start to the end of its hard line as fits together with an ellipsis.
-void truncateLine(std::string_view text, TextLine& line, double advance, double width) {
+void truncateLine(std::string_view text, TextLine& line, const FontMetrics& metrics, double width) {
     const size_t end = hardLineEnd(text, line.begin);
     Reader reader(text.substr(0, end), line.begin);
-    size_t units = 0;
+    const double ellipsis = characterWidth(kEllipsis, metrics);
+    double used = 0;
     size_t keptEnd = line.begin;
-    size_t keptUnits = 0;
+    double kept = 0;
     while (!reader.atEnd()) {
         const CodePoint cp = reader.next();
-        units += static_cast<size_t>(characterWidthUnits(cp.c));
-        if (!withinWidth(static_cast<double>(units + 1) * advance, width)) {
+        used += characterWidth(cp.c, metrics);
+        if (!withinWidth(used + ellipsis, width)) {
             // A zero-width follower stays with its character.
             if (characterWidthUnits(cp.c) != 0) break;
         }
         if (!isBreakingSpace(cp.c)) {
             keptEnd = cp.end;
-            keptUnits = units;
+            kept = used;
         }
     }
     line.end = keptEnd;
-    line.width = static_cast<double>(keptUnits + 1) * advance;
+    line.width = kept + ellipsis;
     line.truncated = true;
 }
 
@@ -282,7 +285,18 @@ FontMetrics FontMetrics::forFamily(std::string_view family, float size, bool bol
     metrics.lineHeight = static_cast<float>(std::ceil(size * f.lineFactor - kRoundingSlack));
     metrics.ascent = static_cast<float>(std::round(metrics.lineHeight * kAscentShare));
     metrics.advance = size * (f.advanceFactor + (bold ? f.boldExtra : 0.0));
+    metrics.face = bold ? static_cast<FontFace>(static_cast<int>(f.face) + 1) : f.face;
     return metrics;
+}
+
+double characterWidth(char32_t c, const FontMetrics& metrics) {
+    if (c == '\t') c = ' ';
+    const int units = characterWidthUnits(c);
+    if (units == 1) {
+        const int advance = fontAdvance(metrics.face, c);
+        if (advance > 0) return static_cast<double>(metrics.size) * advance / fontUnitsPerEm();
+    }
+    return units * metrics.advance;
 }
 
 int characterWidthUnits(char32_t c) {
@@ -328,7 +342,13 @@ size_t textWidthUnits(std::string_view utf8) {
 }
 
 double textWidth(std::string_view utf8, const FontMetrics& metrics) {
-    return static_cast<double>(textWidthUnits(utf8)) * metrics.advance;
+    double width = 0;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t c = utf8::next(utf8, pos);
+        if (!isLineBreakCharacter(c)) width += characterWidth(c, metrics);
+    }
+    return width;
 }
 
 TextLayout layoutText(std::string_view utf8, const FontMetrics& metrics,
@@ -343,7 +363,7 @@ TextLayout layoutText(std::string_view utf8, const FontMetrics& metrics,
     const bool characterWrap = mode == graphics::LineBreakMode::CharacterWrap;
 
     // The hard lines, each wrapped.
-    LineWrapper wrapper(utf8, metrics.advance, width, characterWrap, layout.lines);
+    LineWrapper wrapper(utf8, metrics, width, characterWrap, layout.lines);
     size_t lineBegin = 0;
     size_t pos = 0;
     while (pos < utf8.size()) {
@@ -366,7 +386,7 @@ TextLayout layoutText(std::string_view utf8, const FontMetrics& metrics,
     }
     if (limit < layout.lines.size()) {
         layout.lines.resize(limit);
-        if (truncates(mode)) truncateLine(utf8, layout.lines.back(), metrics.advance, width);
+        if (truncates(mode)) truncateLine(utf8, layout.lines.back(), metrics, width);
     }
 
     double widest = 0;

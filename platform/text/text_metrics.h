@@ -3,14 +3,16 @@
 #include "platform/graphics/font.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/text_style.h"
+#include "platform/text/font_advances.h"
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-// Text measurement: a deterministic font-metrics model instead of real fonts, so that every
-// height and width is the same on every machine. The constants and rules are written down in
-// docs/text-metrics.md.
+// Text measurement: deterministic font metrics, the same on every machine. Line heights come
+// from a model per family; character widths from a table generated from the faces that draw
+// the glyphs (font_advances.h), so that painted text takes exactly the width layout gave it.
+// The constants and rules are written down in docs/text-metrics.md.
 namespace platform::text {
 
 // The metrics of one font in the model. A font is known by its family and size (and bold); the
@@ -22,8 +24,11 @@ struct FontMetrics {
     float lineHeight = 0;
     // Part of the line above the baseline: round(0.8 x lineHeight); the rest is below.
     float ascent = 0;
-    // Width of one narrow character: size x the family's advance factor (plus the bold extra).
+    // Width of one narrow character that the face table does not hold: size x the family's
+    // advance factor (plus the bold extra).
     double advance = 0;
+    // The face whose widths the characters take (and that draws them).
+    FontFace face = FontFace::Sans;
 
     float descent() const { return lineHeight - ascent; }
 
@@ -45,6 +50,12 @@ struct FontMetrics {
 // handles them.
 int characterWidthUnits(char32_t c);
 
+// The width of one character in a font: the face's own advance for the characters of the
+// table (Latin, Greek, Cyrillic, punctuation and common symbols; a tab is as wide as a
+// space); every other character takes characterWidthUnits(c) x advance. Line breaks are not
+// measured.
+double characterWidth(char32_t c, const FontMetrics& metrics);
+
 // Whether a character starts a new line: "\n", "\r" ("\r\n" counts once), U+2028, U+2029.
 bool isLineBreakCharacter(char32_t c);
 // Whether a line may wrap after the character: the space and the tab. A no-break space
@@ -53,7 +64,7 @@ bool isBreakingSpace(char32_t c);
 
 // The width units of a text on one line (line breaks count nothing).
 size_t textWidthUnits(std::string_view utf8);
-// The width of a text on one line in a font: units x advance.
+// The width of a text on one line in a font: the sum of its characters' widths.
 double textWidth(std::string_view utf8, const FontMetrics& metrics);
 
 // One line of wrapped plain text.

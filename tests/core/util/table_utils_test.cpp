@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/font.h"
+#include "platform/text/text_metrics.h"
 #include "platform/ui/interface_file_registry.h"
 #include "tests/support/main_pump.h"
 
@@ -113,11 +114,13 @@ TEST_F(TableUtilsTest, PreviousCellOutsideATableIsNothing) {
     EXPECT_EQ(previousCell(*extra), nullptr);
 }
 
-// Helvetica 10: 5-point characters and 12-point lines. The text is 60 characters, 300 points
-// on one line; a width of 300 or more holds it on one line.
+// Helvetica 10: 12-point lines. The text is 60 characters, `t` points on one line; a width of
+// `t` or more holds it on one line.
 TEST_F(TableUtilsTest, RowHeightMeasuresAtTheWidthLeftAndAddsTwenty) {
     const std::string text(60, 'a');
     const Font font = Font::systemFont(10);
+    const auto t = static_cast<float>(
+        platform::text::textWidth(text, platform::text::FontMetrics::forFont(font)));
     using A = TableViewCellAccessoryType;
     struct Case {
         const char* name;
@@ -129,29 +132,30 @@ TEST_F(TableUtilsTest, RowHeightMeasuresAtTheWidthLeftAndAddsTwenty) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {"plain, full width", 300, TableViewStyle::Plain, A::None, false, false, 32},
-        {"plain, one point short", 299, TableViewStyle::Plain, A::None, false, false, 44},
-        {"disclosure indicator", 320, TableViewStyle::Plain, A::DisclosureIndicator, false, false,
+        {"plain, full width", t, TableViewStyle::Plain, A::None, false, false, 32},
+        {"plain, one point short", t - 1, TableViewStyle::Plain, A::None, false, false, 44},
+        {"disclosure indicator", t + 20, TableViewStyle::Plain, A::DisclosureIndicator, false,
+         false, 32},
+        {"disclosure indicator, short", t + 19, TableViewStyle::Plain, A::DisclosureIndicator,
+         false, false, 44},
+        {"checkmark", t + 20, TableViewStyle::Plain, A::Checkmark, false, false, 32},
+        {"checkmark, short", t + 19, TableViewStyle::Plain, A::Checkmark, false, false, 44},
+        {"detail button", t + 33, TableViewStyle::Plain, A::DetailDisclosureButton, false, false,
          32},
-        {"disclosure indicator, short", 319, TableViewStyle::Plain, A::DisclosureIndicator, false,
+        {"detail button, short", t + 32, TableViewStyle::Plain, A::DetailDisclosureButton, false,
          false, 44},
-        {"checkmark", 320, TableViewStyle::Plain, A::Checkmark, false, false, 32},
-        {"checkmark, short", 319, TableViewStyle::Plain, A::Checkmark, false, false, 44},
-        {"detail button", 333, TableViewStyle::Plain, A::DetailDisclosureButton, false, false, 32},
-        {"detail button, short", 332, TableViewStyle::Plain, A::DetailDisclosureButton, false,
-         false, 44},
-        {"unknown accessory", 300, TableViewStyle::Plain, static_cast<A>(9), false, false, 32},
-        {"grouped", 319, TableViewStyle::Grouped, A::None, false, false, 32},
-        {"grouped, short", 318, TableViewStyle::Grouped, A::None, false, false, 44},
-        {"image", 340, TableViewStyle::Plain, A::None, true, false, 32},
-        {"image, short", 339, TableViewStyle::Plain, A::None, true, false, 44},
-        {"detail label", 336, TableViewStyle::Plain, A::None, false, true, 32},
-        {"detail label, short", 335, TableViewStyle::Plain, A::None, false, true, 44},
-        {"everything", 300 + 33 + 19 + 40 + 36, TableViewStyle::Grouped, A::DetailDisclosureButton,
+        {"unknown accessory", t, TableViewStyle::Plain, static_cast<A>(9), false, false, 32},
+        {"grouped", t + 19, TableViewStyle::Grouped, A::None, false, false, 32},
+        {"grouped, short", t + 18, TableViewStyle::Grouped, A::None, false, false, 44},
+        {"image", t + 40, TableViewStyle::Plain, A::None, true, false, 32},
+        {"image, short", t + 39, TableViewStyle::Plain, A::None, true, false, 44},
+        {"detail label", t + 36, TableViewStyle::Plain, A::None, false, true, 32},
+        {"detail label, short", t + 35, TableViewStyle::Plain, A::None, false, true, 44},
+        {"everything", t + 33 + 19 + 40 + 36, TableViewStyle::Grouped, A::DetailDisclosureButton,
          true, true, 32},
-        {"everything, short", 299 + 33 + 19 + 40 + 36, TableViewStyle::Grouped,
+        {"everything, short", t - 1 + 33 + 19 + 40 + 36, TableViewStyle::Grouped,
          A::DetailDisclosureButton, true, true, 44},
-        {"a third of the width", 100, TableViewStyle::Plain, A::None, false, false, 56},
+        {"a third of the width", t / 3 + 1, TableViewStyle::Plain, A::None, false, false, 56},
     };
     for (const auto& c : cases) {
         TableView tableView(Rect(0, 0, c.tableWidth, 400), c.style);

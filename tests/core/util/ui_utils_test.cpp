@@ -265,7 +265,8 @@ TEST_F(UiUtilsTest, LineUpSubviewsStacksEachBelowThePrevious) {
 
 // ---- text --------------------------------------------------------------------------------------
 
-// Helvetica 10 (the system font): characters 5 points wide, lines 12 points high.
+// Helvetica 10 (the system font): lines 12 points high; "aaaa bbbb cccc dddd" is 96.1 points
+// wide, "aaaa bbbb" 47.8; "aaaaaaa b" 47.2 and "bbbbbb ccc" 52.0.
 TEST_F(UiUtilsTest, HeightToFitMeasuresAtTheFrameWidthWithTheLabelsMode) {
     struct Case {
         const char* text;
@@ -277,8 +278,8 @@ TEST_F(UiUtilsTest, HeightToFitMeasuresAtTheFrameWidthWithTheLabelsMode) {
         {"aaaa bbbb cccc dddd", 100, LineBreakMode::TailTruncation, 12},
         // The label's one-line limit does not apply: the height is unlimited.
         {"aaaa bbbb cccc dddd", 50, LineBreakMode::TailTruncation, 24},
-        {"aaaaaaa bbbbbbb ccc", 50, LineBreakMode::WordWrap, 36},
-        {"aaaaaaa bbbbbbb ccc", 50, LineBreakMode::CharacterWrap, 24},
+        {"aaaaaaa bbbbbbb ccc", 52, LineBreakMode::WordWrap, 36},
+        {"aaaaaaa bbbbbbb ccc", 52, LineBreakMode::CharacterWrap, 24},
         {"", 50, LineBreakMode::WordWrap, 0},
     };
     for (const auto& c : cases) {
@@ -302,10 +303,10 @@ TEST_F(UiUtilsTest, HeightWithSystemFontWrapsWithUnlimitedHeight) {
         {"", 10, 100, 0},
         {"aaaa bbbb cccc dddd", 10, 100, 12},
         {"aaaa bbbb cccc dddd", 10, 50, 24},
-        {"aaaa bbbb cccc dddd", 10, 20, 48},
+        {"aaaa bbbb cccc dddd", 10, 25, 48},  // a word a line
         {"a\nb", 10, 100, 24},
         {"aaaaaaaaaaaa", 10, 50, 24},  // a long word breaks, nothing is truncated
-        {"aaaa bbbb", 20, 100, 24},    // Helvetica 20: 10-point characters, 24-point lines
+        {"aaaa bbbb", 20, 100, 24},    // Helvetica 20: 95.5 points wide, 24-point lines
         {"aaaa bbbb", 20, 50, 48},
     };
     for (const auto& c : cases) {

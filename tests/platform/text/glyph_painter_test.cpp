@@ -1,11 +1,14 @@
 #include "platform/text/glyph_painter.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/graphics/graphics_context.h"
+#include "platform/text/text_metrics.h"
 
 namespace platform::text {
 namespace {
@@ -124,6 +127,78 @@ TEST_F(GlyphPainterTest, OnlyWhatShowsIsPainted) {
         ASSERT_LT(y, 1100);
     }
     EXPECT_LE(canvas.pixels, 300L * 100);
+}
+
+// The first and last inked column of an image, or {-1, -1} when nothing is inked.
+std::pair<int, int> inkedSpan(const graphics::Bitmap& image) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            if (image.pixelAt(x, y).a > 0) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Each glyph is drawn where layout measured its character, at the face's own width: a bold
+// Cyrillic word is as wide as the face draws it alone (not squeezed into a narrower measure),
+// and its ink stays within the width layout gave it.
+TEST_F(GlyphPainterTest, WordsTakeTheWidthLayoutMeasured) {
+    constexpr float kScale = 2;
+    for (const char* word : {"Маша", "Тимур", "Кирилл", "дюймов", "Georgia"}) {
+        for (const bool bold : {true, false}) {
+            SCOPED_TRACE(std::string(word) + (bold ? " bold" : ""));
+            const Font font = bold ? Font::boldSystemFont(15) : Font::systemFont(15);
+            const double width = textWidth(word, FontMetrics::forFont(font));
+            GraphicsContext context(Size(200, 20), kScale);
+            context.drawText(word, Rect(0, 0, 200, 20), font, LineBreakMode::Clip);
+            auto drawn = context.makeImage();
+            auto label = GlyphPainter::shared().paintLabel(word, 15, bold, Color::black(), kScale);
+            ASSERT_NE(drawn, nullptr);
+            ASSERT_NE(label, nullptr);
+            const auto [left, right] = inkedSpan(*drawn);
+            const auto [labelLeft, labelRight] = inkedSpan(*label);
+            ASSERT_GE(left, 0);
+            EXPECT_NEAR(right - left, labelRight - labelLeft, 2);
+            EXPECT_LE(right, std::ceil(width * kScale) + 1);
+        }
+    }
+}
+
+// Text that goes on in another run (a link after plain text) starts where the run before it
+// ends: the gap between "story" and "link" is the space between them (and the glyphs' side
+// bearings), no wider, however long the text before it.
+TEST_F(GlyphPainterTest, ARunDrawnAfterAnotherLeavesNoGap) {
+    constexpr float kScale = 2;
+    for (const char* family : {"Helvetica", "Georgia"}) {
+        SCOPED_TRACE(family);
+        const Font font = Font::fontWithName(family, 15);
+        const auto metrics = FontMetrics::forFont(font);
+        const char* text = "Read the whole story ";
+        const auto before = static_cast<float>(textWidth(text, metrics));
+        GraphicsContext context(Size(300, 20), kScale);
+        context.drawText(text, Rect(0, 0, before, 20), font, LineBreakMode::Clip);
+        auto plain = context.makeImage();
+        context.drawText("link", Rect(before, 0, 100, 20), font, LineBreakMode::Clip);
+        auto both = context.makeImage();
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(both, nullptr);
+        const int seeEnds = inkedSpan(*plain).second;
+        int linkStarts = -1;
+        for (int x = seeEnds + 1; x < both->pixelWidth() && linkStarts < 0; ++x)
+            for (int y = 0; y < both->pixelHeight(); ++y)
+                if (both->pixelAt(x, y).a > 0) {
+                    linkStarts = x;
+                    break;
+                }
+        ASSERT_GT(linkStarts, seeEnds);
+        const double space = characterWidth(U' ', metrics) * kScale;
+        EXPECT_LE(linkStarts - seeEnds, std::ceil(space + 3 * kScale));
+    }
 }
 
 TEST_F(GlyphPainterTest, LabelsOfTheSimulator) {

@@ -1,5 +1,7 @@
 #include "platform/text/html_layout.h"
 
+#include "platform/text/text_metrics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ TEST(HtmlLayoutTest, BlockModelTable) {
         {"pre keeps lines and does not wrap",
          "<pre style=margin:0>aaaa bbbb cccc dddd eeee ffff\nx\n</pre>", 24},
         {"pre-wrap keeps spaces and wraps",
-         "<div style=white-space:pre-wrap>a                         b</div>", 24},
+         "<div style=white-space:pre-wrap>a" + std::string(40, ' ') + "b</div>", 24},
         {"line-height in px",
          "<div style=line-height:30px>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii</div>",
          90},
@@ -184,35 +186,47 @@ std::vector<HtmlLayout::Piece> piecesOf(const std::string& body, float width = 1
     return layout.pieces();
 }
 
+// The width of a text in the pages' Helvetica 10.
+float helveticaWidth(const std::string& text) {
+    return static_cast<float>(textWidth(text, FontMetrics::forFamily("Helvetica", 10, false)));
+}
+
 TEST(HtmlLayoutTest, LinesSitWhereTextAlignSays) {
+    const float abcd = helveticaWidth("abcd");
+    const std::string twenty(20, 'a');
     struct Case {
         const char* what;
         std::string body;
         float left;
+        float width = 100;
     } cases[] = {
         {"left by default", "<div>abcd</div>", 0},
-        {"the center element", "<center>abcd</center>", 40},  // (100 - 20) / 2
-        {"centred", "<div style=\"text-align:center\">abcd</div>", 40},
-        {"right", "<div style=\"text-align:right\">abcd</div>", 80},
+        {"the center element", "<center>abcd</center>", (100 - abcd) / 2},
+        {"centred", "<div style=\"text-align:center\">abcd</div>", (100 - abcd) / 2},
+        {"right", "<div style=\"text-align:right\">abcd</div>", 100 - abcd},
         {"justified text is set flush left", "<div style=\"text-align:justify\">abcd</div>", 0},
-        {"inherited by inner blocks", "<div style=\"text-align:right\"><p>abcd</p></div>", 80},
+        {"inherited by inner blocks", "<div style=\"text-align:right\"><p>abcd</p></div>",
+         100 - abcd},
         {"undone inside", "<center><p style=\"text-align:left\">abcd</p></center>", 0},
         {"an inline image", "<center><img width=\"30\" height=\"10\" src=\"x\"></center>", 35},
-        {"a line as wide as the width", "<center>" + std::string(20, 'a') + "</center>", 0},
+        {"a line as wide as the width", "<center>" + twenty + "</center>", 0,
+         helveticaWidth(twenty)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto pieces = piecesOf(c.body);
+        const auto pieces = piecesOf(c.body, c.width);
         ASSERT_FALSE(pieces.empty());
         EXPECT_FLOAT_EQ(pieces[0].frame.minX(), c.left);
     }
 }
 
 TEST(HtmlLayoutTest, EachLineOfAParagraphIsAlignedOnItsOwn) {
-    // "aaaa" (20) and "bbbbbbbbbb" (50) on two lines of 60; the space where it wraps hangs.
-    const auto pieces = piecesOf("<center>aaaa bbbbbbbbbb</center>", 60);
+    // "aaaa" and "bbbbbbbbbb" on two lines 10 wider than the second; the space where it wraps
+    // hangs.
+    const float width = helveticaWidth("bbbbbbbbbb") + 10;
+    const auto pieces = piecesOf("<center>aaaa bbbbbbbbbb</center>", width);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_FLOAT_EQ(pieces[0].frame.minX(), 20);
+    EXPECT_FLOAT_EQ(pieces[0].frame.minX(), (width - helveticaWidth("aaaa")) / 2);
     EXPECT_FLOAT_EQ(pieces[1].frame.minX(), 5);
     EXPECT_GT(pieces[1].frame.minY(), pieces[0].frame.minY());
 }

@@ -13,11 +13,19 @@ using platform::graphics::Rect;
 using platform::graphics::Size;
 using namespace platform::text;
 
-// Helvetica 10 throughout: characters 5 points wide (5.5 bold), lines 12 high (10 above the
-// baseline, 2 below).
+// Helvetica 10 throughout: lines 12 high (10 above the baseline, 2 below), each character as
+// wide as its face draws it.
 StyledText helvetica10(const std::string& body) {
     return StyledText::fromHtml("<div style=\"font-family:Helvetica;font-size:10px\">" + body +
                                 "</div>");
+}
+
+// The width of a text in Helvetica.
+float w(const char* text, float size = 10, bool bold = false) {
+    return static_cast<float>(textWidth(text, FontMetrics::forFamily("Helvetica", size, bold)));
+}
+float bold(const char* text) {
+    return w(text, 10, true);
 }
 
 // The text of each line, fragment by fragment ("|" between fragments, "[img]" for images).
@@ -58,10 +66,11 @@ TEST(StyledTextLayoutTest, LinesTable) {
     // clang-format off
     const WrapCase cases[] = {
         {"one line", "hello world", 320, {"hello world"}, 12},
-        {"wraps at a space", "hello world", 50, {"hello", "world"}, 24},
-        {"a word across runs stays whole", "<b>ab</b>cd ef", 25, {"ab|cd", "ef"}, 24},
-        {"an overlong word across runs breaks by characters", "<b>abc</b>def", 25,
-         {"abc|d", "ef"}, 24},
+        {"wraps at a space", "hello world", w("hello w"), {"hello", "world"}, 24},
+        {"a word across runs stays whole", "<b>ab</b>cd ef", bold("ab") + w("cd e"),
+         {"ab|cd", "ef"}, 24},
+        {"an overlong word across runs breaks by characters", "<b>abc</b>def",
+         bold("abc") + w("d"), {"abc|d", "ef"}, 24},
         {"line break", "a<br>b", 320, {"a", "b"}, 24},
         {"two line breaks make an empty line", "a<br><br>b", 320, {"a", "", "b"}, 36},
         {"a lone line break is one empty line", "<br>", 320, {""}, 12},
@@ -84,33 +93,35 @@ TEST(StyledTextLayoutTest, FragmentsSitOnTheBaselineAtTheirOwnSize) {
     const StyledTextLayout layout(text, 320);
     ASSERT_EQ(layout.lines().size(), 1u);
     const LaidOutLine& line = layout.lines()[0];
-    EXPECT_EQ(line.frame, (Rect{0, 0, 35, 24}));  // 19 above the baseline, 5 below
+    const float ab = w("ab"), cd = w("CD", 20), e = w("e");
+    EXPECT_EQ(line.frame, (Rect{0, 0, ab + cd + e, 24}));  // 19 above the baseline, 5 below
     EXPECT_EQ(line.baseline, 19);
     ASSERT_EQ(line.fragmentCount, 3u);
-    EXPECT_EQ(layout.fragments()[0].frame, (Rect{0, 9, 10, 12}));
-    EXPECT_EQ(layout.fragments()[1].frame, (Rect{10, 0, 20, 24}));
-    EXPECT_EQ(layout.fragments()[2].frame, (Rect{30, 9, 5, 12}));
+    EXPECT_EQ(layout.fragments()[0].frame, (Rect{0, 9, ab, 12}));
+    EXPECT_EQ(layout.fragments()[1].frame, (Rect{ab, 0, cd, 24}));
+    EXPECT_EQ(layout.fragments()[2].frame, (Rect{ab + cd, 9, e, 12}));
     EXPECT_EQ(layout.height(), 24);
 }
 
 TEST(StyledTextLayoutTest, LinkWrappingToTwoLinesHasTwoRects) {
-    // "see the long" fills the first line (12 characters of 12); the link goes on with "link
-    // text" on the second; "here" follows on the third.
+    // "see the long" fills the first line; the link goes on with "link text" on the second;
+    // "here" follows on the third.
     const StyledText text =
         helvetica10("see <a href=\"http://example.com/t?id=42\">the long link text</a> here");
-    const StyledTextLayout layout(text, 60);
+    const StyledTextLayout layout(text, w("see the long"));
     EXPECT_EQ(lineTexts(text, layout),
               (std::vector<std::string>{"see |the long", "link text", "here"}));
     ASSERT_EQ(layout.links().size(), 1u);
     const LinkArea& link = layout.links()[0];
     EXPECT_EQ(link.url, "http://example.com/t?id=42");
-    EXPECT_EQ(link.rects, (std::vector<Rect>{{20, 0, 40, 12}, {0, 12, 45, 12}}));
+    const float see = w("see "), linkText = w("link text");
+    EXPECT_EQ(link.rects, (std::vector<Rect>{{see, 0, w("the long"), 12}, {0, 12, linkText, 12}}));
 
-    EXPECT_EQ(layout.linkAt({20, 0}), &link);  // the left and top edges are in
-    EXPECT_EQ(layout.linkAt({44, 23}), &link);
-    EXPECT_EQ(layout.linkAt({45, 12}), nullptr);  // the right edge is out
-    EXPECT_EQ(layout.linkAt({10, 5}), nullptr);   // "see"
-    EXPECT_EQ(layout.linkAt({5, 30}), nullptr);   // "here"
+    EXPECT_EQ(layout.linkAt({see, 0}), &link);  // the left and top edges are in
+    EXPECT_EQ(layout.linkAt({linkText - 1, 23}), &link);
+    EXPECT_EQ(layout.linkAt({linkText, 12}), nullptr);  // the right edge is out
+    EXPECT_EQ(layout.linkAt({10, 5}), nullptr);         // "see"
+    EXPECT_EQ(layout.linkAt({5, 30}), nullptr);         // "here"
 }
 
 TEST(StyledTextLayoutTest, LinksKeepTheirOwnAreas) {
@@ -120,10 +131,11 @@ TEST(StyledTextLayoutTest, LinksKeepTheirOwnAreas) {
     const StyledTextLayout layout(text, 320);
     ASSERT_EQ(layout.links().size(), 2u);
     EXPECT_EQ(layout.links()[0].url, "http://a/");
-    EXPECT_EQ(layout.links()[0].rects, (std::vector<Rect>{{0, 0, 36.5f, 12}}));
+    const float first = w("one ") + bold("two");
+    EXPECT_EQ(layout.links()[0].rects, (std::vector<Rect>{{0, 0, first, 12}}));
     EXPECT_EQ(layout.links()[1].url, "http://b/");
-    EXPECT_EQ(layout.links()[1].rects, (std::vector<Rect>{{41.5f, 0, 25, 12}}));
-    EXPECT_EQ(layout.linkAt({50, 5})->url, "http://b/");
+    EXPECT_EQ(layout.links()[1].rects, (std::vector<Rect>{{first + w(" "), 0, w("three"), 12}}));
+    EXPECT_EQ(layout.linkAt({first + w(" ") + 1, 5})->url, "http://b/");
 }
 
 TEST(StyledTextLayoutTest, BlockBackgroundCoversItsParagraphs) {
@@ -137,8 +149,8 @@ TEST(StyledTextLayoutTest, BlockBackgroundCoversItsParagraphs) {
     EXPECT_EQ(block.color, (Rgba{0xee, 0xee, 0xee, 255}));
     EXPECT_EQ(block.frame, (Rect{20, 17, 160, 30}));
     ASSERT_EQ(layout.lines().size(), 4u);
-    EXPECT_EQ(layout.lines()[1].frame, (Rect{24, 20, 25, 12}));
-    EXPECT_EQ(layout.lines()[2].frame, (Rect{24, 32, 30, 12}));
+    EXPECT_EQ(layout.lines()[1].frame, (Rect{24, 20, w("first"), 12}));
+    EXPECT_EQ(layout.lines()[2].frame, (Rect{24, 32, w("second"), 12}));
     EXPECT_EQ(layout.lines()[3].frame.origin.y, 52);
     EXPECT_EQ(layout.height(), 64);
 }
@@ -148,7 +160,7 @@ TEST(StyledTextLayoutTest, NestedBackgroundsOuterFirstAndTextWrapsInsideThePaddi
         "<div style=\"background:#111;padding:10px\">aaaa bbbb"
         "<div style=\"background-color:#222;padding-left:20px\">cccc dddd</div></div>");
     const StyledTextLayout layout(text, 70);
-    // Outer content: 50 wide (10 characters), inner content: 30 (6 characters).
+    // Outer content: 50 wide ("aaaa bbbb" fits), inner content: 30 ("cccc dddd" does not).
     EXPECT_EQ(lineTexts(text, layout), (std::vector<std::string>{"aaaa bbbb", "cccc", "dddd"}));
     ASSERT_EQ(layout.blockBackgrounds().size(), 2u);
     EXPECT_EQ(layout.blockBackgrounds()[0].color, (Rgba{0x11, 0x11, 0x11, 255}));
@@ -203,9 +215,11 @@ TEST(StyledTextLayoutTest, ImagesWrapLikeWords) {
     options.imageSize = [](const std::string&) { return Size{13, 13}; };
     const StyledText text = helvetica10("abcd<img src=\"s.gif\">ef");
     const StyledTextLayout layout(text, 30, options);
-    // "abcd" (20) + the image (13) is 33: the image starts the next line, "ef" follows it.
+    // "abcd" and the image (13) are wider than 30: the image starts the next line, "ef"
+    // follows it.
+    ASSERT_GT(w("abcd") + 13, 30);
     EXPECT_EQ(lineTexts(text, layout), (std::vector<std::string>{"abcd", "[img]|ef"}));
-    EXPECT_EQ(layout.lines()[1].frame, (Rect{0, 12, 23, 15}));
+    EXPECT_EQ(layout.lines()[1].frame, (Rect{0, 12, 13 + w("ef"), 15}));
 }
 
 // The comment list measures each comment at every width it may show; a narrower width never
@@ -245,7 +259,7 @@ TEST(StyledTextLayoutTest, InlineRunsHonourLineHeightStrutAndNoWrap) {
     params.lineHeight = 20;  // 4 more than the font: 4 above, 4 below
     EXPECT_EQ(layoutInlineRuns(runs, params, {}, lines, fragments), 140);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].frame, (Rect{8, 100, 15, 20}));
+    EXPECT_EQ(lines[0].frame, (Rect{8, 100, w("aaa"), 20}));
     EXPECT_EQ(lines[0].baseline, 114);
 
     lines.clear();
@@ -255,7 +269,7 @@ TEST(StyledTextLayoutTest, InlineRunsHonourLineHeightStrutAndNoWrap) {
     params.wrap = false;
     EXPECT_EQ(layoutInlineRuns(runs, params, {}, lines, fragments), 124);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].frame.size.width, 35);
+    EXPECT_EQ(lines[0].frame.size.width, w("aaa bbb"));
 
     lines.clear();
     EXPECT_EQ(layoutInlineRuns({}, params, {}, lines, fragments), 100);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/graphics_context.h"
+#include "platform/text/text_metrics.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/touch_driver.h"
@@ -90,7 +92,7 @@ TEST_F(ButtonTest, TitleInsetsMoveTheTitleAndChangeItsRoom) {
     auto button = std::make_shared<Button>(Rect(0, 0, 76, 49));
     button->setImage(image(30, 30), ControlState::Normal);
     button->setTitle("Избранное", ControlState::Normal);
-    button->setFont(graphics::Font::boldSystemFont(10));  // 5.5 points a letter
+    button->setFont(graphics::Font::boldSystemFont(10));
     button->layoutIfNeeded();
     EXPECT_FLOAT_EQ(button->titleLabel()->frame().width(), 46);  // cut next to the image
 
@@ -98,7 +100,11 @@ TEST_F(ButtonTest, TitleInsetsMoveTheTitleAndChangeItsRoom) {
     button->setNeedsLayout();
     button->layoutIfNeeded();
     const Rect below = button->titleLabel()->frame();
-    EXPECT_FLOAT_EQ(below.width(), 50);  // 49.5 rounded up to a whole point
+    // The title's width rounded up to a whole point.
+    const double title = text::textWidth(
+        "Избранное", text::FontMetrics::forFont(graphics::Font::boldSystemFont(10)));
+    ASSERT_NE(title, std::ceil(title));
+    EXPECT_FLOAT_EQ(below.width(), static_cast<float>(std::ceil(title)));
     EXPECT_FLOAT_EQ(below.midY(), 24.5f + 12.5f);
 
     button->setTitleEdgeInsets(EdgeInsets{0, 10, 0, 10});

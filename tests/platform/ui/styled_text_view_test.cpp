@@ -24,10 +24,16 @@ using graphics::DrawOp;
 using graphics::GraphicsContext;
 using text::StyledText;
 
-// Helvetica 10 throughout: characters 5 points wide, lines 12 high (10 above the baseline).
+// Helvetica 10 throughout: lines 12 high (10 above the baseline).
 StyledText helvetica10(const std::string& body) {
     return StyledText::fromHtml("<div style=\"font-family:Helvetica;font-size:10px\">" + body +
                                 "</div>");
+}
+
+// The width of a text in Helvetica 10.
+float w(const char* text) {
+    return static_cast<float>(
+        text::textWidth(text, text::FontMetrics::forFamily("Helvetica", 10, false)));
 }
 
 std::shared_ptr<StyledTextView> makeView(const std::string& body, float width) {
@@ -130,7 +136,7 @@ TEST_F(StyledTextViewTest, EdgeInsetsNarrowTheTextAndMoveItsLinks) {
     view->setEdgeInsets(graphics::EdgeInsets{3, 7, 4, 9});
     // 16 points of the width go to the sides, 7 of the height to the top and bottom.
     EXPECT_EQ(view->heightForWidth(66), 12 + 7);
-    EXPECT_EQ(view->heightForWidth(60), 24 + 7);  // "aaaa bbbb" is 45 points wide
+    EXPECT_EQ(view->heightForWidth(60), 24 + 7);  // "aaaa bbbb" is 47.8 points wide
     EXPECT_EQ(view->textOrigin(), (Point{7, 3}));
 
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -154,10 +160,10 @@ TEST_F(StyledTextViewTest, LinkThatWrapsGetsOneViewPerLine) {
     ASSERT_EQ(delegate->links.size(), 2u);
     const auto& rects = view->layout().links().at(0).rects;
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].origin.x, 15);
-    EXPECT_EQ(rects[0].width(), 20);
+    EXPECT_EQ(rects[0].origin.x, w("aa "));
+    EXPECT_EQ(rects[0].width(), w("bbbb"));
     EXPECT_EQ(rects[1].origin.x, 0);
-    EXPECT_EQ(rects[1].width(), 20);
+    EXPECT_EQ(rects[1].width(), w("cccc"));
     EXPECT_GE(rects[1].minY(), rects[0].maxY());
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(delegate->links[i].url, "http://example.com/x");
@@ -263,8 +269,8 @@ TEST_F(StyledTextViewTest, WrappedTextDrawsOneFragmentPerLineAndLinksAreUnderlin
     EXPECT_EQ(texts[1].color, Color::fromBytes(0, 0, 238));
     auto lines = opsOfKind(ops, DrawOp::Kind::FillRect);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rect, Rect(15, 11, 20, 1));
-    EXPECT_EQ(lines[1].rect, Rect(0, 23, 20, 1));
+    EXPECT_EQ(lines[0].rect, Rect(w("aa "), 11, w("bbbb"), 1));
+    EXPECT_EQ(lines[1].rect, Rect(0, 23, w("cccc"), 1));
 }
 
 TEST_F(StyledTextViewTest, ImagesComeFromTheLoaderAndTakeTheirSize) {
@@ -281,7 +287,7 @@ TEST_F(StyledTextViewTest, ImagesComeFromTheLoaderAndTakeTheirSize) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].image, smile);
     EXPECT_EQ(images[0].rect.size, (Size{8, 6}));
-    EXPECT_EQ(images[0].rect.origin.x, 5);
+    EXPECT_EQ(images[0].rect.origin.x, w("a"));
     // Each source is loaded once, whether it gave an image or not.
     draw(*view);
     EXPECT_EQ(asked, (std::vector<std::string>{"file:///res/smile.gif", "http://host/x.gif"}));
@@ -378,14 +384,15 @@ TEST_F(StyledTextTableViewCellTest, HeightForWidth) {
         float width;
         float height;
     };
-    // "aaaa bbbb cccc dddd" is 95 points wide; the text keeps 5 points from every edge.
+    // The text keeps 5 points from every edge; the disclosure indicator takes 20 more.
+    const float text = w("aaaa bbbb cccc dddd");
     const Case cases[] = {
         {TableViewCellAccessoryType::None, 320, 22},
         {TableViewCellAccessoryType::None, 60, 34},
-        {TableViewCellAccessoryType::None, 105, 22},
-        {TableViewCellAccessoryType::None, 104, 34},
-        {TableViewCellAccessoryType::DisclosureIndicator, 105, 34},
-        {TableViewCellAccessoryType::DisclosureIndicator, 125, 22},
+        {TableViewCellAccessoryType::None, text + 10, 22},
+        {TableViewCellAccessoryType::None, text + 9, 34},
+        {TableViewCellAccessoryType::DisclosureIndicator, text + 10, 34},
+        {TableViewCellAccessoryType::DisclosureIndicator, text + 30, 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.accessory)) + " at " +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/graphics/graphics_context.h"
 #include "platform/net/url_cache.h"
 #include "platform/net/url_loader.h"
+#include "platform/text/glyph_painter.h"
 #include "platform/text/html_layout.h"
 #include "platform/text/text_metrics.h"
 #include "platform/ui/movie_player_view.h"
@@ -545,8 +547,8 @@ TEST_F(WebViewTest, LinksAreDrawnBlueAndUnderlined) {
     EXPECT_EQ(colours["Read "], Color::black());
     EXPECT_TRUE(linesAfter["Read "].empty());
     EXPECT_TRUE(linesAfter[" here"].empty());
-    // A line of one point just below the baseline, as wide as the link's text (4 characters
-    // of 5 points after "Read ").
+    // A line of one point just below the baseline, as wide as the link's text, right after
+    // "Read ".
     const auto* layout = webView->pageLayout();
     ASSERT_NE(layout, nullptr);
     const auto more = std::find_if(layout->pieces().begin(), layout->pieces().end(),
@@ -554,11 +556,54 @@ TEST_F(WebViewTest, LinksAreDrawnBlueAndUnderlined) {
     ASSERT_NE(more, layout->pieces().end());
     ASSERT_EQ(linesAfter["more"].size(), 1u);
     const Rect line = linesAfter["more"][0];
-    EXPECT_FLOAT_EQ(line.minX(), 25);
-    EXPECT_FLOAT_EQ(line.width(), 20);
+    const auto helvetica = text::FontMetrics::forFamily("Helvetica", 10, false);
+    EXPECT_FLOAT_EQ(line.minX(), static_cast<float>(text::textWidth("Read ", helvetica)));
+    EXPECT_FLOAT_EQ(line.width(), static_cast<float>(text::textWidth("more", helvetica)));
     EXPECT_FLOAT_EQ(line.height(), 1);
     EXPECT_GT(line.minY(), more->baseline);
     EXPECT_LT(line.maxY(), more->frame.maxY() + 1);
+}
+
+// In the page's picture a link starts right after the space before it: the text before it
+// ends where its glyphs end, with no room left over from measuring.
+TEST_F(WebViewTest, ALinkInThePictureStartsRightAfterTheSpaceBeforeIt) {
+    text::GlyphPainter::install();
+    ASSERT_TRUE(text::GlyphPainter::shared().available()) << "fonts-dejavu-core is not installed";
+    for (const char* family : {"Helvetica", "Georgia"}) {
+        SCOPED_TRACE(family);
+        heightOf(std::string("<html><head><style>body{margin:0;font-family:") + family +
+                 ";font-size:15px}</style></head><body>The whole story of the new phone is "
+                 "<a href=\"next.html\">here</a></body></html>");
+        constexpr float kScale = 2;
+        auto context = std::make_shared<graphics::GraphicsContext>(Size{320, 40}, kScale);
+        {
+            graphics::GraphicsContext::Scope scope(context);
+            webView->drawRect(webView->bounds());
+        }
+        auto picture = context->makeImage();
+        ASSERT_NE(picture, nullptr);
+        // The last column of the black text, and the first of the blue link (its text or its
+        // underline).
+        int textEnds = -1, linkStarts = -1;
+        for (int x = 0; x < picture->pixelWidth(); ++x) {
+            for (int y = 0; y < picture->pixelHeight(); ++y) {
+                const auto pixel = picture->pixelAt(x, y);
+                if (pixel.a < 128) continue;
+                if (pixel.b > 150 && pixel.r < 100) {
+                    if (linkStarts < 0) linkStarts = x;
+                } else if (pixel.r < 100 && pixel.b < 100) {
+                    textEnds = x;
+                }
+            }
+            if (linkStarts >= 0) break;
+        }
+        ASSERT_GE(textEnds, 0);
+        ASSERT_GT(linkStarts, textEnds);
+        const auto metrics = text::FontMetrics::forFamily(family, 15, false);
+        // The space and the last glyph's side bearing, no more.
+        EXPECT_LE(linkStarts - textEnds,
+                  std::ceil((text::characterWidth(U' ', metrics) + 2) * kScale));
+    }
 }
 
 TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {
