@@ -5,9 +5,6 @@
 #include <mutex>
 
 #include "core/post_server_entity.h"
-#include "core/util/block_swipe_gesture_recognizer.h"
-#include "core/util/block_tap_gesture_recognizer.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/process_reset.h"
 #include "platform/graphics/bitmap.h"
@@ -20,6 +17,9 @@
 #include "platform/ui/web_view.h"
 #include "reader/app_delegate/app_delegate.h"
 #include "reader/article/article_view_controller.h"
+#include "widgets/block_swipe_gesture_recognizer.h"
+#include "widgets/block_tap_gesture_recognizer.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -6,11 +6,11 @@
 #include "community/comments/comments_manager.h"
 #include "core/post_server_entity.h"
 #include "core/util/analytics.h"
-#include "core/util/table_utils.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "reader/news_list/news_loading_cell.h"
+#include "widgets/table_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

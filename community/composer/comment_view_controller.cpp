@@ -7,8 +7,6 @@
 #include "community/composer/ipad_comment_view_controller.h"
 #include "core/user_info.h"
 #include "core/util/analytics.h"
-#include "core/util/block_alert_view.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/main_executor.h"
@@ -21,6 +19,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "reader/app_delegate/app_delegate.h"
+#include "widgets/block_alert_view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,6 +1,6 @@
 #include "community/composer/ipad_comment_view_controller.h"
 
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

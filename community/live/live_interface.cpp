@@ -5,7 +5,6 @@
 
 #include "community/live/live_view_controller.h"
 #include "community/live/live_web_view.h"
-#include "core/util/button_with_background.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/interface_file_registry.h"
 #include "platform/ui/label.h"
+#include "widgets/button_with_background.h"
 
 namespace kalvani {
 

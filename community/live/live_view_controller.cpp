@@ -5,8 +5,6 @@
 
 #include "community/live/live_web_view.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
-#include "core/util/web_view_utils.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/number_text.h"
 #include "platform/graphics/color.h"
@@ -18,6 +16,8 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 #include "reader/article/article_view_controller.h"
+#include "widgets/ui_utils.h"
+#include "widgets/web_view_utils.h"
 
 namespace kalvani {
 

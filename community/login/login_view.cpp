@@ -5,11 +5,11 @@
 #include "core/server.h"
 #include "core/user_info.h"
 #include "core/util/analytics.h"
-#include "core/util/block_tap_gesture_recognizer.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/key_input.h"
+#include "widgets/block_tap_gesture_recognizer.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -2,7 +2,7 @@
 
 #include "community/deployment_settings.h"
 #include "core/util/analytics.h"
-#include "core/util/block_tap_gesture_recognizer.h"
+#include "widgets/block_tap_gesture_recognizer.h"
 
 namespace kalvani {
 

@@ -2,8 +2,8 @@
 
 #include "community/deployment_settings.h"
 #include "core/util/analytics.h"
-#include "core/util/fading.h"
-#include "core/util/ui_utils.h"
+#include "widgets/fading.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

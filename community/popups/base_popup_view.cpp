@@ -1,11 +1,11 @@
 #include "community/popups/base_popup_view.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/window.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -5,9 +5,9 @@
 
 #include "community/deployment_settings.h"
 #include "core/util/analytics.h"
-#include "core/util/block_tap_gesture_recognizer.h"
-#include "core/util/fading.h"
-#include "core/util/ui_utils.h"
+#include "widgets/block_tap_gesture_recognizer.h"
+#include "widgets/fading.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

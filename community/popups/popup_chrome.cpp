@@ -1,10 +1,10 @@
 #include "community/popups/popup_chrome.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/button.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

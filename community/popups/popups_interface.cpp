@@ -4,10 +4,10 @@
 #include "community/popups/agreement_view.h"
 #include "community/popups/contacts_view.h"
 #include "community/popups/popup_chrome.h"
-#include "core/util/ui_utils.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/button.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -9,11 +9,11 @@
 #include "core/synchronizer.h"
 #include "core/user_info.h"
 #include "core/util/analytics.h"
-#include "core/util/block_alert_view.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/application.h"
 #include "reader/app_delegate/app_delegate.h"
+#include "widgets/block_alert_view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

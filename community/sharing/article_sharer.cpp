@@ -7,10 +7,10 @@
 #include "core/news.h"
 #include "core/post_image_extractor.h"
 #include "core/util/analytics.h"
-#include "core/util/sharer_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/regex.h"
 #include "platform/text/html_utils.h"
+#include "widgets/sharer_utils.h"
 
 namespace kalvani {
 

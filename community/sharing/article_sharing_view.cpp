@@ -2,10 +2,10 @@
 
 #include "core/news.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/services/sharing_kit.h"
 #include "platform/ui/status_overlay.h"
 #include "reader/app_delegate/app_delegate.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

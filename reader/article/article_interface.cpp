@@ -1,6 +1,5 @@
 #include "reader/article/article_interface.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/label.h"
 #include "reader/article/article_view.h"
 #include "reader/article/article_view_controller.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -6,11 +6,11 @@
 #include "core/news.h"
 #include "core/post_image_extractor.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/random.h"
 #include "platform/net/url_request.h"
 #include "platform/ui/interface_file_registry.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

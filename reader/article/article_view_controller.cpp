@@ -8,8 +8,6 @@
 #include "core/post_image_extractor.h"
 #include "core/settings.h"
 #include "core/util/analytics.h"
-#include "core/util/block_alert_view.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/main_executor.h"
@@ -27,6 +25,8 @@
 #include "reader/gallery/images_view_controller.h"
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/slider/loading_page_view.h"
+#include "widgets/block_alert_view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/util/ui_utils.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/bar_button_item.h"
 #include "reader/chrome/custom_navigation_controller.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,10 +1,10 @@
 #include "reader/chrome/custom_navigation_controller.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/view.h"
 #include "reader/chrome/custom_navigation_bar.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,8 +1,8 @@
 #include "reader/chrome/custom_view_controller.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_item.h"
 #include "reader/chrome/custom_navigation_controller.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,10 +1,10 @@
 #include "reader/font_panel/change_font_view.h"
 
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -2,7 +2,6 @@
 
 #include "core/post_image_extractor.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/services/photo_library.h"
 #include "platform/ui/bar_button_item.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/photo_album_view_page.h"
 #include "platform/ui/status_overlay.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

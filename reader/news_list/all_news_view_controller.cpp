@@ -3,9 +3,9 @@
 #include "core/local_model.h"
 #include "core/post.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/ui/navigation_item.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

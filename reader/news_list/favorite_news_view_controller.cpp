@@ -4,8 +4,8 @@
 #include "core/local_model.h"
 #include "core/news.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_item.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/news.h"
-#include "core/util/table_utils.h"
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
+#include "widgets/table_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

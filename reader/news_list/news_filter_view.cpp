@@ -1,7 +1,7 @@
 #include "reader/news_list/news_filter_view.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/control.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -5,9 +5,6 @@
 #include "core/post.h"
 #include "core/synchronizer.h"
 #include "core/update_notifications.h"
-#include "core/util/block_alert_view.h"
-#include "core/util/table_utils.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/ui/interface_file_registry.h"
@@ -16,6 +13,9 @@
 #include "reader/news_list/news_cell.h"
 #include "reader/news_list/news_loading_cell.h"
 #include "reader/slider/article_slider_view_controller.h"
+#include "widgets/block_alert_view.h"
+#include "widgets/table_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -2,12 +2,12 @@
 
 #include "core/local_model.h"
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

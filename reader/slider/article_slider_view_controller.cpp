@@ -1,9 +1,9 @@
 #include "reader/slider/article_slider_view_controller.h"
 
 #include "core/util/analytics.h"
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_item.h"
 #include "reader/chrome/custom_navigation_controller.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,6 +1,6 @@
 #include "reader/slider/loading_page_view.h"
 
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,9 +1,9 @@
 #include "reader/slider/slider_view_controller.h"
 
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/ui/pan_gesture_recognizer.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

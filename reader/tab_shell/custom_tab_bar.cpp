@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

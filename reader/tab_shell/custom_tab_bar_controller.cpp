@@ -1,8 +1,8 @@
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,11 +1,11 @@
 #include "reader/tablet/ipad_slider_view_controller.h"
 
 #include "core/news.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/random.h"
 #include "reader/slider/loading_page_view.h"
 #include "reader/tablet/custom_paging_scroll_view.h"
 #include "reader/tablet/news_page_view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -9,13 +9,13 @@
 #include "core/synchronizer.h"
 #include "core/thread_source.h"
 #include "core/update_notifications.h"
-#include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/ui/navigation_controller.h"
 #include "reader/article/article_view_controller.h"
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/slider/loading_page_view.h"
 #include "reader/tablet/bottom_panel_view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

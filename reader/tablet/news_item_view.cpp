@@ -1,9 +1,9 @@
 #include "reader/tablet/news_item_view.h"
 
 #include "core/news.h"
-#include "core/util/aligned_label.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/tap_gesture_recognizer.h"
+#include "widgets/aligned_label.h"
 
 namespace kalvani {
 

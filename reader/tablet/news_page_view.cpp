@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/news.h"
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,13 +1,13 @@
 #include "reader/tablet/news_page_view_strategy.h"
 
-#include "core/util/aligned_label.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/random.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/graphics_context.h"
 #include "reader/tablet/news_page_view.h"
+#include "widgets/aligned_label.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

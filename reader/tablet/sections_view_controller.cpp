@@ -1,9 +1,9 @@
 #include "reader/tablet/sections_view_controller.h"
 
 #include "core/news_section.h"
-#include "core/util/ui_utils.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -1,7 +1,5 @@
 #include "reader/tablet/tablet_interface.h"
 
-#include "core/util/button_with_background.h"
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -18,6 +16,8 @@
 #include "reader/tablet/main_view_controller.h"
 #include "reader/tablet/news_page_view.h"
 #include "reader/tablet/sections_view_controller.h"
+#include "widgets/button_with_background.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/user_info.h"
-#include "core/util/ui_utils.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/credential_store.h"
 #include "platform/ui/application.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

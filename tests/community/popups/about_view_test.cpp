@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "community/popups/popups_interface.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "community/popups/popups_interface.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/graphics/layer.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/ui/application.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

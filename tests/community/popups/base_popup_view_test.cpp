@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "community/popups/popups_interface.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/bundle.h"
 #include "platform/graphics/layer.h"
 #include "platform/services/analytics_tracker.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

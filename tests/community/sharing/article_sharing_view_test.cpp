@@ -9,7 +9,6 @@
 
 #include "community/sharing/article_sharer.h"
 #include "core/news.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/pasteboard.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

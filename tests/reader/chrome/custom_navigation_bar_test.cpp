@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/foundation/device.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/application.h"
@@ -12,6 +11,7 @@
 #include "reader/chrome/custom_view_controller.h"
 #include "reader/reader_interfaces.h"
 #include "tests/support/core/app_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

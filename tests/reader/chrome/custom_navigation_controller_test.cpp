@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_item.h"
@@ -11,6 +10,7 @@
 #include "reader/chrome/custom_view_controller.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

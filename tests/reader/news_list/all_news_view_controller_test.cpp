@@ -4,7 +4,6 @@
 
 #include "core/news.h"
 #include "core/synchronizer.h"
-#include "core/util/ui_utils.h"
 #include "platform/services/analytics_tracker.h"
 #include "platform/services/network_status.h"
 #include "platform/ui/alert_view.h"
@@ -13,6 +12,7 @@
 #include "reader/news_list/news_filter_view.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

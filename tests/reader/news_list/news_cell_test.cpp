@@ -9,8 +9,6 @@
 
 #include "core/news.h"
 #include "core/update_notifications.h"
-#include "core/util/table_utils.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/bitmap.h"
@@ -19,6 +17,8 @@
 #include "reader/reader_interfaces.h"
 #include "tests/support/core/app_fixture.h"
 #include "tests/support/test_files.h"
+#include "widgets/table_utils.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

@@ -8,7 +8,6 @@
 #include "core/local_model.h"
 #include "core/news.h"
 #include "core/synchronizer.h"
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/services/network_status.h"
 #include "platform/ui/alert_view.h"
@@ -21,6 +20,7 @@
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar.h"
 #include "reader/chrome/custom_view_controller.h"
 #include "reader/news_list/top_news_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/application.h"
 #include "reader/reader_interfaces.h"
 #include "tests/support/core/app_fixture.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

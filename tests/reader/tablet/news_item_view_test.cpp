@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/news.h"
-#include "core/util/aligned_label.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/graphics/bitmap.h"
 #include "tests/support/core/app_fixture.h"
+#include "widgets/aligned_label.h"
 
 namespace kalvani {
 namespace {

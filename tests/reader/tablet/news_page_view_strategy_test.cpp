@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/news.h"
-#include "core/util/aligned_label.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/random.h"
 #include "platform/graphics/bitmap.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "reader/tablet/news_page_view.h"
 #include "tests/support/core/app_fixture.h"
+#include "widgets/aligned_label.h"
 
 namespace kalvani {
 namespace {

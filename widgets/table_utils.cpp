@@ -1,4 +1,4 @@
-#include "core/util/table_utils.h"
+#include "widgets/table_utils.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "core/util/web_view_utils.h"
+#include "widgets/web_view_utils.h"
 
 #include "platform/net/url_request.h"
 #include "platform/ui/web_view.h"

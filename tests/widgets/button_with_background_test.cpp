@@ -1,13 +1,13 @@
-#include "core/util/button_with_background.h"
+#include "widgets/button_with_background.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/util/ui_utils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/interface_file_registry.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

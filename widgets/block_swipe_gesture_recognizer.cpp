@@ -1,4 +1,4 @@
-#include "core/util/block_swipe_gesture_recognizer.h"
+#include "widgets/block_swipe_gesture_recognizer.h"
 
 namespace kalvani {
 

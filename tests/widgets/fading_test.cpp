@@ -1,4 +1,4 @@
-#include "core/util/fading.h"
+#include "widgets/fading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/util/fading.h"
+#include "widgets/fading.h"
 
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/gradient_layer.h"
 #include "platform/graphics/layer.h"
 #include "platform/ui/view.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani::utils {
 

@@ -1,4 +1,4 @@
-#include "core/util/web_view_utils.h"
+#include "widgets/web_view_utils.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

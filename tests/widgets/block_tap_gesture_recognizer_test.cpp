@@ -1,14 +1,14 @@
-#include "core/util/block_tap_gesture_recognizer.h"
+#include "widgets/block_tap_gesture_recognizer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "core/util/button_with_background.h"
 #include "platform/ui/button.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
 #include "tests/support/main_pump.h"
+#include "widgets/button_with_background.h"
 
 namespace kalvani {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "core/util/transparent_table_view.h"
+#include "widgets/transparent_table_view.h"
 
 namespace kalvani {
 

@@ -1,4 +1,4 @@
-#include "core/util/ui_utils.h"
+#include "widgets/ui_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/util/aligned_label.h"
 #include "platform/foundation/device.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "tests/support/main_pump.h"
+#include "widgets/aligned_label.h"
 
 namespace kalvani::utils {
 namespace {

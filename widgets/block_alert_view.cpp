@@ -1,4 +1,4 @@
-#include "core/util/block_alert_view.h"
+#include "widgets/block_alert_view.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core/util/sharer_utils.h"
+#include "widgets/sharer_utils.h"
 
 namespace kalvani::utils {
 

@@ -1,10 +1,10 @@
-#include "core/util/transparent_table_view.h"
+#include "widgets/transparent_table_view.h"
 
 #include <gtest/gtest.h>
 
-#include "core/util/ui_utils.h"
 #include "platform/ui/interface_file_registry.h"
 #include "tests/support/main_pump.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 namespace {

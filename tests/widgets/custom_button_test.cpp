@@ -1,4 +1,4 @@
-#include "core/util/custom_button.h"
+#include "widgets/custom_button.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/util/block_tap_gesture_recognizer.h"
+#include "widgets/block_tap_gesture_recognizer.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/touch.h"

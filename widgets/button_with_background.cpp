@@ -1,4 +1,4 @@
-#include "core/util/button_with_background.h"
+#include "widgets/button_with_background.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/util/aligned_label.h"
+#include "widgets/aligned_label.h"
 
 namespace kalvani {
 

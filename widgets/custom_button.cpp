@@ -1,12 +1,12 @@
-#include "core/util/custom_button.h"
+#include "widgets/custom_button.h"
 
 #include <cmath>
 
-#include "core/util/ui_utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/label.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

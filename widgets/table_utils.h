@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "core/util/ui_utils.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani::utils {
 
