@@ -113,7 +113,7 @@ TEST_F(AppDelegateTest, StartsItsServicesInOrder) {
                        ", rating " + platform::services::RatingPrompt::appStoreId() + ", model " +
                        std::to_string(LocalModel::shared() != nullptr));
     };
-    screens.makeLiveViewController = [&] {
+    screens.makeLiveViewController = [&](const ScreenContext&) {
         seen.push_back("root: model " + std::to_string(LocalModel::shared() != nullptr) +
                        ", synchronizer " + std::to_string(Synchronizer::shared() != nullptr) +
                        ", url cache " +
@@ -227,7 +227,7 @@ TEST_F(AppDelegateTest, LoginOnAPhoneIsTheLoginPartOfTheSettingsOverTheTabs) {
     launch();
     bool loginOnly = false;
     CommunityScreens screens;
-    screens.makeSettingsViewController = [&](bool showOnlyLogin,
+    screens.makeSettingsViewController = [&](const ScreenContext&, bool showOnlyLogin,
                                              std::weak_ptr<SettingsViewControllerDelegate>) {
         loginOnly = showOnlyLogin;
         return std::make_shared<platform::ui::ViewController>();
