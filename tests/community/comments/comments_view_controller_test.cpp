@@ -411,6 +411,8 @@ TEST_F(CommentsViewControllerTest, LinksGoThroughTheArticlePagesRouter) {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->news(), nullptr);
     EXPECT_EQ(page->news()->threadId(), std::optional<std::int64_t>(318528));
+    EXPECT_EQ(page->context().root(), std::static_pointer_cast<Navigator>(appDelegate()))
+        << "the panel hands its context on to the page it opens";
 }
 }  // namespace
 }  // namespace kalvani
