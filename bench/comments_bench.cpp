@@ -49,7 +49,7 @@ void BM_CommentPageToLaidOutTable(benchmark::State& state) {
     site.stop();
 
     kalvani::registerCommunityScreens();
-    auto panel = kalvani::CommentsViewController::fromNib();
+    auto panel = kalvani::CommentsViewController::fromNib(kalvani::ScreenContext());
     panel->view();
     const auto& table = panel->tableView();
     table->setAlpha(1);
@@ -105,7 +105,7 @@ void BM_CommentCells(benchmark::State& state) {
     const std::string bytes = pageBytes(site);
     site.stop();
     kalvani::registerCommunityScreens();
-    auto panel = kalvani::CommentsViewController::fromNib();
+    auto panel = kalvani::CommentsViewController::fromNib(kalvani::ScreenContext());
     panel->view();
     kalvani::ResultReader reader;
     auto json = platform::parseJson(bytes);
@@ -135,7 +135,7 @@ void BM_CommentPageArrival(benchmark::State& state) {
     const std::string bytes = pageBytes(site);
     site.stop();
     kalvani::registerCommunityScreens();
-    auto panel = kalvani::CommentsViewController::fromNib();
+    auto panel = kalvani::CommentsViewController::fromNib(kalvani::ScreenContext());
     panel->view();
     const auto& table = panel->tableView();
     table->setAlpha(1);

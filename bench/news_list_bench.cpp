@@ -75,7 +75,10 @@ class ListSetup {
             std::abort();
         kalvani::registerReaderInterfaceFiles();
         window_ = std::make_shared<platform::ui::Window>(platform::graphics::Rect(0, 0, 320, 480));
-        list_ = kalvani::AllNewsViewController::fromNib();
+        kalvani::ScreenContext context;
+        context.model = kalvani::LocalModel::shared();
+        context.synchronizer = kalvani::Synchronizer::shared();
+        list_ = kalvani::AllNewsViewController::fromNib(context);
         window_->addSubview(list_->view());
         window_->makeKeyAndVisible();
         list_->tableView()->layoutIfNeeded();

@@ -36,10 +36,13 @@ void registerCommunityScreens() {
     registerInterfaceFiles();
 
     CommunityScreens screens;
-    screens.makeLiveViewController = [] { return LiveViewController::fromNib(); };
+    screens.makeLiveViewController = [](const ScreenContext& context) {
+        return LiveViewController::fromNib(context);
+    };
     screens.makeSettingsViewController =
-        [](bool showOnlyLogin, std::weak_ptr<SettingsViewControllerDelegate> delegate) {
-            auto settings = SettingsViewController::fromNib();
+        [](const ScreenContext& context, bool showOnlyLogin,
+           std::weak_ptr<SettingsViewControllerDelegate> delegate) {
+            auto settings = SettingsViewController::fromNib(context);
             settings->setShowOnlyLogin(showOnlyLogin);
             settings->setDelegate(std::move(delegate));
             return std::static_pointer_cast<platform::ui::ViewController>(settings);
@@ -47,18 +50,21 @@ void registerCommunityScreens() {
     screens.configureSharing = [] {
         platform::services::SharingKit::setConfiguration(std::make_shared<SharingConfigurator>());
     };
-    screens.makeSharingView = [](std::shared_ptr<News> news) -> std::shared_ptr<SharingPopup> {
-        return ArticleSharingView::sharingViewWithNews(std::move(news));
+    screens.makeSharingView = [](const ScreenContext& context,
+                                 std::shared_ptr<News> news) -> std::shared_ptr<SharingPopup> {
+        return ArticleSharingView::sharingViewWithNews(context, std::move(news));
     };
-    screens.makeCommentsPanel = [](std::weak_ptr<CommentsViewControllerDelegate> delegate) {
-        auto panel = CommentsViewController::fromNib();
+    screens.makeCommentsPanel = [](const ScreenContext& context,
+                                   std::weak_ptr<CommentsViewControllerDelegate> delegate) {
+        auto panel = CommentsViewController::fromNib(context);
         panel->setDelegate(std::move(delegate));
         return std::shared_ptr<CommentsPanel>(panel);
     };
-    screens.showCommentComposer = [](platform::ui::ViewControllerPtr root,
+    screens.showCommentComposer = [](const ScreenContext& context,
+                                     platform::ui::ViewControllerPtr root,
                                      std::weak_ptr<CommentViewControllerDelegate> delegate,
                                      std::int64_t threadId, std::string initialText) {
-        CommentViewController::showWithRootViewController(root, std::move(delegate),
+        CommentViewController::showWithRootViewController(context, root, std::move(delegate),
                                                           static_cast<std::uint64_t>(threadId),
                                                           std::move(initialText));
     };

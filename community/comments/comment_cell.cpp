@@ -15,7 +15,6 @@
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/web_view.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "reader/article/article_view_controller.h"
 #include "widgets/block_swipe_gesture_recognizer.h"
 #include "widgets/block_tap_gesture_recognizer.h"
@@ -244,9 +243,12 @@ void CommentCell::answer() {
 
 // ---- links and quote boxes ----------------------------------------------------------------------
 
+void CommentCellDelegate::commentCellDidTapLink(CommentCell&, const std::string& url) {
+    ArticleViewController::openUrl(url, nullptr, ScreenContext());
+}
+
 void CommentCell::openCommentLink(const std::string& url) {
-    auto app = AppDelegate::shared();
-    ArticleViewController::openUrl(url, app ? app->navigationController() : nullptr);
+    if (auto listener = delegate()) listener->commentCellDidTapLink(*this, url);
 }
 
 platform::ui::ViewPtr CommentCell::viewForLink(platform::ui::StyledTextView&,
@@ -255,7 +257,10 @@ platform::ui::ViewPtr CommentCell::viewForLink(platform::ui::StyledTextView&,
     auto view = std::make_shared<View>(frame);
     view->setBackgroundColor(Color::clear());
     view->addGestureRecognizer(
-        BlockTapGestureRecognizer::withAction([url] { openCommentLink(url); }));
+        BlockTapGestureRecognizer::withAction([weak = weak_from_this(), url] {
+            if (auto cell = std::static_pointer_cast<CommentCell>(weak.lock()))
+                cell->openCommentLink(url);
+        }));
     return view;
 }
 

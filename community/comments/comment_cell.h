@@ -25,6 +25,10 @@ class CommentCellDelegate {
     virtual void commentCellDidTapAtAnswer(CommentCell& cell) = 0;
     virtual void commentCellDidShowActions(CommentCell& cell) = 0;
     virtual void commentCellDidHideActions(CommentCell& cell) = 0;
+    // A link in the comment's text was tapped. Unless answered, the link opens through the
+    // article page's link router with nowhere to push: any address but a thread's asks before
+    // leaving the application.
+    virtual void commentCellDidTapLink(CommentCell& cell, const std::string& url);
 };
 
 // One forum comment in the comments panel: its styled text (quotes drawn as rounded boxes,
@@ -58,9 +62,8 @@ class CommentCell : public platform::ui::StyledTextTableViewCell,
     void relocateActions();
     void quote();
     void answer();
-    // Every tapped link of a comment opens through here: the article page's link router (a
-    // forum thread opens as an article, any other address asks before leaving the application).
-    static void openCommentLink(const std::string& url);
+    // Every tapped link of a comment is reported to the delegate, which opens it.
+    void openCommentLink(const std::string& url);
 
     void layoutSubviews() override;
 

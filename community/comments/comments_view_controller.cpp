@@ -8,6 +8,7 @@
 #include "core/util/analytics.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/ui/activity_indicator_view.h"
+#include "reader/article/article_view_controller.h"
 #include "reader/news_list/news_loading_cell.h"
 #include "widgets/table_utils.h"
 #include "widgets/ui_utils.h"
@@ -35,12 +36,15 @@ constexpr float kTabletLandscapeWidth = 1024;
 
 // ---- construction -------------------------------------------------------------------------------
 
-std::shared_ptr<CommentsViewController> CommentsViewController::fromNib() {
-    return utils::fromNib<CommentsViewController>();
+std::shared_ptr<CommentsViewController> CommentsViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<CommentsViewController>(context,
+                                                    utils::classNameOf<CommentsViewController>());
 }
 
-CommentsViewController::CommentsViewController(std::optional<std::string> nibName)
-    : ViewController(std::move(nibName)) {}
+CommentsViewController::CommentsViewController(ScreenContext context,
+                                               std::optional<std::string> nibName)
+    : ViewController(std::move(nibName)), context_(std::move(context)) {}
 
 CommentsViewController::~CommentsViewController() = default;
 
@@ -351,6 +355,10 @@ void CommentsViewController::commentCellDidHideActions(CommentCell& cell) {
         const auto shown = weak.lock();
         return !shown || shown.get() == &cell;
     });
+}
+
+void CommentsViewController::commentCellDidTapLink(CommentCell&, const std::string& url) {
+    ArticleViewController::openUrl(url, context_.navigationController(), context_);
 }
 
 }  // namespace kalvani

@@ -13,6 +13,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
 
 namespace platform::ui {
 class ActivityIndicatorView;
@@ -41,8 +42,8 @@ class CommentsViewController : public platform::ui::ViewController,
     static constexpr float kLoadingRowHeight = 44.0f;
 
     // The panel from its interface file "CommentsViewController".
-    static std::shared_ptr<CommentsViewController> fromNib();
-    explicit CommentsViewController(std::optional<std::string> nibName);
+    static std::shared_ptr<CommentsViewController> fromNib(const ScreenContext& context);
+    CommentsViewController(ScreenContext context, std::optional<std::string> nibName);
     ~CommentsViewController() override;
 
     bool setOutlet(const std::string& name, const platform::ui::InterfaceObject& object) override;
@@ -96,6 +97,9 @@ class CommentsViewController : public platform::ui::ViewController,
     void commentCellDidTapAtAnswer(CommentCell& cell) override;
     void commentCellDidShowActions(CommentCell& cell) override;
     void commentCellDidHideActions(CommentCell& cell) override;
+    // Through the article page's link router: a forum thread opens as an article, any other
+    // address asks before leaving the application.
+    void commentCellDidTapLink(CommentCell& cell, const std::string& url) override;
 
     std::shared_ptr<CommentsViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<CommentsViewControllerDelegate> delegate) {
@@ -128,6 +132,7 @@ class CommentsViewController : public platform::ui::ViewController,
     void scrollToBottomOnceRowsReloaded();
     std::shared_ptr<CommentsViewController> self();
 
+    ScreenContext context_;
     std::weak_ptr<CommentsViewControllerDelegate> delegate_;
     std::shared_ptr<CommentsManager> manager_;
     std::vector<std::shared_ptr<PostServerEntity>> comments_;

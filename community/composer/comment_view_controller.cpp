@@ -18,7 +18,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "widgets/block_alert_view.h"
 #include "widgets/ui_utils.h"
 
@@ -50,15 +49,15 @@ bool belowPictureSystem() {
 // ---- opening ------------------------------------------------------------------------------------
 
 void CommentViewController::showWithRootViewController(
-    const platform::ui::ViewControllerPtr& root,
+    const ScreenContext& context, const platform::ui::ViewControllerPtr& root,
     std::weak_ptr<CommentViewControllerDelegate> delegate, std::uint64_t threadId,
     std::string initialText) {
     if (!UserInfo::loadUserInfo()) {
-        if (auto app = AppDelegate::shared()) app->showLogin();
+        if (auto navigator = context.root()) navigator->showLogin();
         return;
     }
     std::shared_ptr<CommentViewController> composer =
-        utils::isTabletIdiom() ? IpadCommentViewController::fromNib() : fromNib();
+        utils::isTabletIdiom() ? IpadCommentViewController::fromNib(context) : fromNib(context);
     composer->setThreadId(threadId);
     composer->setRootController(root);
     composer->setDelegate(std::move(delegate));
@@ -66,12 +65,15 @@ void CommentViewController::showWithRootViewController(
     if (root) root->presentModalViewController(composer, /*animated=*/false);
 }
 
-std::shared_ptr<CommentViewController> CommentViewController::fromNib() {
-    return utils::fromNib<CommentViewController>();
+std::shared_ptr<CommentViewController> CommentViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<CommentViewController>(context,
+                                                   utils::classNameOf<CommentViewController>());
 }
 
-CommentViewController::CommentViewController(std::optional<std::string> nibName)
-    : ViewController(std::move(nibName)) {}
+CommentViewController::CommentViewController(ScreenContext context,
+                                             std::optional<std::string> nibName)
+    : ViewController(std::move(nibName)), context_(std::move(context)) {}
 
 CommentViewController::~CommentViewController() = default;
 
@@ -238,9 +240,11 @@ void CommentViewController::showError(const std::string& message) {
 
 void CommentViewController::showLogin() {
     dismissModalViewControllerAnimated(/*animated=*/true);
-    platform::MainExecutor::shared().performAfter(kShowLoginDelay, [] {
-        if (auto app = AppDelegate::shared()) app->showLogin();
-    });
+    platform::MainExecutor::shared().performAfter(kShowLoginDelay,
+                                                  [navigator = context_.navigator] {
+                                                      if (auto root = navigator.lock())
+                                                          root->showLogin();
+                                                  });
 }
 
 // ---- presentation -------------------------------------------------------------------------------
@@ -282,8 +286,7 @@ void CommentViewController::insertShadowToRootController() {
         view()->setBackgroundColor(Color::black());
         return;
     }
-    auto app = AppDelegate::shared();
-    auto navigation = app ? app->navigationController() : nullptr;
+    auto navigation = context_.navigationController();
     if (!navigation) return;
     const auto& under = navigation->view();
     auto shadow = std::make_shared<platform::ui::View>(under->bounds());

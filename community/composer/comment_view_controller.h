@@ -10,6 +10,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
 
 namespace platform::ui {
 class ActivityIndicatorView;
@@ -39,13 +40,17 @@ class CommentViewController : public platform::ui::ViewController,
 
     // The only way the composer opens: over `root`, without animation. Without a stored login
     // the login opens instead.
-    static void showWithRootViewController(const platform::ui::ViewControllerPtr& root,
+    static void showWithRootViewController(const ScreenContext& context,
+                                           const platform::ui::ViewControllerPtr& root,
                                            std::weak_ptr<CommentViewControllerDelegate> delegate,
                                            std::uint64_t threadId, std::string initialText);
 
     // The composer from its interface file "CommentViewController".
-    static std::shared_ptr<CommentViewController> fromNib();
-    explicit CommentViewController(std::optional<std::string> nibName);
+    static std::shared_ptr<CommentViewController> fromNib(const ScreenContext& context);
+    CommentViewController(ScreenContext context, std::optional<std::string> nibName);
+
+    // What the composer was handed when it was made.
+    const ScreenContext& context() const { return context_; }
     ~CommentViewController() override;
 
     bool setOutlet(const std::string& name, const platform::ui::InterfaceObject& object) override;
@@ -119,6 +124,7 @@ class CommentViewController : public platform::ui::ViewController,
                                   const std::optional<std::string>& message);
     std::shared_ptr<CommentViewController> self();
 
+    ScreenContext context_;
     std::uint64_t threadId_ = 0;
     std::weak_ptr<CommentViewControllerDelegate> delegate_;
     std::weak_ptr<platform::ui::ViewController> rootController_;

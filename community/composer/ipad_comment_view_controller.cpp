@@ -13,12 +13,15 @@ constexpr float kLandscapeWidth = 1024;
 
 }  // namespace
 
-std::shared_ptr<IpadCommentViewController> IpadCommentViewController::fromNib() {
-    return utils::fromNib<IpadCommentViewController>();
+std::shared_ptr<IpadCommentViewController> IpadCommentViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<IpadCommentViewController>(
+        context, utils::classNameOf<IpadCommentViewController>());
 }
 
-IpadCommentViewController::IpadCommentViewController(std::optional<std::string> nibName)
-    : CommentViewController(std::move(nibName)) {}
+IpadCommentViewController::IpadCommentViewController(ScreenContext context,
+                                                     std::optional<std::string> nibName)
+    : CommentViewController(std::move(context), std::move(nibName)) {}
 
 void IpadCommentViewController::updateToOrientation(bool landscape) {
     placeContentView(landscape ? kLandscapeTop : kPortraitTop,
@@ -26,10 +29,10 @@ void IpadCommentViewController::updateToOrientation(bool landscape) {
 }
 
 void IpadCommentViewController::showLoginWithRootViewControler(
-    const platform::ui::ViewControllerPtr& root) {
+    const ScreenContext& context, const platform::ui::ViewControllerPtr& root) {
     if (!root) return;
     auto login = communityScreens().makeSettingsViewController(
-        /*showOnlyLogin=*/true, std::weak_ptr<SettingsViewControllerDelegate>());
+        context, /*showOnlyLogin=*/true, std::weak_ptr<SettingsViewControllerDelegate>());
     root->presentModalViewController(login, /*animated=*/true);
 }
 

@@ -12,13 +12,14 @@ namespace kalvani {
 class IpadCommentViewController : public CommentViewController {
   public:
     // The composer from its interface file "IpadCommentViewController".
-    static std::shared_ptr<IpadCommentViewController> fromNib();
-    explicit IpadCommentViewController(std::optional<std::string> nibName);
+    static std::shared_ptr<IpadCommentViewController> fromNib(const ScreenContext& context);
+    IpadCommentViewController(ScreenContext context, std::optional<std::string> nibName);
 
     void updateToOrientation(bool landscape) override;
 
     // Presents the forum login (the settings screen showing only its login part) over `root`.
-    static void showLoginWithRootViewControler(const platform::ui::ViewControllerPtr& root);
+    static void showLoginWithRootViewControler(const ScreenContext& context,
+                                               const platform::ui::ViewControllerPtr& root);
 };
 
 }  // namespace kalvani

@@ -190,7 +190,8 @@ struct LiveTranslationManager::State : std::enable_shared_from_this<State> {
     }
 };
 
-LiveTranslationManager::LiveTranslationManager() : state_(std::make_shared<State>()) {}
+LiveTranslationManager::LiveTranslationManager(std::weak_ptr<Synchronizer> synchronizer)
+    : state_(std::make_shared<State>()), synchronizer_(std::move(synchronizer)) {}
 
 LiveTranslationManager::~LiveTranslationManager() {
     state_->end();
@@ -227,7 +228,7 @@ std::optional<std::string> LiveTranslationManager::content() const {
     std::string page = pageHtml(*text, platform::Device::isTabletIdiom());
     if (state_->settings.loadImagesNow()) return page;
     // Hidden the way the update cycle hides the images of offline articles.
-    auto synchronizer = Synchronizer::shared();
+    auto synchronizer = synchronizer_.lock();
     auto extractor = synchronizer ? synchronizer->extractor() : nullptr;
     return extractor ? extractor->htmlWithoutImages(page)
                      : PostImageExtractor().htmlWithoutImages(page);

@@ -11,6 +11,8 @@ class Timer;
 
 namespace kalvani {
 
+class Synchronizer;
+
 // Told on the main thread that a timer refresh found the live post's text changed.
 class LiveTranslationManagerDelegate {
   public:
@@ -41,7 +43,8 @@ class LiveTranslationManager {
     // The refresh timer's interval.
     static constexpr double kRefreshInterval = 10.0;
 
-    LiveTranslationManager();
+    // The update cycle's image extractor hides the images while they are not to load now.
+    explicit LiveTranslationManager(std::weak_ptr<Synchronizer> synchronizer);
     ~LiveTranslationManager();
     LiveTranslationManager(const LiveTranslationManager&) = delete;
     LiveTranslationManager& operator=(const LiveTranslationManager&) = delete;
@@ -102,6 +105,7 @@ class LiveTranslationManager {
   private:
     struct State;
     std::shared_ptr<State> state_;
+    std::weak_ptr<Synchronizer> synchronizer_;
 };
 
 }  // namespace kalvani

@@ -49,11 +49,11 @@ bool isFileAddress(const std::string& url) {
 
 }  // namespace
 
-LiveViewController::LiveViewController(std::optional<std::string> nibName)
-    : CustomViewController(std::move(nibName)) {}
+LiveViewController::LiveViewController(ScreenContext context, std::optional<std::string> nibName)
+    : CustomViewController(std::move(nibName)), context_(std::move(context)) {}
 
-std::shared_ptr<LiveViewController> LiveViewController::fromNib() {
-    return utils::fromNib<LiveViewController>();
+std::shared_ptr<LiveViewController> LiveViewController::fromNib(const ScreenContext& context) {
+    return std::make_shared<LiveViewController>(context, utils::classNameOf<LiveViewController>());
 }
 
 bool LiveViewController::setOutlet(const std::string& name,
@@ -118,7 +118,7 @@ bool LiveViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
                                                     const platform::net::URLRequest& request,
                                                     platform::ui::WebViewNavigationType type) {
     if (type == platform::ui::WebViewNavigationType::LinkClicked) {
-        ArticleViewController::openUrl(request.url(), navigationController());
+        ArticleViewController::openUrl(request.url(), navigationController(), context_);
         return false;
     }
     return !isFileAddress(request.url());
@@ -193,7 +193,7 @@ void LiveViewController::scrollToTop() {
 }
 
 void LiveViewController::prepareLiveString() {
-    manager_ = std::make_shared<LiveTranslationManager>();
+    manager_ = std::make_shared<LiveTranslationManager>(context_.synchronizer);
     manager_->setDelegate(std::static_pointer_cast<LiveTranslationManagerDelegate>(
         std::static_pointer_cast<LiveViewController>(shared_from_this())));
     manager_->checkTranslationInBackground(

@@ -8,6 +8,7 @@
 #include "platform/ui/web_view.h"
 #include "reader/chrome/custom_view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 
 namespace platform::ui {
@@ -34,8 +35,9 @@ class LiveViewController : public CustomViewController,
                            public ScrollsToTop,
                            public LiveScreen {
   public:
-    explicit LiveViewController(std::optional<std::string> nibName = std::nullopt);
-    static std::shared_ptr<LiveViewController> fromNib();
+    explicit LiveViewController(ScreenContext context,
+                                std::optional<std::string> nibName = std::nullopt);
+    static std::shared_ptr<LiveViewController> fromNib(const ScreenContext& context);
 
     // Outlets: "webView", "splashView", "label", "beginButton", "activityIndicator".
     bool setOutlet(const std::string& name, const platform::ui::InterfaceObject& object) override;
@@ -91,6 +93,7 @@ class LiveViewController : public CustomViewController,
     void releaseOutlets();
     std::weak_ptr<LiveViewController> weakSelf();
 
+    ScreenContext context_;
     std::shared_ptr<LiveWebView> webView_;
     platform::ui::ViewPtr splashView_;
     std::shared_ptr<platform::ui::Label> label_;

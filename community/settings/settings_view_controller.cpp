@@ -11,7 +11,6 @@
 #include "core/util/analytics.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/application.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "widgets/block_alert_view.h"
 #include "widgets/ui_utils.h"
 
@@ -41,15 +40,18 @@ std::string filled(std::string format, const std::string& value) {
 
 }  // namespace
 
-SettingsViewController::SettingsViewController(std::optional<std::string> nibName)
-    : ViewController(std::move(nibName)) {
+SettingsViewController::SettingsViewController(ScreenContext context,
+                                               std::optional<std::string> nibName)
+    : ViewController(std::move(nibName)), context_(std::move(context)) {
     setTitle(std::string(kTitle));
 }
 
 SettingsViewController::~SettingsViewController() = default;
 
-std::shared_ptr<SettingsViewController> SettingsViewController::fromNib() {
-    return utils::fromNib<SettingsViewController>();
+std::shared_ptr<SettingsViewController> SettingsViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<SettingsViewController>(context,
+                                                    utils::classNameOf<SettingsViewController>());
 }
 
 // ---- life cycle ---------------------------------------------------------------------------------
@@ -246,12 +248,12 @@ void SettingsViewController::clearCache() {
     BlockAlertView::showTitle(
         std::nullopt,
         std::string("Удалить все изображения, включая изображения из избранных статей?"),
-        std::string("Отмена"), std::string("Удалить"), [weak] {
-            platform::GlobalQueue::async([weak] {
+        std::string("Отмена"), std::string("Удалить"), [weak, cycle = context_.synchronizer] {
+            platform::GlobalQueue::async([weak, cycle] {
                 PostImageExtractor::deleteImagesFolder();
-                platform::dispatchMainAsync([weak] {
+                platform::dispatchMainAsync([weak, cycle] {
                     if (auto screen = weak.lock()) screen->updateModel();
-                    if (auto synchronizer = Synchronizer::shared()) synchronizer->update();
+                    if (auto synchronizer = cycle.lock()) synchronizer->update();
                 });
             });
         });
@@ -329,7 +331,7 @@ void SettingsViewController::reportSettingChange(const char* action) {
 }
 
 void SettingsViewController::sendPushSettings() {
-    if (auto delegate = AppDelegate::shared()) delegate->sendPushSettings();
+    if (auto navigator = context_.root()) navigator->sendPushSettings();
 }
 
 }  // namespace kalvani

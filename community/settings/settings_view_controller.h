@@ -12,6 +12,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
 
 namespace kalvani {
 
@@ -43,10 +44,11 @@ class SettingsViewController : public platform::ui::ViewController,
     enum Section { Images = 0, OfflineTexts, UpdateOnLaunch, Alignment, Push, Authorization, Info };
 
     explicit SettingsViewController(
+        ScreenContext context,
         std::optional<std::string> nibName = std::string("SettingsViewController"));
     ~SettingsViewController() override;
 
-    static std::shared_ptr<SettingsViewController> fromNib();
+    static std::shared_ptr<SettingsViewController> fromNib(const ScreenContext& context);
 
     // ---- properties ----
     const std::shared_ptr<platform::ui::TableModel>& model() const { return model_; }
@@ -113,8 +115,9 @@ class SettingsViewController : public platform::ui::ViewController,
   private:
     std::shared_ptr<SettingsViewController> self();
     static void reportSettingChange(const char* action);
-    static void sendPushSettings();
+    void sendPushSettings();
 
+    ScreenContext context_;
     std::shared_ptr<platform::ui::TableModel> model_;
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;

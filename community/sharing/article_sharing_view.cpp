@@ -4,7 +4,6 @@
 #include "core/util/analytics.h"
 #include "platform/services/sharing_kit.h"
 #include "platform/ui/status_overlay.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "widgets/ui_utils.h"
 
 namespace kalvani {
@@ -16,8 +15,6 @@ using platform::ui::View;
 }  // namespace
 
 ArticleSharingView::ArticleSharingView() : sharer_(std::make_shared<ArticleSharer>()) {
-    if (auto app = AppDelegate::shared())
-        platform::services::SharingKit::setRootViewController(app->navigationController());
     // The observation ends with the popup, so the callback never outlives it.
     authorizationObservation_.observe(
         platform::services::SharingKit::kAuthorizationDidFinishNotification,
@@ -27,10 +24,13 @@ ArticleSharingView::ArticleSharingView() : sharer_(std::make_shared<ArticleShare
 ArticleSharingView::~ArticleSharingView() = default;
 
 std::shared_ptr<ArticleSharingView> ArticleSharingView::sharingViewWithNews(
-    std::shared_ptr<News> news) {
+    const ScreenContext& context, std::shared_ptr<News> news) {
     Analytics::trackPageView("Sharing");
     auto popup = utils::fromNib<ArticleSharingView>();
     if (!popup) return nullptr;
+    // The sharing kit's forms open over the screen the reader is on.
+    if (auto navigator = context.root())
+        platform::services::SharingKit::setRootViewController(navigator->navigationController());
     popup->setNews(std::move(news));
     popup->addMainButtons();
     return popup;

@@ -8,6 +8,7 @@
 #include "community/sharing/article_sharing_button.h"
 #include "platform/foundation/notification_observation.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
 
 namespace kalvani {
 
@@ -45,7 +46,9 @@ class ArticleSharingView : public BasePopupView,
     ~ArticleSharingView() override;
 
     // A new popup for the news item (reports the page view "Sharing"); the caller shows it.
-    static std::shared_ptr<ArticleSharingView> sharingViewWithNews(std::shared_ptr<News> news);
+    // The sharing kit's forms open over the context's navigation controller.
+    static std::shared_ptr<ArticleSharingView> sharingViewWithNews(const ScreenContext& context,
+                                                                   std::shared_ptr<News> news);
 
     std::shared_ptr<ArticleSharingViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ArticleSharingViewDelegate> delegate) {

@@ -25,6 +25,7 @@
 #include "reader/news_list/favorite_news_view_controller.h"
 #include "reader/news_list/top_news_view_controller.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/shows_login.h"
 #include "reader/reader_interfaces.h"
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
@@ -97,24 +98,26 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application&,
 }
 
 std::shared_ptr<CustomTabBarController> AppDelegate::createController() {
+    const ScreenContext context = screenContext();
     auto tabs = std::make_shared<CustomTabBarController>();
     tabs->setViewControllers(
         {
             CustomNavigationController::loadWithRootViewController(
-                TopNewsViewController::fromNib()),
+                TopNewsViewController::fromNib(context)),
             CustomNavigationController::loadWithRootViewController(
-                AllNewsViewController::fromNib()),
+                AllNewsViewController::fromNib(context)),
             CustomNavigationController::loadWithRootViewController(
-                FavoriteNewsViewController::fromNib()),
+                FavoriteNewsViewController::fromNib(context)),
             CustomNavigationController::loadWithRootViewController(
-                communityScreens().makeLiveViewController()),
+                communityScreens().makeLiveViewController(context)),
         },
         /*animated=*/false);
     return tabs;
 }
 
 std::shared_ptr<platform::ui::NavigationController> AppDelegate::createControllerForIpad() {
-    return CustomNavigationController::loadWithRootViewController(MainViewController::fromNib());
+    return CustomNavigationController::loadWithRootViewController(
+        MainViewController::fromNib(screenContext()));
 }
 
 void AppDelegate::configureSharing() {
@@ -168,6 +171,14 @@ std::shared_ptr<Synchronizer> AppDelegate::synchronizer() const {
     return App::current()->synchronizer();
 }
 
+ScreenContext AppDelegate::screenContext() {
+    ScreenContext context;
+    context.model = LocalModel::shared();
+    context.synchronizer = Synchronizer::shared();
+    context.navigator = std::static_pointer_cast<Navigator>(shared_from_this());
+    return context;
+}
+
 // ---- entry points -------------------------------------------------------------------------------
 
 void AppDelegate::sendPushSettings() {
@@ -215,7 +226,7 @@ void AppDelegate::showIpadLogin() {
 void AppDelegate::showIphoneLogin() {
     if (!window_ || !window_->rootViewController()) return;
     auto settings = communityScreens().makeSettingsViewController(
-        /*showOnlyLogin=*/true, std::weak_ptr<SettingsViewControllerDelegate>());
+        screenContext(), /*showOnlyLogin=*/true, std::weak_ptr<SettingsViewControllerDelegate>());
     window_->rootViewController()->presentModalViewController(settings, /*animated=*/true);
 }
 
@@ -231,7 +242,7 @@ void AppDelegate::showArticle(std::int64_t threadId) {
 }
 
 void AppDelegate::showArticleAfterDelay(std::int64_t threadId) {
-    auto page = ArticleViewController::fromNib();
+    auto page = ArticleViewController::fromNib(screenContext());
     page->updateWithNews(News::createWithThreadId(threadId));
     auto slider = std::make_shared<ArticleSliderViewController>();
     slider->setDataSource(page);

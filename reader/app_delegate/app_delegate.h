@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "reader/ports/screen_context.h"
 
 namespace kalvani {
 
@@ -18,19 +19,15 @@ class LocalModel;
 class Synchronizer;
 class CustomTabBarController;
 
-// A root screen that opens the forum login itself (the tablet's main screen, in a popover).
-class ShowsLogin {
-  public:
-    virtual ~ShowsLogin() = default;
-    virtual void showLogin() = 0;
-};
-
 // The application's delegate: starts every service in a fixed order, builds the root screen
 // for the device (the phone's four tabs, the tablet's single screen), owns the main LocalModel
 // and the Synchronizer (through the application object, where LocalModel::shared() and
 // Synchronizer::shared() read them), updates when the application becomes active, saves the
-// store when it leaves, registers for push and opens the article a push names. Main thread.
+// store when it leaves, registers for push and opens the article a push names. It is the
+// screens' navigator, and hands every root screen the context that the screens pass on.
+// Main thread.
 class AppDelegate : public platform::ui::ApplicationDelegate,
+                    public Navigator,
                     public std::enable_shared_from_this<AppDelegate> {
   public:
     // The store identifier of the product for the rating prompt (the bundle's "appStoreId").
@@ -57,13 +54,17 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
     std::shared_ptr<LocalModel> localModel() const;
     std::shared_ptr<Synchronizer> synchronizer() const;
 
+    // What the screens are handed: the store and the update cycle of the application, and
+    // this delegate as their navigator.
+    ScreenContext screenContext();
+
     // Push on: registers for alert and sound; off: tells the site with the stored token.
-    void sendPushSettings();
+    void sendPushSettings() override;
     // The navigation controller that screens push onto: the tablet's root, the phone's
     // selected tab.
-    std::shared_ptr<platform::ui::NavigationController> navigationController() const;
+    std::shared_ptr<platform::ui::NavigationController> navigationController() const override;
     // The forum login: a popover on the tablet, a modal login-only settings screen on a phone.
-    void showLogin();
+    void showLogin() override;
     void showIpadLogin();
     void showIphoneLogin();
     // Opens the thread's article after a short delay (1 s on a tablet below system 5.0, else

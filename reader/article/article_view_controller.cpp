@@ -19,7 +19,6 @@
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/status_overlay.h"
 #include "platform/ui/tap_gesture_recognizer.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "reader/article/ipad_article_view_controller.h"
 #include "reader/chrome/custom_navigation_controller.h"
 #include "reader/gallery/images_view_controller.h"
@@ -99,20 +98,22 @@ class ComposerRelay : public CommentViewControllerDelegate {
 
 // ---- construction ------------------------------------------------------------------------------
 
-ArticleViewController::ArticleViewController(std::optional<std::string> nibName)
-    : CustomViewController(std::move(nibName)) {}
+ArticleViewController::ArticleViewController(ScreenContext context,
+                                             std::optional<std::string> nibName)
+    : CustomViewController(std::move(nibName)), context_(std::move(context)) {}
 
 ArticleViewController::~ArticleViewController() {
     if (news_) news_->setDelegate({});
     if (commentsController_) commentsController_->cancel();
 }
 
-std::shared_ptr<ArticleViewController> ArticleViewController::fromNib() {
+std::shared_ptr<ArticleViewController> ArticleViewController::fromNib(
+    const ScreenContext& context) {
     std::shared_ptr<ArticleViewController> page;
     if (utils::isTabletIdiom()) {
-        page = std::make_shared<IpadArticleViewController>(std::string(kInterfaceFile));
+        page = std::make_shared<IpadArticleViewController>(context, std::string(kInterfaceFile));
     } else {
-        page = std::make_shared<ArticleViewController>(std::string(kInterfaceFile));
+        page = std::make_shared<ArticleViewController>(context, std::string(kInterfaceFile));
     }
     page->makeCompanions();
     return page;
@@ -126,7 +127,7 @@ void ArticleViewController::makeCompanions() {
     }
     if (!commentsController_)
         commentsController_ = communityScreens().makeCommentsPanel(
-            std::static_pointer_cast<CommentsViewControllerDelegate>(self()));
+            context_, std::static_pointer_cast<CommentsViewControllerDelegate>(self()));
 }
 
 std::shared_ptr<ArticleViewController> ArticleViewController::self() {
@@ -141,9 +142,8 @@ std::shared_ptr<platform::ui::ViewController> ArticleViewController::slider() co
     return std::dynamic_pointer_cast<platform::ui::ViewController>(sliderItemDelegate_.lock());
 }
 
-std::shared_ptr<NavigationController> ArticleViewController::appNavigationController() {
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->navigationController() : nullptr;
+std::shared_ptr<NavigationController> ArticleViewController::appNavigationController() const {
+    return context_.navigationController();
 }
 
 // ---- content -----------------------------------------------------------------------------------
@@ -280,7 +280,7 @@ bool ArticleViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
         return true;
     }
     if (type != WebViewNavigationType::LinkClicked) return true;
-    openUrl(s, appNavigationController());
+    openUrl(s, appNavigationController(), context_);
     return false;
 }
 
@@ -371,10 +371,11 @@ bool ArticleViewController::isThreadLink(const std::string& url) {
 }
 
 void ArticleViewController::openUrl(const std::string& url,
-                                    const std::shared_ptr<NavigationController>& navigation) {
+                                    const std::shared_ptr<NavigationController>& navigation,
+                                    const ScreenContext& context) {
     if (isThreadLink(url)) {
         Analytics::trackEvent("OpenNewsFromLink");
-        pushArticleController(url, navigation);
+        pushArticleController(url, navigation, context);
         return;
     }
     BlockAlertView::showTitle(std::string(kOpenInSafariTitle), url, std::string(kNo),
@@ -392,10 +393,11 @@ std::int64_t ArticleViewController::threadIdFromLink(const std::string& link) {
 }
 
 void ArticleViewController::pushArticleController(
-    const std::string& link, const std::shared_ptr<NavigationController>& navigation) {
+    const std::string& link, const std::shared_ptr<NavigationController>& navigation,
+    const ScreenContext& context) {
     const std::int64_t threadId = threadIdFromLink(link);
     if (threadId == 0) return;
-    auto page = fromNib();
+    auto page = fromNib(context);
     page->updateWithNews(News::createWithThreadId(threadId));
     auto slider = std::make_shared<ArticleSliderViewController>();
     slider->setDataSource(page);
@@ -411,7 +413,7 @@ void ArticleViewController::comment() {
 
 void ArticleViewController::share() {
     if (!postLoaded()) return;
-    currentSharingView_ = communityScreens().makeSharingView(news_);
+    currentSharingView_ = communityScreens().makeSharingView(context_, news_);
     if (currentSharingView_) currentSharingView_->show();
 }
 
@@ -493,8 +495,8 @@ void ArticleViewController::showComment(const std::string& text) {
     composerRelay_ = std::make_shared<ComposerRelay>();
     composerRelay_->setPage(self());
     communityScreens().showCommentComposer(
-        root, std::static_pointer_cast<CommentViewControllerDelegate>(composerRelay_), threadId,
-        text);
+        context_, root, std::static_pointer_cast<CommentViewControllerDelegate>(composerRelay_),
+        threadId, text);
 }
 
 void ArticleViewController::openImagesController(const std::string& url) {

@@ -60,12 +60,16 @@ class ArticleViewController : public CustomViewController,
     static constexpr double kSentOverlayDelay = 0.3;
     static constexpr double kReloadCommentsDelay = 1.0;
 
-    explicit ArticleViewController(std::optional<std::string> nibName = kInterfaceFile);
+    explicit ArticleViewController(ScreenContext context,
+                                   std::optional<std::string> nibName = kInterfaceFile);
     ~ArticleViewController() override;
 
     // A new page for the idiom (IpadArticleViewController on a tablet) with its companions:
     // the video resolver and the comments panel, both with the page as delegate.
-    static std::shared_ptr<ArticleViewController> fromNib();
+    static std::shared_ptr<ArticleViewController> fromNib(const ScreenContext& context);
+
+    // What the page was handed when it was made (it hands it on to the screens it opens).
+    const ScreenContext& context() const { return context_; }
 
     // ---- content ----
     // Takes the item (it stops observing, the page becomes its delegate), starts loading its
@@ -95,11 +99,14 @@ class ArticleViewController : public CustomViewController,
     void setCommentButton();
 
     // ---- link routing ----
+    // A thread link's page is made with `context`.
     static void openUrl(const std::string& url,
-                        const std::shared_ptr<platform::ui::NavigationController>& navigation);
+                        const std::shared_ptr<platform::ui::NavigationController>& navigation,
+                        const ScreenContext& context);
     static void pushArticleController(
         const std::string& link,
-        const std::shared_ptr<platform::ui::NavigationController>& navigation);
+        const std::shared_ptr<platform::ui::NavigationController>& navigation,
+        const ScreenContext& context);
     // The thread a thread link names: every thread-link prefix removed, then the leading
     // decimal digits (a sign allowed); 0 when there are none.
     static std::int64_t threadIdFromLink(const std::string& link);
@@ -197,10 +204,11 @@ class ArticleViewController : public CustomViewController,
     void makeCompanions();
     std::shared_ptr<ArticleViewController> self();
     // The application's navigation controller (the one screens push onto).
-    static std::shared_ptr<platform::ui::NavigationController> appNavigationController();
+    std::shared_ptr<platform::ui::NavigationController> appNavigationController() const;
     void showStatus(const std::string& text);
     void closeFontPanel();
 
+    ScreenContext context_;
     std::shared_ptr<News> news_;
     bool articleLoaded_ = false;
     std::shared_ptr<VideoPlayingResolver> playingResolver_;

@@ -17,11 +17,14 @@ constexpr float kFilterLandscapeHeight = 28;
 
 }  // namespace
 
-AllNewsViewController::AllNewsViewController(std::optional<std::string> nibName)
-    : NewsViewController(std::move(nibName)) {}
+AllNewsViewController::AllNewsViewController(ScreenContext context,
+                                             std::optional<std::string> nibName)
+    : NewsViewController(std::move(context), std::move(nibName)) {}
 
-std::shared_ptr<AllNewsViewController> AllNewsViewController::fromNib() {
-    return utils::fromNib<AllNewsViewController>();
+std::shared_ptr<AllNewsViewController> AllNewsViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<AllNewsViewController>(context,
+                                                   utils::classNameOf<AllNewsViewController>());
 }
 
 void AllNewsViewController::viewWillAppear(bool animated) {
@@ -37,7 +40,7 @@ void AllNewsViewController::didRotateFromInterfaceOrientation(
 }
 
 std::vector<std::shared_ptr<Post>> AllNewsViewController::postsArray() {
-    auto model = LocalModel::shared();
+    auto model = context().localModel();
     if (!model) return {};
     auto posts = model->notTopPosts();
     if (!prefix_) return posts;

@@ -16,9 +16,10 @@ namespace kalvani {
 // source.
 class AllNewsViewController : public NewsViewController, public NewsFilterViewDelegate {
   public:
-    explicit AllNewsViewController(std::optional<std::string> nibName = std::nullopt);
+    explicit AllNewsViewController(ScreenContext context,
+                                   std::optional<std::string> nibName = std::nullopt);
     // A controller with the interface file "AllNewsViewController".
-    static std::shared_ptr<AllNewsViewController> fromNib();
+    static std::shared_ptr<AllNewsViewController> fromNib(const ScreenContext& context);
 
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(

@@ -15,11 +15,14 @@ constexpr const char* kTitle = "Избранное";
 
 }  // namespace
 
-FavoriteNewsViewController::FavoriteNewsViewController(std::optional<std::string> nibName)
-    : NewsViewController(std::move(nibName)) {}
+FavoriteNewsViewController::FavoriteNewsViewController(ScreenContext context,
+                                                       std::optional<std::string> nibName)
+    : NewsViewController(std::move(context), std::move(nibName)) {}
 
-std::shared_ptr<FavoriteNewsViewController> FavoriteNewsViewController::fromNib() {
-    return utils::fromNib<FavoriteNewsViewController>();
+std::shared_ptr<FavoriteNewsViewController> FavoriteNewsViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<FavoriteNewsViewController>(
+        context, utils::classNameOf<FavoriteNewsViewController>());
 }
 
 void FavoriteNewsViewController::viewDidLoad() {
@@ -34,7 +37,7 @@ void FavoriteNewsViewController::viewWillAppear(bool animated) {
 }
 
 std::vector<std::shared_ptr<Post>> FavoriteNewsViewController::postsArray() {
-    auto model = LocalModel::shared();
+    auto model = context().localModel();
     return model ? model->favoritePosts() : std::vector<std::shared_ptr<Post>>{};
 }
 

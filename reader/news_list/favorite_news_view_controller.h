@@ -14,9 +14,10 @@ namespace kalvani {
 // appears, and removes a favourite when its row is swiped away.
 class FavoriteNewsViewController : public NewsViewController {
   public:
-    explicit FavoriteNewsViewController(std::optional<std::string> nibName = std::nullopt);
+    explicit FavoriteNewsViewController(ScreenContext context,
+                                        std::optional<std::string> nibName = std::nullopt);
     // A controller with the interface file "FavoriteNewsViewController".
-    static std::shared_ptr<FavoriteNewsViewController> fromNib();
+    static std::shared_ptr<FavoriteNewsViewController> fromNib(const ScreenContext& context);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -35,8 +35,8 @@ constexpr const char* kLoadingPageFile = "LoadingPageView";
 
 }  // namespace
 
-NewsViewController::NewsViewController(std::optional<std::string> nibName)
-    : CustomViewController(std::move(nibName)) {
+NewsViewController::NewsViewController(ScreenContext context, std::optional<std::string> nibName)
+    : CustomViewController(std::move(nibName)), context_(std::move(context)) {
     // The observation ends with this controller, so the callback never outlives it.
     updateFinished_.observe(kNotificationUpdateFinished,
                             [this](const platform::Notification&) { synchronizerLoaded(); });
@@ -93,12 +93,12 @@ bool NewsViewController::canBeEmpty() {
 }
 
 bool NewsViewController::canLoadMore() {
-    auto synchronizer = Synchronizer::shared();
+    auto synchronizer = context_.updateCycle();
     return synchronizer && synchronizer->canLoadMore(currentSource());
 }
 
 void NewsViewController::loadMore() {
-    if (auto synchronizer = Synchronizer::shared()) synchronizer->loadMore(currentSource());
+    if (auto synchronizer = context_.updateCycle()) synchronizer->loadMore(currentSource());
 }
 
 void NewsViewController::reloadData() {
@@ -204,17 +204,17 @@ void NewsViewController::scrollViewDidEndDragging(platform::ui::ScrollView& scro
 // ---- pull-to-refresh header ---------------------------------------------------------------
 
 void NewsViewController::pullToRefreshHeaderDidTriggerRefresh(platform::ui::PullToRefreshHeader&) {
-    if (auto synchronizer = Synchronizer::shared()) synchronizer->update();
+    if (auto synchronizer = context_.updateCycle()) synchronizer->update();
 }
 
 bool NewsViewController::pullToRefreshHeaderIsLoading(platform::ui::PullToRefreshHeader&) {
-    auto synchronizer = Synchronizer::shared();
+    auto synchronizer = context_.updateCycle();
     return synchronizer && synchronizer->updating();
 }
 
 std::optional<platform::Date> NewsViewController::pullToRefreshHeaderLastUpdated(
     platform::ui::PullToRefreshHeader&) {
-    auto synchronizer = Synchronizer::shared();
+    auto synchronizer = context_.updateCycle();
     return synchronizer ? synchronizer->lastUpdate() : std::nullopt;
 }
 
@@ -223,7 +223,7 @@ std::optional<platform::Date> NewsViewController::pullToRefreshHeaderLastUpdated
 platform::ui::ViewControllerPtr NewsViewController::sliderViewControllerControllerAtIndex(
     SliderViewController&, int index) {
     if (index < 0 || index >= static_cast<int>(news_.size())) return nullptr;
-    auto page = ArticleViewController::fromNib();
+    auto page = ArticleViewController::fromNib(context_);
     page->updateWithNews(news_[static_cast<std::size_t>(index)]->copy());
     return page;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/pull_to_refresh_header.h"
 #include "platform/ui/table_view.h"
 #include "reader/chrome/custom_view_controller.h"
+#include "reader/ports/screen_context.h"
 #include "reader/slider/slider_protocols.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 
@@ -40,8 +41,12 @@ class NewsViewController : public CustomViewController,
   public:
     static constexpr float kLoadingRowHeight = 44;
 
-    explicit NewsViewController(std::optional<std::string> nibName = std::nullopt);
+    explicit NewsViewController(ScreenContext context,
+                                std::optional<std::string> nibName = std::nullopt);
     ~NewsViewController() override;
+
+    // What the list was handed when it was made (its article pages get it too).
+    const ScreenContext& context() const { return context_; }
 
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityIndicator() const {
@@ -129,6 +134,7 @@ class NewsViewController : public CustomViewController,
     // The list's rows with the loading row when more can load.
     int rowCount();
 
+    ScreenContext context_;
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;
     std::shared_ptr<platform::ui::PullToRefreshHeader> refreshHeaderView_;

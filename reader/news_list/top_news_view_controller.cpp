@@ -21,11 +21,14 @@ constexpr const char* kLogoLabel = "Kalvani";
 
 }  // namespace
 
-TopNewsViewController::TopNewsViewController(std::optional<std::string> nibName)
-    : NewsViewController(std::move(nibName)) {}
+TopNewsViewController::TopNewsViewController(ScreenContext context,
+                                             std::optional<std::string> nibName)
+    : NewsViewController(std::move(context), std::move(nibName)) {}
 
-std::shared_ptr<TopNewsViewController> TopNewsViewController::fromNib() {
-    return utils::fromNib<TopNewsViewController>();
+std::shared_ptr<TopNewsViewController> TopNewsViewController::fromNib(
+    const ScreenContext& context) {
+    return std::make_shared<TopNewsViewController>(context,
+                                                   utils::classNameOf<TopNewsViewController>());
 }
 
 void TopNewsViewController::viewWillAppear(bool animated) {
@@ -41,7 +44,7 @@ void TopNewsViewController::didRotateFromInterfaceOrientation(
 }
 
 std::vector<std::shared_ptr<Post>> TopNewsViewController::postsArray() {
-    auto model = LocalModel::shared();
+    auto model = context().localModel();
     return model ? model->topPosts() : std::vector<std::shared_ptr<Post>>{};
 }
 
@@ -62,7 +65,7 @@ void TopNewsViewController::showSettings() {
     auto navigation = navigationController();
     if (!navigation) return;
     auto settings = communityScreens().makeSettingsViewController(
-        /*showOnlyLogin=*/false,
+        context(), /*showOnlyLogin=*/false,
         std::dynamic_pointer_cast<SettingsViewControllerDelegate>(shared_from_this()));
     navigation->presentModalViewController(settings, /*animated=*/true);
 }

@@ -14,9 +14,10 @@ namespace kalvani {
 // source. Its bar shows the logo and the settings button, which opens the settings screen.
 class TopNewsViewController : public NewsViewController, public SettingsViewControllerDelegate {
   public:
-    explicit TopNewsViewController(std::optional<std::string> nibName = std::nullopt);
+    explicit TopNewsViewController(ScreenContext context,
+                                   std::optional<std::string> nibName = std::nullopt);
     // A controller with the interface file "TopNewsViewController".
-    static std::shared_ptr<TopNewsViewController> fromNib();
+    static std::shared_ptr<TopNewsViewController> fromNib(const ScreenContext& context);
 
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(

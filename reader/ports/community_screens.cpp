@@ -63,15 +63,19 @@ class StandInSharingPopup : public SharingPopup {
 
 CommunityScreens& installed() {
     static CommunityScreens screens{
-        [] { return std::make_shared<StandInLiveScreen>(); },
-        [](bool, std::weak_ptr<SettingsViewControllerDelegate>) { return standInSettings(); },
+        [](const ScreenContext&) { return std::make_shared<StandInLiveScreen>(); },
+        [](const ScreenContext&, bool, std::weak_ptr<SettingsViewControllerDelegate>) {
+            return standInSettings();
+        },
         [] {},
-        [](std::weak_ptr<CommentsViewControllerDelegate>) {
+        [](const ScreenContext&, std::weak_ptr<CommentsViewControllerDelegate>) {
             return std::make_shared<StandInCommentsPanel>();
         },
-        [](platform::ui::ViewControllerPtr, std::weak_ptr<CommentViewControllerDelegate>,
-           std::int64_t, std::string) {},
-        [](std::shared_ptr<News>) { return std::make_shared<StandInSharingPopup>(); },
+        [](const ScreenContext&, platform::ui::ViewControllerPtr,
+           std::weak_ptr<CommentViewControllerDelegate>, std::int64_t, std::string) {},
+        [](const ScreenContext&, std::shared_ptr<News>) {
+            return std::make_shared<StandInSharingPopup>();
+        },
     };
     return screens;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/view_controller.h"
+#include "reader/ports/screen_context.h"
 
 namespace kalvani {
 
@@ -75,29 +76,35 @@ class SharingPopup {
 // layer cannot name the community classes (the layers depend one way), so the community layer
 // hands in how to make them, once, before the application starts (registerCommunityScreens()
 // in community/, called by the program and the screen tests). Until then each maker gives a
-// plain stand-in screen, so that the reading layer runs on its own.
+// plain stand-in screen, so that the reading layer runs on its own. Each maker takes the
+// context of the screen that asks, and hands it on to what it makes.
 struct CommunityScreens {
     // The Live screen, root of the phone's fourth tab and laid over the tablet's news; it is a
     // LiveScreen.
-    std::function<platform::ui::ViewControllerPtr()> makeLiveViewController;
+    std::function<platform::ui::ViewControllerPtr(const ScreenContext& context)>
+        makeLiveViewController;
     // The settings screen; with showOnlyLogin only its login part (the forum login). In a
     // popover (the tablet) it asks for 510 points of height (contentSizeForViewInPopover).
     std::function<platform::ui::ViewControllerPtr(
-        bool showOnlyLogin, std::weak_ptr<SettingsViewControllerDelegate> delegate)>
+        const ScreenContext& context, bool showOnlyLogin,
+        std::weak_ptr<SettingsViewControllerDelegate> delegate)>
         makeSettingsViewController;
     // Hands the sharing kit the application's sharing configuration.
     std::function<void()> configureSharing;
     // The comments panel of an article page, its delegate the page.
-    std::function<std::shared_ptr<CommentsPanel>(std::weak_ptr<CommentsViewControllerDelegate>)>
+    std::function<std::shared_ptr<CommentsPanel>(const ScreenContext& context,
+                                                 std::weak_ptr<CommentsViewControllerDelegate>)>
         makeCommentsPanel;
     // Opens the comment composer over `root` for the thread with a start text (asks for the
     // login first when none is stored).
-    std::function<void(platform::ui::ViewControllerPtr root,
+    std::function<void(const ScreenContext& context, platform::ui::ViewControllerPtr root,
                        std::weak_ptr<CommentViewControllerDelegate> delegate, std::int64_t threadId,
                        std::string initialText)>
         showCommentComposer;
     // The sharing popup of the item (not shown yet).
-    std::function<std::shared_ptr<SharingPopup>(std::shared_ptr<News> news)> makeSharingView;
+    std::function<std::shared_ptr<SharingPopup>(const ScreenContext& context,
+                                                std::shared_ptr<News> news)>
+        makeSharingView;
 };
 
 // The makers in use (stand-ins for those not handed in).

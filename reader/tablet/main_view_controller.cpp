@@ -26,11 +26,12 @@ using platform::ui::ViewControllerPtr;
 
 }  // namespace
 
-MainViewController::MainViewController(std::optional<std::string> nibName)
-    : ViewController(std::move(nibName)) {}
+MainViewController::MainViewController(ScreenContext context, std::optional<std::string> nibName)
+    : ViewController(std::move(nibName)), context_(std::move(context)) {}
 
-std::shared_ptr<MainViewController> MainViewController::fromNib() {
-    auto controller = utils::fromNib<MainViewController>();
+std::shared_ptr<MainViewController> MainViewController::fromNib(const ScreenContext& context) {
+    auto controller =
+        std::make_shared<MainViewController>(context, utils::classNameOf<MainViewController>());
     controller->setUp();
     return controller;
 }
@@ -128,7 +129,7 @@ bool MainViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrienta
 // -------------------------------------------------------------------------------------
 
 std::vector<std::shared_ptr<Post>> MainViewController::posts() {
-    auto model = LocalModel::shared();
+    auto model = context_.localModel();
     if (!model) return {};
     if (currentSection_ == NewsSectionTop) return model->topPosts();
     if (currentSection_ == NewsSectionFavorites) return model->favoritePosts();
@@ -146,7 +147,7 @@ std::vector<std::shared_ptr<Post>> MainViewController::posts() {
 }
 
 void MainViewController::reloadData() {
-    auto synchronizer = Synchronizer::shared();
+    auto synchronizer = context_.updateCycle();
     const auto source = ThreadSource::sourceBySection(currentSection_);
     sliderViewController_->setCanLoadMore(synchronizer && synchronizer->canLoadMore(source));
     sliderViewController_->setNews(utils::select(
@@ -170,11 +171,11 @@ void MainViewController::refresh() {
             live->refresh();
         return;
     }
-    if (auto synchronizer = Synchronizer::shared()) synchronizer->update();
+    if (auto synchronizer = context_.updateCycle()) synchronizer->update();
 }
 
 void MainViewController::loadMore() {
-    if (auto synchronizer = Synchronizer::shared())
+    if (auto synchronizer = context_.updateCycle())
         synchronizer->loadMore(ThreadSource::sourceBySection(currentSection_));
 }
 
@@ -203,14 +204,16 @@ void MainViewController::sections(platform::ui::View& sender) {
 }
 
 void MainViewController::settings(platform::ui::View& sender) {
-    showPopover(communityScreens().makeSettingsViewController(/*showOnlyLogin=*/false, self()),
-                sender);
+    showPopover(
+        communityScreens().makeSettingsViewController(context_, /*showOnlyLogin=*/false, self()),
+        sender);
 }
 
 void MainViewController::showLogin() {
     if (!bottomPanel_ || !bottomPanel_->settingsButton()) return;
-    showPopover(communityScreens().makeSettingsViewController(/*showOnlyLogin=*/true, self()),
-                *bottomPanel_->settingsButton());
+    showPopover(
+        communityScreens().makeSettingsViewController(context_, /*showOnlyLogin=*/true, self()),
+        *bottomPanel_->settingsButton());
 }
 
 ViewControllerPtr MainViewController::showPopover(const ViewControllerPtr& controller,
@@ -244,7 +247,7 @@ void MainViewController::settingsViewControllerDone() {
 void MainViewController::sectionsViewControllerDidSelectSection(int section) {
     if (section == NewsSectionLive) {
         // The magazine behind keeps its section (and the list its check mark).
-        showForeground(communityScreens().makeLiveViewController());
+        showForeground(communityScreens().makeLiveViewController(context_));
         dismissPopover();
         return;
     }
@@ -301,7 +304,7 @@ ViewControllerPtr MainViewController::sliderViewControllerControllerAtIndex(Slid
                                                                             int index) {
     const auto& list = sliderViewController_->news();
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-    auto page = ArticleViewController::fromNib();
+    auto page = ArticleViewController::fromNib(context_);
     page->updateWithNews(list[static_cast<std::size_t>(index)]->copy());
     return page;
 }

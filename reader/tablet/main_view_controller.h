@@ -8,8 +8,9 @@
 #include "platform/foundation/notification_observation.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/view_controller.h"
-#include "reader/app_delegate/app_delegate.h"
 #include "reader/ports/community_screens.h"
+#include "reader/ports/screen_context.h"
+#include "reader/ports/shows_login.h"
 #include "reader/slider/slider_protocols.h"
 #include "reader/tablet/ipad_slider_view_controller.h"
 #include "reader/tablet/sections_view_controller.h"
@@ -37,8 +38,12 @@ class MainViewController : public platform::ui::ViewController,
     static constexpr float kForegroundOutset = 2;
 
     // Prefer fromNib(), which also makes the pager and starts observing the update cycle.
-    explicit MainViewController(std::optional<std::string> nibName = std::nullopt);
-    static std::shared_ptr<MainViewController> fromNib();
+    explicit MainViewController(ScreenContext context,
+                                std::optional<std::string> nibName = std::nullopt);
+    static std::shared_ptr<MainViewController> fromNib(const ScreenContext& context);
+
+    // What the screen was handed when it was made (the screens it opens get it too).
+    const ScreenContext& context() const { return context_; }
 
     const std::shared_ptr<platform::ui::View>& topBarView() const { return topBarView_; }
     const std::shared_ptr<platform::ui::View>& containerView() const { return containerView_; }
@@ -115,6 +120,7 @@ class MainViewController : public platform::ui::ViewController,
     void setUp();
     std::shared_ptr<MainViewController> self();
 
+    ScreenContext context_;
     std::shared_ptr<platform::ui::View> topBarView_;
     std::shared_ptr<platform::ui::View> containerView_;
     std::shared_ptr<BottomPanelView> bottomPanel_;

@@ -27,14 +27,15 @@ TEST_F(CommunityScreensTest, TheReadingLayerGetsTheSettingsScreenSharingAndItsCo
 
     auto delegate = std::make_shared<NullSettingsDelegate>();
     auto settings = std::dynamic_pointer_cast<SettingsViewController>(
-        communityScreens().makeSettingsViewController(/*showOnlyLogin=*/true, delegate));
+        communityScreens().makeSettingsViewController(screenContext(), /*showOnlyLogin=*/true,
+                                                      delegate));
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->showOnlyLogin());
     EXPECT_EQ(settings->delegate(), delegate);
 
     auto news = News::create();
-    auto popup =
-        std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
+    auto popup = std::dynamic_pointer_cast<ArticleSharingView>(
+        communityScreens().makeSharingView(screenContext(), news));
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->news(), news);
     // The kit's screens appear on the navigation controller that screens push onto.

@@ -36,12 +36,14 @@ constexpr std::int64_t kBusyThread = 318541;   // 45 comments: pages of 19, 20 a
 constexpr std::int64_t kEmptyThread = 318497;  // the head post only
 
 // A screen that hosts the comments panel as the article page does: the panel's view fills it,
-// it hears the panel, and it passes rotations on.
+// it hears the panel, passes rotations on, and hands the panel the application's context.
 class PanelHost : public platform::ui::ViewController, public CommentsViewControllerDelegate {
   public:
+    explicit PanelHost(ScreenContext context) : context_(std::move(context)) {}
     void viewDidLoad() override {
-        panel = communityScreens().makeCommentsPanel(std::weak_ptr<CommentsViewControllerDelegate>(
-            std::static_pointer_cast<PanelHost>(shared_from_this())));
+        panel = communityScreens().makeCommentsPanel(
+            context_, std::weak_ptr<CommentsViewControllerDelegate>(
+                          std::static_pointer_cast<PanelHost>(shared_from_this())));
         const auto& panelView = panel->viewController()->view();
         panelView->setFrame(view()->bounds());
         view()->addSubview(panelView);
@@ -62,6 +64,9 @@ class PanelHost : public platform::ui::ViewController, public CommentsViewContro
     std::shared_ptr<CommentsPanel> panel;
     std::vector<float> offsets;
     std::vector<std::string> texts;
+
+  private:
+    ScreenContext context_;
 };
 
 class CommentsViewControllerTest : public testing::ScreenFixture {
@@ -75,7 +80,7 @@ class CommentsViewControllerTest : public testing::ScreenFixture {
 
     // Opens the comments of a thread on a screen of their own.
     CommentsViewController& open(std::int64_t threadId) {
-        host_ = std::make_shared<PanelHost>();
+        host_ = std::make_shared<PanelHost>(screenContext());
         appDelegate()->navigationController()->pushViewController(host_, /*animated=*/false);
         waitIdle();
         host_->panel->prepareWithThreadId(threadId);
@@ -406,6 +411,8 @@ TEST_F(CommentsViewControllerTest, LinksGoThroughTheArticlePagesRouter) {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->news(), nullptr);
     EXPECT_EQ(page->news()->threadId(), std::optional<std::int64_t>(318528));
+    EXPECT_EQ(page->context().root(), std::static_pointer_cast<Navigator>(appDelegate()))
+        << "the panel hands its context on to the page it opens";
 }
 }  // namespace
 }  // namespace kalvani

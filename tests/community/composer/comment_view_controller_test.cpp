@@ -50,7 +50,8 @@ class CommentViewControllerTest : public testing::ScreenFixture {
     }
     // Opens the composer as the article page does; answers it (nullptr when none opened).
     std::shared_ptr<CommentViewController> open(const std::string& initialText = "") {
-        communityScreens().showCommentComposer(root(), listener_, kThread, initialText);
+        communityScreens().showCommentComposer(screenContext(), root(), listener_, kThread,
+                                               initialText);
         waitIdle();
         return std::dynamic_pointer_cast<CommentViewController>(root()->modalViewController());
     }
@@ -80,7 +81,7 @@ class CommentViewControllerTest : public testing::ScreenFixture {
 };
 
 TEST_F(CommentViewControllerTest, WithoutAStoredLoginTheLoginOpensInstead) {
-    communityScreens().showCommentComposer(root(), listener_, kThread, "");
+    communityScreens().showCommentComposer(screenContext(), root(), listener_, kThread, "");
     waitIdle();
     EXPECT_EQ(std::dynamic_pointer_cast<CommentViewController>(root()->modalViewController()),
               nullptr)

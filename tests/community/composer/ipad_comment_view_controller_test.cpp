@@ -29,8 +29,8 @@ class IpadCommentViewControllerTest : public testing::ScreenFixture {
 
 TEST_F(IpadCommentViewControllerTest, ThePanelStandsLowerInPortraitThanInLandscape) {
     ASSERT_TRUE(UserInfo("demo", "demo123").save());
-    communityScreens().showCommentComposer(root(), std::weak_ptr<CommentViewControllerDelegate>(),
-                                           318539, "");
+    communityScreens().showCommentComposer(
+        screenContext(), root(), std::weak_ptr<CommentViewControllerDelegate>(), 318539, "");
     waitIdle();
     auto composer =
         std::dynamic_pointer_cast<IpadCommentViewController>(root()->modalViewController());
@@ -49,8 +49,8 @@ TEST_F(IpadCommentViewControllerTest, ThePanelStandsLowerInPortraitThanInLandsca
 
 TEST_F(IpadCommentViewControllerTest, TheDimmingCoversTheScreenAfterARotation) {
     ASSERT_TRUE(UserInfo("demo", "demo123").save());
-    communityScreens().showCommentComposer(root(), std::weak_ptr<CommentViewControllerDelegate>(),
-                                           318539, "");
+    communityScreens().showCommentComposer(
+        screenContext(), root(), std::weak_ptr<CommentViewControllerDelegate>(), 318539, "");
     waitIdle();
     auto composer =
         std::dynamic_pointer_cast<IpadCommentViewController>(root()->modalViewController());
@@ -65,7 +65,7 @@ TEST_F(IpadCommentViewControllerTest, TheDimmingCoversTheScreenAfterARotation) {
 }
 
 TEST_F(IpadCommentViewControllerTest, TheLoginOpensOverTheGivenScreen) {
-    IpadCommentViewController::showLoginWithRootViewControler(root());
+    IpadCommentViewController::showLoginWithRootViewControler(screenContext(), root());
     waitIdle();
     const auto settings =
         std::dynamic_pointer_cast<SettingsViewController>(root()->modalViewController());

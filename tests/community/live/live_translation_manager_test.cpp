@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
+#include "core/synchronizer.h"
 #include "demo_site/demo_site.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/main_executor.h"
@@ -33,7 +34,7 @@ class LiveTranslationManagerTest : public testing::SiteAppFixture {
   protected:
     void SetUp() override {
         SiteAppFixture::SetUp();
-        manager_ = std::make_unique<LiveTranslationManager>();
+        manager_ = std::make_unique<LiveTranslationManager>(Synchronizer::shared());
         manager_->setDelegate(delegate_);
     }
     void TearDown() override {
@@ -222,7 +223,7 @@ TEST_F(LiveTranslationManagerTest, ACheckThatOutlivesItsManagerHandsNothingOver)
     settle();
     EXPECT_FALSE(answered);
 
-    LiveTranslationManager other;
+    LiveTranslationManager other(Synchronizer::shared());
     std::optional<std::string> message;
     other.checkTranslationInBackground(
         [&](bool running, const std::string& text) { message = running ? "1" : text; });
@@ -322,7 +323,7 @@ TEST_F(LiveTranslationManagerTest, ContentIsThePageOfTheLastTextWithImagesHidden
 
 TEST_F(LiveTranslationManagerTest, ATabletGetsItsOwnStyleSheet) {
     restartAs(platform::DeviceFacts::tablet());
-    LiveTranslationManager manager;
+    LiveTranslationManager manager(Synchronizer::shared());
     ASSERT_TRUE(manager.refresh());
     EXPECT_NE(manager.content()->find("padding:20px 110px 20px 110px;"), std::string::npos);
 }

@@ -51,7 +51,8 @@ class SettingsScreenTest : public testing::ScreenFixture {
     std::shared_ptr<SettingsViewController> openSettings(
         std::weak_ptr<SettingsViewControllerDelegate> delegate = {}) {
         auto screen = std::dynamic_pointer_cast<SettingsViewController>(
-            communityScreens().makeSettingsViewController(/*showOnlyLogin=*/false, delegate));
+            communityScreens().makeSettingsViewController(screenContext(), /*showOnlyLogin=*/false,
+                                                          delegate));
         window().rootViewController()->presentModalViewController(screen, /*animated=*/true);
         waitIdle();
         return screen;
@@ -342,7 +343,8 @@ TEST_F(SettingsScreenTest, TabletLoginOnlyPopoverIs510PointsHighAndTellsItsDeleg
     launch();
     auto delegate = std::make_shared<RecordingSettingsDelegate>();
     auto screen = std::dynamic_pointer_cast<SettingsViewController>(
-        communityScreens().makeSettingsViewController(/*showOnlyLogin=*/true, delegate));
+        communityScreens().makeSettingsViewController(screenContext(), /*showOnlyLogin=*/true,
+                                                      delegate));
     auto popover = std::make_shared<platform::ui::PopoverController>(screen);
     const auto anchor = window().rootViewController()->view();
     popover->presentPopoverFromRect(platform::graphics::Rect(600, 950, 100, 40), anchor,

@@ -38,8 +38,8 @@ class ArticleSharingViewTest : public testing::ScreenFixture {
         auto news = News::create();
         news->setThreadId(318541);
         news->setTitle(title);
-        auto popup =
-            std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
+        auto popup = std::dynamic_pointer_cast<ArticleSharingView>(
+            communityScreens().makeSharingView(screenContext(), news));
         popup->show();
         waitIdle();
         return popup;
@@ -203,8 +203,8 @@ TEST_F(ArticleSharingViewTest, MailOpensTheComposerAndSendsTheArticleAsHtml) {
     news->setThreadId(318541);
     news->setTitle(std::string("Новость"));
     news->setText(std::string("<p>Первый абзац &amp; второй.</p>"));
-    auto popup =
-        std::dynamic_pointer_cast<ArticleSharingView>(communityScreens().makeSharingView(news));
+    auto popup = std::dynamic_pointer_cast<ArticleSharingView>(
+        communityScreens().makeSharingView(screenContext(), news));
     popup->show();
     waitIdle();
     auto mail = button(*popup, SharingServiceMail);

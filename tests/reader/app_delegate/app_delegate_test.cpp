@@ -102,6 +102,32 @@ TEST_F(AppDelegateTest, PhoneStartsIntoFourTabsWithTheServicesOfTheApplication) 
         << screenText();
 }
 
+// The screens reach the store, the update cycle and the root only through what they are handed:
+// the application's own, from the lists on the tabs to the article page a push opens.
+TEST_F(AppDelegateTest, ScreensAreHandedTheServicesOfTheApplication) {
+    launch(nlohmann::json{{"id", "318541"}});
+    wait(0.1);
+    auto expectTheApplications = [&](const ScreenContext& context, const char* screen) {
+        SCOPED_TRACE(screen);
+        EXPECT_EQ(context.localModel(), LocalModel::shared());
+        EXPECT_EQ(context.updateCycle(), Synchronizer::shared());
+        EXPECT_EQ(context.root(), std::static_pointer_cast<Navigator>(appDelegate()));
+        EXPECT_EQ(context.navigationController(), appDelegate()->navigationController());
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto list =
+            std::dynamic_pointer_cast<NewsViewController>(tab(i)->viewControllers().front());
+        ASSERT_TRUE(list);
+        expectTheApplications(list->context(), "a news list");
+    }
+    auto slider =
+        std::dynamic_pointer_cast<ArticleSliderViewController>(tab(0)->topViewController());
+    ASSERT_TRUE(slider);
+    auto page = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
+    ASSERT_TRUE(page);
+    expectTheApplications(page->context(), "the pushed article");
+}
+
 // Each step of the start-up sees the steps before it done and the steps after it not yet.
 TEST_F(AppDelegateTest, StartsItsServicesInOrder) {
     auto tracker = std::make_shared<platform::services::RecordingAnalyticsTracker>();
@@ -113,7 +139,7 @@ TEST_F(AppDelegateTest, StartsItsServicesInOrder) {
                        ", rating " + platform::services::RatingPrompt::appStoreId() + ", model " +
                        std::to_string(LocalModel::shared() != nullptr));
     };
-    screens.makeLiveViewController = [&] {
+    screens.makeLiveViewController = [&](const ScreenContext&) {
         seen.push_back("root: model " + std::to_string(LocalModel::shared() != nullptr) +
                        ", synchronizer " + std::to_string(Synchronizer::shared() != nullptr) +
                        ", url cache " +
@@ -227,7 +253,7 @@ TEST_F(AppDelegateTest, LoginOnAPhoneIsTheLoginPartOfTheSettingsOverTheTabs) {
     launch();
     bool loginOnly = false;
     CommunityScreens screens;
-    screens.makeSettingsViewController = [&](bool showOnlyLogin,
+    screens.makeSettingsViewController = [&](const ScreenContext&, bool showOnlyLogin,
                                              std::weak_ptr<SettingsViewControllerDelegate>) {
         loginOnly = showOnlyLogin;
         return std::make_shared<platform::ui::ViewController>();

@@ -99,19 +99,20 @@ class ArticleFixture : public ScreenFixture {
         saved_ = communityScreens();
         CommunityScreens fakes;
         auto calls = community;
-        fakes.makeCommentsPanel = [calls,
-                                   this](std::weak_ptr<CommentsViewControllerDelegate> delegate) {
+        fakes.makeCommentsPanel = [calls, this](
+                                      const ScreenContext&,
+                                      std::weak_ptr<CommentsViewControllerDelegate> delegate) {
             auto panel = std::make_shared<RecordingCommentsPanel>(calls, std::move(delegate));
             panels.push_back(panel);
             return panel;
         };
-        fakes.showCommentComposer = [calls](platform::ui::ViewControllerPtr,
+        fakes.showCommentComposer = [calls](const ScreenContext&, platform::ui::ViewControllerPtr,
                                             std::weak_ptr<CommentViewControllerDelegate> delegate,
                                             std::int64_t threadId, std::string text) {
             calls->composers.emplace_back(threadId, std::move(text));
             calls->composerDelegates.push_back(std::move(delegate));
         };
-        fakes.makeSharingView = [calls](std::shared_ptr<News>) {
+        fakes.makeSharingView = [calls](const ScreenContext&, std::shared_ptr<News>) {
             return std::make_shared<RecordingSharingPopup>(calls);
         };
         setCommunityScreens(std::move(fakes));
@@ -131,7 +132,8 @@ class ArticleFixture : public ScreenFixture {
     // its page is in.
     std::shared_ptr<ArticleViewController> openThread(std::int64_t threadId) {
         ArticleViewController::pushArticleController("showthread?t=" + std::to_string(threadId),
-                                                     appDelegate()->navigationController());
+                                                     appDelegate()->navigationController(),
+                                                     screenContext());
         waitIdle();
         wait(1);
         return currentPage();

@@ -186,7 +186,7 @@ TEST_F(ArticleViewControllerTest, EveryFormOfThreadLinkOpensANewSingleArticleSli
         auto navigation = appDelegate()->navigationController();
         navigation->popToRootViewControllerAnimated(false);
         waitIdle();
-        ArticleViewController::openUrl(link, navigation);
+        ArticleViewController::openUrl(link, navigation, screenContext());
         waitIdle();
         auto page = currentPage();
         ASSERT_TRUE(page);
@@ -203,7 +203,7 @@ TEST_F(ArticleViewControllerTest, AThreadLinkWithoutANumberOpensNothing) {
     auto navigation = appDelegate()->navigationController();
     const auto depth = navigation->viewControllers().size();
     for (const std::string link : {"tt://threadTableView/0", "showthread?t=abc"})
-        ArticleViewController::openUrl(link, navigation);
+        ArticleViewController::openUrl(link, navigation, screenContext());
     waitIdle();
     EXPECT_EQ(navigation->viewControllers().size(), depth);
     EXPECT_EQ(events("OpenNewsFromLink", "OpenNewsFromLink"), 2);
@@ -214,7 +214,7 @@ TEST_F(ArticleViewControllerTest, AnOutsideAddressAsksBeforeTheSystemOpensIt) {
     auto navigation = appDelegate()->navigationController();
     for (const bool yes : {false, true}) {
         for (const std::string address : {"http://example.com/story", "mailto:a@example.com"}) {
-            ArticleViewController::openUrl(address, navigation);
+            ArticleViewController::openUrl(address, navigation, screenContext());
             auto alert = shownAlert();
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), "Открыть в Safari?");
@@ -475,7 +475,7 @@ TEST_F(ArticleViewControllerTest, ADoubleTapHidesAndShowsTheBarsOnAPhone) {
 TEST_F(ArticleViewControllerTest, OnATabletADoubleTapChangesNothing) {
     restartAs(platform::DeviceFacts::tablet());
     launch();
-    auto page = ArticleViewController::fromNib();
+    auto page = ArticleViewController::fromNib(screenContext());
     EXPECT_TRUE(std::dynamic_pointer_cast<IpadArticleViewController>(page));
     page->updateWithNews(News::createWithThreadId(kStoredThread));
     auto slider = std::make_shared<ArticleSliderViewController>();
@@ -724,7 +724,8 @@ TEST_F(ArticleViewControllerTest, TheStarAndSharingWaitForTheArticlesPost) {
     site_.setFault("/forum/app/get_news.php",
                    demo::Fault().withDelay(std::chrono::seconds(10)).onlyTimes(1));
     ArticleViewController::pushArticleController("showthread?t=" + std::to_string(kOldThread),
-                                                 appDelegate()->navigationController());
+                                                 appDelegate()->navigationController(),
+                                                 screenContext());
     testing::drain();
     auto loading = currentPage();
     ASSERT_TRUE(loading);

@@ -265,7 +265,7 @@ TEST_F(NewsViewControllerTest, ServesTheSliderItsPagesAndTellsItAboutNewOnes) {
 
 TEST_F(NewsViewControllerTest, ABareListIsAbstract) {
     launch();
-    NewsViewController bare;
+    NewsViewController bare(screenContext());
     for (const auto& call : {+[](NewsViewController& list) { list.postsArray(); },
                              +[](NewsViewController& list) { list.currentSource(); }}) {
         try {

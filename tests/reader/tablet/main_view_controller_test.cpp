@@ -60,12 +60,13 @@ class MainViewControllerTest : public testing::ScreenFixture {
         ScreenFixture::SetUp();
         saved_ = communityScreens();
         CommunityScreens screens;
-        screens.makeLiveViewController = [this] {
+        screens.makeLiveViewController = [this](const ScreenContext&) {
             lives_.push_back(std::make_shared<RecordingLive>());
             return lives_.back();
         };
         screens.makeSettingsViewController =
-            [this](bool showOnlyLogin, std::weak_ptr<SettingsViewControllerDelegate> delegate) {
+            [this](const ScreenContext&, bool showOnlyLogin,
+                   std::weak_ptr<SettingsViewControllerDelegate> delegate) {
                 loginOnly_.push_back(showOnlyLogin);
                 settingsDelegate_ = delegate;
                 auto screen = std::make_shared<CustomViewController>();

@@ -49,6 +49,9 @@ class ScreenFixture : public SiteAppFixture {
     bool tapElement(int number);
 
     std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
+    // What the application hands its screens (its store, update cycle and navigator), for a
+    // test that makes a screen itself.
+    ScreenContext screenContext() const { return delegate_->screenContext(); }
     platform::ui::Window& window() const { return *delegate_->window(); }
     platform::ui::TouchDriver& touch() { return *touch_; }
 
