@@ -17,7 +17,7 @@ constexpr std::string_view kArchiveMagic = "KVA1";
 
 using platform::services::CredentialStore;
 
-platform::UserDefaults& defaults() {
+platform::UserDefaults& userDefaults() {
     return platform::UserDefaults::standard();
 }
 
@@ -45,8 +45,8 @@ std::optional<std::string> readText(std::string_view bytes, std::size_t& pos) {
 
 // Writes the record with an empty password slot and flushes the defaults.
 bool storeRecordWithoutPassword(const std::string& login) {
-    defaults().setData(kUserInfoKey, UserInfo(login, "").archivedData());
-    return defaults().synchronize();
+    userDefaults().setData(kUserInfoKey, UserInfo(login, "").archivedData());
+    return userDefaults().synchronize();
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool UserInfo::save() const {
 }
 
 std::shared_ptr<UserInfo> UserInfo::loadUserInfo() {
-    auto bytes = defaults().dataForKey(kUserInfoKey);
+    auto bytes = userDefaults().dataForKey(kUserInfoKey);
     if (!bytes) return nullptr;
     auto info = unarchive(*bytes);
     if (!info) return nullptr;
@@ -85,9 +85,9 @@ std::shared_ptr<UserInfo> UserInfo::loadUserInfo() {
 }
 
 void UserInfo::clear() {
-    defaults().removeObjectForKey(kUserInfoKey);
+    userDefaults().removeObjectForKey(kUserInfoKey);
     CredentialStore::shared()->remove(kCredentialService);
-    defaults().synchronize();
+    userDefaults().synchronize();
 }
 
 std::string UserInfo::archivedData() const {

@@ -83,7 +83,7 @@ class SharedImages {
     Table sources_;
 };
 
-const platform::ProcessResetRegistrar processReset([] { SharedImages::clear(); });
+const platform::ProcessResetRegistrar commentCellReset([] { SharedImages::clear(); });
 
 }  // namespace
 

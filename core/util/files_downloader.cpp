@@ -81,7 +81,7 @@ SharedDownloader& sharedDownloader() {
 }
 
 // A fresh application starts without the shared downloader; the old one stops its batches.
-const platform::ProcessResetRegistrar processReset([] {
+const platform::ProcessResetRegistrar filesDownloaderReset([] {
     std::shared_ptr<FilesDownloader> previous;
     {
         SharedDownloader& shared = sharedDownloader();

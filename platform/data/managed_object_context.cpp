@@ -24,11 +24,6 @@ constexpr std::size_t kBulkLoadThreshold = 32;
 // another by accident.
 std::atomic<std::int64_t> nextTemporaryKey{1};
 
-bool fail(StoreError* error, StoreError e) {
-    if (error) *error = std::move(e);
-    return false;
-}
-
 StoreError invalidRequest(std::string message) {
     return StoreError{StoreErrorCode::InvalidRequest, std::move(message), {}};
 }
@@ -159,7 +154,7 @@ ManagedObjectContext::ObjectPtr ManagedObjectContext::fetchByKey(const EntityDes
         case SqliteStatement::StepResult::Done:
             return nullptr;
         case SqliteStatement::StepResult::Error:
-            fail(error, db->errorFor(statement->lastResult(), sql));
+            failWith(error, db->errorFor(statement->lastResult(), sql));
             return nullptr;
     }
     return nullptr;
@@ -205,7 +200,8 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
     checkThread();
     const EntityDescription* entity = model().entity(request.entityName);
     if (!entity) {
-        fail(error, invalidRequest("the model has no entity named \"" + request.entityName + "\""));
+        failWith(error,
+                 invalidRequest("the model has no entity named \"" + request.entityName + "\""));
         return {};
     }
     std::optional<Predicate> predicate;
@@ -217,8 +213,8 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
     for (const auto& sort : request.sortDescriptors) {
         const int i = entity->attributeIndex(sort.key);
         if (i < 0) {
-            fail(error, invalidRequest("cannot sort " + entity->name() +
-                                       " by unknown attribute \"" + sort.key + "\""));
+            failWith(error, invalidRequest("cannot sort " + entity->name() +
+                                           " by unknown attribute \"" + sort.key + "\""));
             return {};
         }
         sortKeys.emplace_back(i, sort.ascending);
@@ -259,7 +255,7 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const int rc = statement->bind(static_cast<int>(i) + 1, parameters[i]);
             if (rc != 0) {
-                fail(error, db->errorFor(rc, sql));
+                failWith(error, db->errorFor(rc, sql));
                 return {};
             }
         }
@@ -267,7 +263,7 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
             const auto step = statement->step();
             if (step == SqliteStatement::StepResult::Done) break;
             if (step == SqliteStatement::StepResult::Error) {
-                fail(error, db->errorFor(statement->lastResult(), sql));
+                failWith(error, db->errorFor(statement->lastResult(), sql));
                 return {};
             }
             keys.push_back(statement->columnInt64(0));
@@ -291,7 +287,7 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
             const auto step = rows->step();
             if (step == SqliteStatement::StepResult::Done) break;
             if (step == SqliteStatement::StepResult::Error) {
-                fail(error, db->errorFor(rows->lastResult(), rowsSql));
+                failWith(error, db->errorFor(rows->lastResult(), rowsSql));
                 return {};
             }
             if (missing.count(rows->columnInt64(0)) &&
@@ -312,7 +308,7 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::executeFetchRe
         if (ObjectPtr object = fetchByKey(*entity, key, &rowError)) {
             results.push_back(std::move(object));
         } else if (rowError.sqliteCode != 0) {
-            fail(error, rowError);
+            failWith(error, rowError);
             return {};
         }
     }
@@ -353,13 +349,14 @@ std::vector<std::pair<ManagedObjectId, Value>> ManagedObjectContext::fetchAttrib
     checkThread();
     const EntityDescription* entity = model().entity(request.entityName);
     if (!entity) {
-        fail(error, invalidRequest("the model has no entity named \"" + request.entityName + "\""));
+        failWith(error,
+                 invalidRequest("the model has no entity named \"" + request.entityName + "\""));
         return {};
     }
     const int attribute = entity->attributeIndex(key);
     if (attribute < 0) {
-        fail(error, invalidRequest("the entity " + entity->name() + " has no attribute \"" +
-                                   std::string(key) + "\""));
+        failWith(error, invalidRequest("the entity " + entity->name() + " has no attribute \"" +
+                                       std::string(key) + "\""));
         return {};
     }
     std::string sql =
@@ -374,8 +371,8 @@ std::vector<std::pair<ManagedObjectId, Value>> ManagedObjectContext::fetchAttrib
     sql += " ORDER BY ";
     for (const auto& sort : request.sortDescriptors) {
         if (entity->attributeIndex(sort.key) < 0) {
-            fail(error, invalidRequest("cannot sort " + entity->name() +
-                                       " by unknown attribute \"" + sort.key + "\""));
+            failWith(error, invalidRequest("cannot sort " + entity->name() +
+                                           " by unknown attribute \"" + sort.key + "\""));
             return {};
         }
         sql += "\"" + sort.key + (sort.ascending ? "\" ASC, " : "\" DESC, ");
@@ -404,7 +401,7 @@ std::vector<std::pair<ManagedObjectId, Value>> ManagedObjectContext::fetchAttrib
             case SqliteStatement::StepResult::Done:
                 return rows;
             case SqliteStatement::StepResult::Error:
-                fail(error, db->errorFor(statement->lastResult(), sql));
+                failWith(error, db->errorFor(statement->lastResult(), sql));
                 return {};
         }
     }
@@ -414,7 +411,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithId(const ManagedO
                                                                   StoreError* error) {
     checkThread();
     if (id.isNull() || id.storeIdentifier() != coordinator_->storeIdentifier()) {
-        fail(error, invalidRequest("the object id belongs to no object of this store"));
+        failWith(error, invalidRequest("the object id belongs to no object of this store"));
         return nullptr;
     }
     if (id.isTemporaryId()) {
@@ -648,7 +645,7 @@ bool collectKeys(SqliteDatabase& db, const std::string& sql, const std::vector<V
             case SqliteStatement::StepResult::Done:
                 return true;
             case SqliteStatement::StepResult::Error:
-                return fail(error, db.errorFor(statement->lastResult(), sql));
+                return failWith(error, db.errorFor(statement->lastResult(), sql));
         }
     }
 }
@@ -661,7 +658,7 @@ bool runWithParameters(SqliteDatabase& db, const std::string& sql,
     for (std::size_t i = 0; i < parameters.size(); ++i)
         statement->bind(static_cast<int>(i) + 1, parameters[i]);
     if (statement->step() == SqliteStatement::StepResult::Done) return true;
-    return fail(error, db.errorFor(statement->lastResult(), sql));
+    return failWith(error, db.errorFor(statement->lastResult(), sql));
 }
 
 }  // namespace
@@ -672,7 +669,7 @@ bool ManagedObjectContext::batchDeleteRows(SqliteDatabase& db, const RowSelectio
                                            std::vector<ManagedObjectId>& updatedIds,
                                            StoreError* error) {
     if (depth > kMaxCascadeDepth)
-        return fail(error, invalidRequest("the delete rules of the model cascade in a cycle"));
+        return failWith(error, invalidRequest("the delete rules of the model cascade in a cycle"));
     std::vector<std::int64_t> keys;
     if (!collectKeys(db, rows.keysSql(), rows.parameters, keys, error)) return false;
     if (keys.empty()) return true;
@@ -719,7 +716,8 @@ std::optional<std::size_t> ManagedObjectContext::executeBatchDelete(const FetchR
     checkThread();
     const EntityDescription* entity = model().entity(request.entityName);
     if (!entity) {
-        fail(error, invalidRequest("the model has no entity named \"" + request.entityName + "\""));
+        failWith(error,
+                 invalidRequest("the model has no entity named \"" + request.entityName + "\""));
         return std::nullopt;
     }
     RowSelection rows{entity, "1", {}};
@@ -782,11 +780,11 @@ bool ManagedObjectContext::validate(StoreError* error) const {
                 const bool unloaded =
                     !object->unloadedAttributes_.empty() && object->unloadedAttributes_[i];
                 if (!attributes[i].optional && !unloaded && object->values_[i].isNull()) {
-                    return fail(error, StoreError{StoreErrorCode::Validation,
-                                                  "the required attribute \"" + attributes[i].name +
-                                                      "\" has no value",
-                                                  {{"entity", object->entity_->name()},
-                                                   {"key", attributes[i].name}}});
+                    return failWith(error, StoreError{StoreErrorCode::Validation,
+                                                      "the required attribute \"" +
+                                                          attributes[i].name + "\" has no value",
+                                                      {{"entity", object->entity_->name()},
+                                                       {"key", attributes[i].name}}});
                 }
             }
         }
@@ -827,7 +825,7 @@ bool ManagedObjectContext::writeChanges(SqliteDatabase& db, StoreError* error) {
             StatementResetGuard guard(*last);
             last->bindText(1, entities[e].name());
             if (last->step() != SqliteStatement::StepResult::Row)
-                return fail(error, db.errorFor(last->lastResult(), lastSql));
+                return failWith(error, db.errorFor(last->lastResult(), lastSql));
             lastKey = last->columnInt64(0);
         }
         const std::string storeSql =
@@ -839,14 +837,14 @@ bool ManagedObjectContext::writeChanges(SqliteDatabase& db, StoreError* error) {
         store->bindText(1, entities[e].name());
         store->bindInt64(2, lastKey + counts[e]);
         if (store->step() != SqliteStatement::StepResult::Done)
-            return fail(error, db.errorFor(store->lastResult(), storeSql));
+            return failWith(error, db.errorFor(store->lastResult(), storeSql));
         nextKey[e] = lastKey + 1;
     }
     for (const auto& object : inserted_) object->savingKey_ = nextKey[object->entity_->index()]++;
 
     const auto runStatement = [&](SqliteStatement& statement, const std::string& sql) {
         if (statement.step() == SqliteStatement::StepResult::Done) return true;
-        return fail(error, db.errorFor(statement.lastResult(), sql));
+        return failWith(error, db.errorFor(statement.lastResult(), sql));
     };
 
     for (const auto& object : inserted_) {

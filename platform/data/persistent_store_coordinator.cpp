@@ -42,11 +42,6 @@ std::string registryKey(const std::string& path) {
     return (ec ? absolute.lexically_normal() : canonical).string();
 }
 
-bool fail(StoreError* error, StoreError e) {
-    if (error) *error = std::move(e);
-    return false;
-}
-
 // Whether the last process that had the file open left without closing it: closing the last
 // connection checkpoints the write-ahead log into the file and deletes it, so a log beside the
 // file means a crash, a kill or power loss while the store was open (or another process that
@@ -82,13 +77,13 @@ bool checkFile(SqliteDatabase& db, const ManagedObjectModel& model, bool checkPa
     SqliteStatement check = db.prepare(checkSql, error);
     if (!check) return false;
     if (check.step() != SqliteStatement::StepResult::Row)
-        return fail(error, db.errorFor(check.lastResult(), checkSql));
+        return failWith(error, db.errorFor(check.lastResult(), checkSql));
     const std::string result = check.columnText(0);
     check.reset();
     if (result != "ok") {
-        return fail(error, StoreError{StoreErrorCode::Damaged,
-                                      "the store file is damaged",
-                                      {{"path", db.path()}, {"check", result}}});
+        return failWith(error, StoreError{StoreErrorCode::Damaged,
+                                          "the store file is damaged",
+                                          {{"path", db.path()}, {"check", result}}});
     }
     return true;
 }
@@ -99,12 +94,12 @@ bool useWriteAheadLog(SqliteDatabase& db, StoreError* error) {
     SqliteStatement wal = db.prepare(walSql, error);
     if (!wal) return false;
     if (wal.step() != SqliteStatement::StepResult::Row)
-        return fail(error, db.errorFor(wal.lastResult(), walSql));
+        return failWith(error, db.errorFor(wal.lastResult(), walSql));
     const std::string mode = wal.columnText(0);
     if (mode != "wal") {
-        return fail(error, StoreError{StoreErrorCode::CannotOpen,
-                                      "the store cannot use write-ahead logging",
-                                      {{"path", db.path()}, {"journal_mode", mode}}});
+        return failWith(error, StoreError{StoreErrorCode::CannotOpen,
+                                          "the store cannot use write-ahead logging",
+                                          {{"path", db.path()}, {"journal_mode", mode}}});
     }
     return true;
 }
@@ -147,7 +142,7 @@ PersistentStoreCoordinator::~PersistentStoreCoordinator() {
 std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     std::shared_ptr<const ManagedObjectModel> model, const std::string& path, StoreError* error) {
     if (!model) {
-        fail(error, StoreError{StoreErrorCode::InvalidModel, "no model", {{"path", path}}});
+        failWith(error, StoreError{StoreErrorCode::InvalidModel, "no model", {{"path", path}}});
         return nullptr;
     }
     Registry& r = registry();
@@ -156,25 +151,25 @@ std::shared_ptr<PersistentStoreCoordinator> PersistentStoreCoordinator::open(
     std::erase_if(r.open, [](const auto& entry) { return entry.second.expired(); });
     if (r.damaged.contains(key)) {
         // Found damaged by a coordinator of this process: the file is not read again.
-        fail(error, StoreError{StoreErrorCode::Damaged,
-                               "the store file is damaged",
-                               {{"path", path}, {"found", "while open"}}});
+        failWith(error, StoreError{StoreErrorCode::Damaged,
+                                   "the store file is damaged",
+                                   {{"path", path}, {"found", "while open"}}});
         return nullptr;
     }
     if (auto existing = r.open[key].lock(); existing && existing->isDamaged()) {
         r.damaged.insert(key);
-        fail(error, StoreError{StoreErrorCode::Damaged,
-                               "the store file is damaged",
-                               {{"path", path}, {"found", "while open"}}});
+        failWith(error, StoreError{StoreErrorCode::Damaged,
+                                   "the store file is damaged",
+                                   {{"path", path}, {"found", "while open"}}});
         return nullptr;
     } else if (existing) {
         if (existing->model_ == model || (existing->model_->name() == model->name() &&
                                           existing->model_->version() == model->version())) {
             return existing;
         }
-        fail(error, StoreError{StoreErrorCode::Incompatible,
-                               "the store is open with another model",
-                               {{"path", path}}});
+        failWith(error, StoreError{StoreErrorCode::Incompatible,
+                                   "the store is open with another model",
+                                   {{"path", path}}});
         return nullptr;
     }
 
@@ -250,8 +245,8 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
         // A damaged store may go while its coordinator still lives: that coordinator opens no
         // more connections, and those it has keep the files they opened, under the new name.
         if (auto open = it->second.lock(); open && !open->isDamaged()) {
-            fail(error,
-                 StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
+            failWith(error,
+                     StoreError{StoreErrorCode::MoveFailed, "the store is open", {{"path", path}}});
             return std::nullopt;
         }
     }
@@ -260,9 +255,9 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
     bool anything = false;
     for (const char* suffix : kSuffixes) anything = anything || fs::exists(path + suffix, ec);
     if (!anything) {
-        fail(error,
-             StoreError{
-                 StoreErrorCode::MoveFailed, "there is no store file to move", {{"path", path}}});
+        failWith(error, StoreError{StoreErrorCode::MoveFailed,
+                                   "there is no store file to move",
+                                   {{"path", path}}});
         return std::nullopt;
     }
     // The first name not taken by an earlier damaged store (none of its three files exists).
@@ -279,9 +274,9 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
         if (!fs::exists(from, ec)) continue;
         fs::rename(from, target + suffix, ec);
         if (ec) {
-            fail(error, StoreError{StoreErrorCode::MoveFailed,
-                                   ec.message(),
-                                   {{"path", from}, {"to", target + suffix}}});
+            failWith(error, StoreError{StoreErrorCode::MoveFailed,
+                                       ec.message(),
+                                       {{"path", from}, {"to", target + suffix}}});
             return std::nullopt;
         }
     }
@@ -293,9 +288,9 @@ std::optional<std::string> PersistentStoreCoordinator::moveStoreAside(const std:
 SqliteDatabase PersistentStoreCoordinator::openConnection(StoreError* error) const {
     if (isDamaged()) {
         // The file at the path may already be another store.
-        fail(error, StoreError{StoreErrorCode::Damaged,
-                               "the store file is damaged",
-                               {{"path", path_}, {"found", "while open"}}});
+        failWith(error, StoreError{StoreErrorCode::Damaged,
+                                   "the store file is damaged",
+                                   {{"path", path_}, {"found", "while open"}}});
         return SqliteDatabase();
     }
     SqliteDatabase db = readOnly_

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace platform::data {
 
@@ -44,5 +45,12 @@ struct StoreError {
     // "{path = /x/Kalvani.sqlite; sqlite = 26}" (the details, with the SQLite code).
     std::string detailsDescription() const;
 };
+
+// Hands `e` to the caller's `error` (when it asked for one) and answers false: the way the
+// store's calls report a failure.
+inline bool failWith(StoreError* error, StoreError e) {
+    if (error) *error = std::move(e);
+    return false;
+}
 
 }  // namespace platform::data

@@ -71,11 +71,6 @@ StoreError incompatible(const std::string& message, const SqliteDatabase& db) {
     return StoreError{StoreErrorCode::Incompatible, message, {{"path", db.path()}}};
 }
 
-bool fail(StoreError* error, StoreError e) {
-    if (error) *error = std::move(e);
-    return false;
-}
-
 // Runs a query with text parameters and calls `row` for each result row.
 template <typename RowFn>
 bool query(SqliteDatabase& db, const std::string& sql, const std::vector<Value>& params,
@@ -92,7 +87,7 @@ bool query(SqliteDatabase& db, const std::string& sql, const std::vector<Value>&
             case SqliteStatement::StepResult::Done:
                 return true;
             case SqliteStatement::StepResult::Error:
-                return fail(error, db.errorFor(statement.lastResult(), sql));
+                return failWith(error, db.errorFor(statement.lastResult(), sql));
         }
     }
 }
@@ -181,9 +176,9 @@ bool verifyColumns(SqliteDatabase& db, const ManagedObjectModel& model, StoreErr
         }
         for (const auto& name : expected) {
             if (!columns.count(name)) {
-                return fail(error, incompatible("the store's table " + entity.name() +
-                                                    " lacks the column " + name,
-                                                db));
+                return failWith(error, incompatible("the store's table " + entity.name() +
+                                                        " lacks the column " + name,
+                                                    db));
             }
         }
     }
@@ -204,7 +199,7 @@ std::optional<std::int64_t> storedVersion(SqliteDatabase& db, const ManagedObjec
     }
     if (objects == 0) return 0;
     if (!hasMetadata) {
-        fail(error, incompatible("the database is not an object store", db));
+        failWith(error, incompatible("the database is not an object store", db));
         return std::nullopt;
     }
     std::optional<std::string> name;
@@ -217,18 +212,19 @@ std::optional<std::int64_t> storedVersion(SqliteDatabase& db, const ManagedObjec
         return std::nullopt;
     }
     if (!name || *name != model.name()) {
-        fail(error, incompatible(
-                        "the store belongs to another model (" + name.value_or("none") + ")", db));
+        failWith(
+            error,
+            incompatible("the store belongs to another model (" + name.value_or("none") + ")", db));
         return std::nullopt;
     }
     if (!version || *version < 1) {
-        fail(error, incompatible("the store has no model version", db));
+        failWith(error, incompatible("the store has no model version", db));
         return std::nullopt;
     }
     if (*version > model.version()) {
-        fail(error, incompatible("the store was made by a newer model version (" +
-                                     std::to_string(*version) + ")",
-                                 db));
+        failWith(error, incompatible("the store was made by a newer model version (" +
+                                         std::to_string(*version) + ")",
+                                     db));
         return std::nullopt;
     }
     return version;

@@ -18,7 +18,7 @@ struct ContainerState {
     std::optional<std::string> cloudFolder;
 };
 
-ContainerState& state() {
+ContainerState& containerState() {
     // Never destroyed, so that code running at process exit (the user defaults' final flush)
     // can still ask for paths.
     static ContainerState* instance = new ContainerState;
@@ -50,14 +50,14 @@ std::string AppContainer::defaultHome() {
 void AppContainer::setHome(const std::string& path) {
     std::optional<std::string> home;
     if (!path.empty()) home = absolutePath(path);
-    std::lock_guard lock(state().mutex);
-    state().home = std::move(home);
+    std::lock_guard lock(containerState().mutex);
+    containerState().home = std::move(home);
 }
 
 std::string AppContainer::home() {
     {
-        std::lock_guard lock(state().mutex);
-        if (state().home) return *state().home;
+        std::lock_guard lock(containerState().mutex);
+        if (containerState().home) return *containerState().home;
     }
     return defaultHome();
 }
@@ -78,13 +78,13 @@ std::string AppContainer::preferencesPath() {
 void AppContainer::setCloudFolder(std::optional<std::string> path) {
     if (path && path->empty()) path.reset();
     if (path) path = absolutePath(*path);
-    std::lock_guard lock(state().mutex);
-    state().cloudFolder = std::move(path);
+    std::lock_guard lock(containerState().mutex);
+    containerState().cloudFolder = std::move(path);
 }
 
 std::optional<std::string> AppContainer::cloudFolder() {
-    std::lock_guard lock(state().mutex);
-    return state().cloudFolder;
+    std::lock_guard lock(containerState().mutex);
+    return containerState().cloudFolder;
 }
 
 }  // namespace platform

@@ -176,7 +176,7 @@ void Bundle::clearInfoOverrides() {
 }
 
 namespace {
-const ProcessResetRegistrar processReset([] {
+const ProcessResetRegistrar bundleReset([] {
     Bundle::main().clearInfoOverrides();
     Bundle::main().setResourcePath("");
 });

@@ -15,7 +15,7 @@ struct DeviceState {
     bool fixed = false;  // read or configured: no more configure()
 };
 
-DeviceState& state() {
+DeviceState& deviceState() {
     static DeviceState* instance = new DeviceState;  // never destroyed
     return *instance;
 }
@@ -31,9 +31,9 @@ bool validLength(float value) {
 // Reads one fact (or all) and fixes them.
 template <typename Member>
 auto readFact(Member member) {
-    std::lock_guard lock(state().mutex);
-    state().fixed = true;
-    return state().facts.*member;
+    std::lock_guard lock(deviceState().mutex);
+    deviceState().fixed = true;
+    return deviceState().facts.*member;
 }
 
 }  // namespace
@@ -57,18 +57,18 @@ void Device::configure(const DeviceFacts& facts) {
         !validLength(facts.screenScale)) {
         throw Exception("error", "screen size and scale must be positive");
     }
-    std::lock_guard lock(state().mutex);
-    if (state().fixed) {
+    std::lock_guard lock(deviceState().mutex);
+    if (deviceState().fixed) {
         throw Exception("error", "device facts are fixed once read or configured");
     }
-    state().facts = facts;
-    state().fixed = true;
+    deviceState().facts = facts;
+    deviceState().fixed = true;
 }
 
 DeviceFacts Device::facts() {
-    std::lock_guard lock(state().mutex);
-    state().fixed = true;
-    return state().facts;
+    std::lock_guard lock(deviceState().mutex);
+    deviceState().fixed = true;
+    return deviceState().facts;
 }
 
 Idiom Device::idiom() {
@@ -108,18 +108,18 @@ void Device::setStatusBarOrientation(int orientation) {
     if (!validOrientation(orientation)) {
         throw Exception("error", "status-bar orientation must be 1 to 4");
     }
-    std::lock_guard lock(state().mutex);
-    state().facts.statusBarOrientation = orientation;
+    std::lock_guard lock(deviceState().mutex);
+    deviceState().facts.statusBarOrientation = orientation;
 }
 
 void Device::resetForTesting() {
-    std::lock_guard lock(state().mutex);
-    state().facts = DeviceFacts{};
-    state().fixed = false;
+    std::lock_guard lock(deviceState().mutex);
+    deviceState().facts = DeviceFacts{};
+    deviceState().fixed = false;
 }
 
 namespace {
-const ProcessResetRegistrar processReset([] { Device::resetForTesting(); });
+const ProcessResetRegistrar deviceReset([] { Device::resetForTesting(); });
 }  // namespace
 
 }  // namespace platform

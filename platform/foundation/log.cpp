@@ -42,7 +42,7 @@ void setLogSink(std::function<void(const std::string&)> sink) {
 }
 
 namespace {
-const ProcessResetRegistrar processReset([] { setLogSink(nullptr); });
+const ProcessResetRegistrar logReset([] { setLogSink(nullptr); });
 }  // namespace
 
 }  // namespace platform

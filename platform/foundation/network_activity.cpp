@@ -18,7 +18,9 @@ void NetworkActivityIndicator::setVisible(bool visible) {
 }
 
 namespace {
-const ProcessResetRegistrar processReset([] { NetworkActivityIndicator::setVisible(false); });
+const ProcessResetRegistrar networkActivityReset([] {
+    NetworkActivityIndicator::setVisible(false);
+});
 }  // namespace
 
 }  // namespace platform

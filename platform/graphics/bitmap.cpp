@@ -59,7 +59,7 @@ NamedImages& namedImages() {
     return images;
 }
 
-const ProcessResetRegistrar processReset([] {
+const ProcessResetRegistrar bitmapReset([] {
     std::lock_guard lock(namedImages().mutex);
     namedImages().byPath.clear();
 });

@@ -432,7 +432,7 @@ std::vector<std::string> HttpClient::cookieNames() {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { HttpClient::clearCookies(); });
+const platform::ProcessResetRegistrar httpClientReset([] { HttpClient::clearCookies(); });
 }  // namespace
 
 }  // namespace platform::net

@@ -45,7 +45,7 @@ void URLCache::setSharedURLCache(std::shared_ptr<URLCache> cache) {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { URLCache::setSharedURLCache(nullptr); });
+const platform::ProcessResetRegistrar urlCacheReset([] { URLCache::setSharedURLCache(nullptr); });
 }  // namespace
 
 }  // namespace platform::net

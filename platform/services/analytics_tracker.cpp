@@ -253,7 +253,9 @@ void RecordingAnalyticsTracker::clear() {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { AnalyticsTracker::install(nullptr); });
+const platform::ProcessResetRegistrar analyticsTrackerReset([] {
+    AnalyticsTracker::install(nullptr);
+});
 }  // namespace
 
 }  // namespace platform::services

@@ -235,7 +235,9 @@ void CloudKeyValueStore::change(const std::string& key, std::optional<std::strin
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { CloudKeyValueStore::resetDefaultStore(); });
+const platform::ProcessResetRegistrar cloudKeyValueStoreReset([] {
+    CloudKeyValueStore::resetDefaultStore();
+});
 }  // namespace
 
 }  // namespace platform::services

@@ -26,14 +26,14 @@ constexpr int kMaxDamagedNameTries = 100;
 
 // ---- the process-wide choice of store -----------------------------------------------------
 
-struct Registry {
+struct CredentialRegistry {
     std::mutex mutex;
     std::shared_ptr<CredentialStore> installed;
     std::shared_ptr<CredentialStore> fallback;
 };
 
-Registry& registry() {
-    static Registry* instance = new Registry;
+CredentialRegistry& credentialRegistry() {
+    static CredentialRegistry* instance = new CredentialRegistry;
     return *instance;
 }
 
@@ -146,7 +146,7 @@ std::string folderOf(const std::string& path) {
 // ---- CredentialStore ----------------------------------------------------------------------
 
 std::shared_ptr<CredentialStore> CredentialStore::shared() {
-    auto& r = registry();
+    auto& r = credentialRegistry();
     std::lock_guard lock(r.mutex);
     if (r.installed) return r.installed;
     if (!r.fallback) r.fallback = std::make_shared<FileCredentialStore>();
@@ -154,7 +154,7 @@ std::shared_ptr<CredentialStore> CredentialStore::shared() {
 }
 
 void CredentialStore::install(std::shared_ptr<CredentialStore> store) {
-    auto& r = registry();
+    auto& r = credentialRegistry();
     std::lock_guard lock(r.mutex);
     r.installed = std::move(store);
 }
@@ -253,7 +253,9 @@ std::size_t InMemoryCredentialStore::count() const {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { CredentialStore::install(nullptr); });
+const platform::ProcessResetRegistrar credentialStoreReset([] {
+    CredentialStore::install(nullptr);
+});
 }  // namespace
 
 }  // namespace platform::services

@@ -30,7 +30,9 @@ bool WifiCheck::isReachableViaWifi() const {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { NetworkStatus::set(NetworkKind::Wifi); });
+const platform::ProcessResetRegistrar networkStatusReset([] {
+    NetworkStatus::set(NetworkKind::Wifi);
+});
 }  // namespace
 
 }  // namespace platform::services

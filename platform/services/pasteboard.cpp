@@ -6,7 +6,7 @@ namespace platform::services {
 
 namespace {
 
-const ProcessResetRegistrar processReset([] { Pasteboard::general().clear(); });
+const ProcessResetRegistrar pasteboardReset([] { Pasteboard::general().clear(); });
 
 }  // namespace
 

@@ -18,17 +18,17 @@ namespace {
 // More pictures than anyone keeps; past it the library is full.
 constexpr int kMaxNumber = 99999;
 
-struct State {
+struct PhotoLibraryState {
     std::vector<std::string> saved;
     bool accessDenied = false;
 };
 
-State& state() {
-    static State s;
+PhotoLibraryState& photoLibraryState() {
+    static PhotoLibraryState s;
     return s;
 }
 
-const ProcessResetRegistrar processReset([] { state() = State{}; });
+const ProcessResetRegistrar photoLibraryReset([] { photoLibraryState() = PhotoLibraryState{}; });
 
 std::string nameForNumber(int number) {
     char name[32];
@@ -86,7 +86,7 @@ void PhotoLibrary::writeImageToSavedPhotosAlbum(const graphics::BitmapPtr& image
     std::optional<std::string> error;
     if (!image) {
         error = "no picture";
-    } else if (state().accessDenied) {
+    } else if (photoLibraryState().accessDenied) {
         error = "access to the photos was denied";
     } else {
         const std::string folder = folderPath();
@@ -97,7 +97,7 @@ void PhotoLibrary::writeImageToSavedPhotosAlbum(const graphics::BitmapPtr& image
         } else if (!FileManager::createDirectories(folder)) {
             error = "the photo library could not be opened";
         } else if (auto name = writeFresh(folder, bytes, failure)) {
-            state().saved.push_back(*name);
+            photoLibraryState().saved.push_back(*name);
         } else {
             error = failure;
         }
@@ -108,15 +108,15 @@ void PhotoLibrary::writeImageToSavedPhotosAlbum(const graphics::BitmapPtr& image
 }
 
 std::vector<std::string> PhotoLibrary::savedNames() {
-    return state().saved;
+    return photoLibraryState().saved;
 }
 
 void PhotoLibrary::setAccessDenied(bool denied) {
-    state().accessDenied = denied;
+    photoLibraryState().accessDenied = denied;
 }
 
 bool PhotoLibrary::isAccessDenied() {
-    return state().accessDenied;
+    return photoLibraryState().accessDenied;
 }
 
 }  // namespace platform::services

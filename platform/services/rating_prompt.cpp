@@ -37,7 +37,7 @@ Config& config() {
     return c;
 }
 
-const ProcessResetRegistrar processReset([] { config() = Config{}; });
+const ProcessResetRegistrar ratingPromptReset([] { config() = Config{}; });
 
 void promptIfDue() {
     const Config& c = config();

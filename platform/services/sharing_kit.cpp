@@ -37,7 +37,7 @@ Slot& slot() {
     return s;
 }
 
-const ProcessResetRegistrar processReset([] {
+const ProcessResetRegistrar sharingKitReset([] {
     SharingKit::setConfiguration(nullptr);
     SharingKit::setRootViewController({});
 });

@@ -195,7 +195,7 @@ void AlertView::resetForTesting() {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { AlertView::resetForTesting(); });
+const platform::ProcessResetRegistrar alertViewReset([] { AlertView::resetForTesting(); });
 }  // namespace
 
 }  // namespace platform::ui

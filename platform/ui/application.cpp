@@ -136,7 +136,9 @@ void Application::resetForTesting() {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { Application::shared().resetForTesting(); });
+const platform::ProcessResetRegistrar applicationReset([] {
+    Application::shared().resetForTesting();
+});
 }  // namespace
 
 }  // namespace platform::ui

@@ -22,7 +22,7 @@ std::shared_ptr<MoviePlayerView>& currentSlot() {
     return slot;
 }
 
-const ProcessResetRegistrar processReset([] { currentSlot().reset(); });
+const ProcessResetRegistrar moviePlayerViewReset([] { currentSlot().reset(); });
 
 // The last path component of the address, without query and fragment.
 std::string movieName(const std::string& url) {

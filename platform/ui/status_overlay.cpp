@@ -111,7 +111,7 @@ std::string StatusOverlay::description() const {
 }
 
 namespace {
-const platform::ProcessResetRegistrar processReset([] { StatusOverlay::resetForTesting(); });
+const platform::ProcessResetRegistrar statusOverlayReset([] { StatusOverlay::resetForTesting(); });
 }  // namespace
 
 }  // namespace platform::ui
