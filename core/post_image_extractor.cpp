@@ -40,7 +40,7 @@ std::string_view lastPathComponent(std::string_view text) {
 }
 
 // The part after the last "." of the last path component; empty when there is none.
-std::string_view pathExtension(std::string_view text) {
+std::string_view imagePathExtension(std::string_view text) {
     const std::string_view component = lastPathComponent(text);
     if (component == "/") return {};
     const size_t dot = component.rfind('.');
@@ -203,7 +203,7 @@ std::optional<std::string> PostImageExtractor::absolutePath(const std::string& p
 
 std::string PostImageExtractor::imageNameForUrl(const std::string& url) {
     std::string name = platform::md5Hex(url);
-    const std::string_view extension = pathExtension(url);
+    const std::string_view extension = imagePathExtension(url);
     if (!extension.empty()) {
         name += '.';
         name += extension;

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kPollScriptBaseUrlKey = "pollScriptBaseUrl";
 
 // The last path component of an address, path style: trailing "/" ignored.
-std::string lastPathComponent(std::string_view text) {
+std::string pollLastPathComponent(std::string_view text) {
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
     if (text == "/") return std::string(text);
     const size_t slash = text.rfind('/');
@@ -81,7 +81,7 @@ std::string PostPollExtractor::htmlWithFixedPoll(
         const auto source = script.attribute("src");
         if (!source || !utils::startsWith(*source, baseUrl)) continue;
 
-        const std::string name = lastPathComponent(*source);
+        const std::string name = pollLastPathComponent(*source);
         if (!isPlainFileName(name)) continue;  // never written, left as it is
 
         const auto folder = PostImageExtractor::absolutePath(

@@ -9,7 +9,7 @@ namespace kalvani {
 
 namespace {
 
-constexpr std::int32_t kNewsForum = 2;
+constexpr std::int32_t kThreadNewsForum = 2;
 constexpr std::int32_t kCydiaForum = 42;
 constexpr std::int32_t kAllNewsForum = 0;
 
@@ -19,10 +19,10 @@ ThreadSource::ThreadSource(std::int32_t forum, bool top, std::int32_t perpage)
     : forum_(forum), top_(top), perpage_(perpage) {}
 
 ThreadSource ThreadSource::topSource() {
-    return ThreadSource(kNewsForum, true, 25);
+    return ThreadSource(kThreadNewsForum, true, 25);
 }
 ThreadSource ThreadSource::newsSource() {
-    return ThreadSource(kNewsForum, false, 25);
+    return ThreadSource(kThreadNewsForum, false, 25);
 }
 ThreadSource ThreadSource::cydiaSource() {
     return ThreadSource(kCydiaForum, false, 10);

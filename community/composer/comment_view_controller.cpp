@@ -37,8 +37,8 @@ constexpr float kStatusBarHeight = 20;
 // Where the phone's panel stands: its top, and the screen width it is centred on.
 constexpr float kPhonePortraitTop = 30;
 constexpr float kPhoneLandscapeTop = 0;
-constexpr float kPhonePortraitWidth = 320;
-constexpr float kPhoneLandscapeWidth = 480;
+constexpr float kComposerPhonePortraitWidth = 320;
+constexpr float kComposerPhoneLandscapeWidth = 480;
 
 bool belowPictureSystem() {
     return utils::compareNumeric(platform::Device::systemVersion(), kPictureSystemVersion) < 0;
@@ -315,7 +315,7 @@ void CommentViewController::removeShadowFromRootController() {
 
 void CommentViewController::updateToOrientation(bool landscape) {
     placeContentView(landscape ? kPhoneLandscapeTop : kPhonePortraitTop,
-                     landscape ? kPhoneLandscapeWidth : kPhonePortraitWidth);
+                     landscape ? kComposerPhoneLandscapeWidth : kComposerPhonePortraitWidth);
 }
 
 void CommentViewController::placeContentView(float top, float screenWidth) {

@@ -15,12 +15,12 @@ using platform::graphics::Rect;
 using platform::ui::Autoresizing;
 using platform::ui::ControlState;
 
-constexpr float kMargin = 20;
-constexpr float kWidth = kPopupWidth - 2 * kMargin;
+constexpr float kLoginMargin = 20;
+constexpr float kLoginWidth = kPopupWidth - 2 * kLoginMargin;
 constexpr float kPromptHeight = 36;
 constexpr float kFieldHeight = 31;
-constexpr float kButtonHeight = 37;
-constexpr float kGap = 10;
+constexpr float kLoginButtonHeight = 37;
+constexpr float kLoginGap = 10;
 constexpr float kErrorHeight = 36;
 constexpr float kSpinnerSide = 20;
 
@@ -28,7 +28,8 @@ const Color kErrorColor = Color::fromBytes(190, 30, 30);
 
 std::shared_ptr<platform::ui::TextField> makeField(platform::ui::InterfaceLoadContext& context,
                                                    float y, const char* placeholder) {
-    auto field = context.make<platform::ui::TextField>(Rect(kMargin, y, kWidth, kFieldHeight));
+    auto field =
+        context.make<platform::ui::TextField>(Rect(kLoginMargin, y, kLoginWidth, kFieldHeight));
     field->setPlaceholder(placeholder);
     field->setBorderStyle(platform::ui::TextBorderStyle::RoundedRect);
     field->setBackgroundColor(Color::white());
@@ -50,29 +51,30 @@ void registerLoginInterfaceFiles() {
             float y = 0;
             auto content = context.make<platform::ui::View>(Rect(0, 0, kPopupWidth, 0));
             content->setAutoresizingMask(Autoresizing::FlexibleWidth);
-            content->addSubview(makePopupText(context, Rect(kMargin, y, kWidth, kPromptHeight),
+            content->addSubview(makePopupText(context,
+                                              Rect(kLoginMargin, y, kLoginWidth, kPromptHeight),
                                               "Войдите с логином и паролем форума, чтобы "
                                               "писать комментарии.",
                                               14));
-            y += kPromptHeight + kGap;
+            y += kPromptHeight + kLoginGap;
 
             popup->loginField = makeField(context, y, "Логин");
             popup->loginField->setReturnKeyType(platform::ui::ReturnKeyType::Next);
             content->addSubview(popup->loginField);
-            y += kFieldHeight + kGap;
+            y += kFieldHeight + kLoginGap;
 
             popup->passwordField = makeField(context, y, "Пароль");
             popup->passwordField->setSecureTextEntry(true);
             popup->passwordField->setReturnKeyType(platform::ui::ReturnKeyType::Done);
             content->addSubview(popup->passwordField);
-            y += kFieldHeight + kGap;
+            y += kFieldHeight + kLoginGap;
             for (const auto& field : {popup->loginField, popup->passwordField})
                 field->setDelegate(std::weak_ptr<platform::ui::TextFieldDelegate>(popup));
 
             auto button =
                 platform::ui::Button::buttonWithType(platform::ui::ButtonType::RoundedRect);
             context.add(platform::ui::InterfaceObject(button));
-            button->setFrame(Rect(kMargin, y, kWidth, kButtonHeight));
+            button->setFrame(Rect(kLoginMargin, y, kLoginWidth, kLoginButtonHeight));
             button->setTitle(std::string("Войти"), ControlState::Normal);
             button->setTitleColor(Color::lightGray(), ControlState::Disabled);
             button->setAutoresizingMask(Autoresizing::FlexibleWidth);
@@ -86,15 +88,15 @@ void registerLoginInterfaceFiles() {
 
             popup->activityIndicator = context.make<platform::ui::ActivityIndicatorView>(
                 platform::ui::ActivityIndicatorViewStyle::Gray);
-            popup->activityIndicator->setFrame(Rect(kMargin + kWidth - kSpinnerSide - 9,
-                                                    y + (kButtonHeight - kSpinnerSide) / 2,
+            popup->activityIndicator->setFrame(Rect(kLoginMargin + kLoginWidth - kSpinnerSide - 9,
+                                                    y + (kLoginButtonHeight - kSpinnerSide) / 2,
                                                     kSpinnerSide, kSpinnerSide));
             popup->activityIndicator->setAutoresizingMask(Autoresizing::FlexibleLeftMargin);
             content->addSubview(popup->activityIndicator);
-            y += kButtonHeight + kGap;
+            y += kLoginButtonHeight + kLoginGap;
 
-            popup->errorLabel =
-                makePopupText(context, Rect(kMargin, y, kWidth, kErrorHeight), std::string(), 14);
+            popup->errorLabel = makePopupText(
+                context, Rect(kLoginMargin, y, kLoginWidth, kErrorHeight), std::string(), 14);
             popup->errorLabel->setTextColor(kErrorColor);
             popup->errorLabel->setTextAlignment(platform::graphics::TextAlignment::Center);
             content->addSubview(popup->errorLabel);

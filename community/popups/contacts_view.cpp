@@ -13,7 +13,7 @@ namespace kalvani {
 
 namespace {
 
-void openOnTap(platform::ui::Label& label, std::string url) {
+void openContactOnTap(platform::ui::Label& label, std::string url) {
     label.setUserInteractionEnabled(true);
     label.addGestureRecognizer(BlockTapGestureRecognizer::withAction(
         [url = std::move(url)] { SettingsPopupView::openUrl(url); }));
@@ -36,7 +36,7 @@ void ContactsView::awakeFromNib() {
 
     const std::size_t count = std::min(labels.size(), recipients.size());
     for (std::size_t i = 0; i < count; ++i) {
-        if (labels[i]) openOnTap(*labels[i], mailDraftUrl(recipients[i]));
+        if (labels[i]) openContactOnTap(*labels[i], mailDraftUrl(recipients[i]));
     }
     if (reviewLabel) {
         reviewLabel->addGestureRecognizer(BlockTapGestureRecognizer::withAction(

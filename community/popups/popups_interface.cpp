@@ -19,8 +19,8 @@ using platform::graphics::Rect;
 using platform::ui::Autoresizing;
 using platform::ui::InterfaceLoadContext;
 
-constexpr float kMargin = 15;
-constexpr float kTextWidth = kPopupWidth - 2 * kMargin;
+constexpr float kPopupMargin = 15;
+constexpr float kTextWidth = kPopupWidth - 2 * kPopupMargin;
 constexpr float kLineHeight = 20;
 constexpr float kHeadingGap = 14;
 constexpr float kMoreHeight = 44;
@@ -62,30 +62,32 @@ void registerAboutView() {
         "AboutView", [](InterfaceLoadContext& context) {
             auto popup = makePopup<AboutView>(context, "О программе").first;
             float y = kPopupBarHeight + 20;
-            auto name = makePopupText(context, Rect(kMargin, y, kTextWidth, 30), "Kalvani", 24);
+            auto name =
+                makePopupText(context, Rect(kPopupMargin, y, kTextWidth, 30), "Kalvani", 24);
             name->setFont(Font::boldSystemFont(24));
             popup->addSubview(name);
             y += 40;
-            auto about = makePopupText(context, Rect(kMargin, y, kTextWidth, 0), kAboutText);
+            auto about = makePopupText(context, Rect(kPopupMargin, y, kTextWidth, 0), kAboutText);
             utils::heightToFit(*about);
             popup->addSubview(about);
             y += utils::height(*about) + kHeadingGap;
-            popup->addSubview(
-                makePopupHeading(context, Rect(kMargin, y, kTextWidth, kLineHeight), "Разработка"));
+            popup->addSubview(makePopupHeading(
+                context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), "Разработка"));
             y += kLineHeight;
-            popup->dornex7Label = makePopupLink(context, Rect(kMargin, y, kTextWidth, kLineHeight),
-                                                "dornex7 — профиль разработчика");
+            popup->dornex7Label =
+                makePopupLink(context, Rect(kPopupMargin, y, kTextWidth, kLineHeight),
+                              "dornex7 — профиль разработчика");
             popup->addSubview(popup->dornex7Label);
             y += kLineHeight + 6;
-            popup->quenlovLabel = makePopupLink(context, Rect(kMargin, y, kTextWidth, kLineHeight),
-                                                "Написать разработчику");
+            popup->quenlovLabel = makePopupLink(
+                context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), "Написать разработчику");
             popup->addSubview(popup->quenlovLabel);
             y += kLineHeight + kHeadingGap;
             popup->addSubview(
-                makePopupHeading(context, Rect(kMargin, y, kTextWidth, kLineHeight), "Сайт"));
+                makePopupHeading(context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), "Сайт"));
             y += kLineHeight;
-            popup->KalvaniLabel =
-                makePopupLink(context, Rect(kMargin, y, kTextWidth, kLineHeight), "Сайт Kalvani");
+            popup->KalvaniLabel = makePopupLink(
+                context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), "Сайт Kalvani");
             popup->addSubview(popup->KalvaniLabel);
         });
 }
@@ -106,11 +108,12 @@ void registerContactsView() {
                 y += utils::height(*view) + gap;
             };
             const auto heading = [&](const char* text) {
-                add(makePopupHeading(context, Rect(kMargin, y, kTextWidth, kLineHeight), text), 0);
+                add(makePopupHeading(context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), text),
+                    0);
             };
             const auto link = [&](const char* text) {
                 auto label =
-                    makePopupLink(context, Rect(kMargin, y, kTextWidth, kLineHeight), text);
+                    makePopupLink(context, Rect(kPopupMargin, y, kTextWidth, kLineHeight), text);
                 add(label, kHeadingGap);
                 return label;
             };
@@ -136,10 +139,11 @@ void registerContactsView() {
             auto bottom =
                 context.make<platform::ui::View>(Rect(0, y, kPopupWidth, 2 * kLineHeight + 6));
             bottom->setAutoresizingMask(Autoresizing::FlexibleWidth);
-            bottom->addSubview(makePopupHeading(context, Rect(kMargin, 0, kTextWidth, kLineHeight),
+            bottom->addSubview(makePopupHeading(context,
+                                                Rect(kPopupMargin, 0, kTextWidth, kLineHeight),
                                                 "Понравилось приложение?"));
             popup->reviewLabel =
-                makePopupLink(context, Rect(kMargin, kLineHeight + 6, kTextWidth, kLineHeight),
+                makePopupLink(context, Rect(kPopupMargin, kLineHeight + 6, kTextWidth, kLineHeight),
                               "Оставьте отзыв в магазине приложений");
             bottom->addSubview(popup->reviewLabel);
             scroll->addSubview(bottom);
@@ -157,7 +161,7 @@ void registerAgreementView() {
             popup->containerView = container;
             popup->scrollView = scroll;
             popup->agreementLabel =
-                makePopupText(context, Rect(kMargin, 10, kTextWidth, 0), kAgreementText, 13);
+                makePopupText(context, Rect(kPopupMargin, 10, kTextWidth, 0), kAgreementText, 13);
             scroll->addSubview(popup->agreementLabel);
 
             auto more = context.make<platform::ui::Button>(

@@ -15,8 +15,8 @@ using platform::graphics::Rect;
 using platform::ui::Autoresizing;
 using platform::ui::InterfaceObject;
 
-constexpr float kWidth = 320;
-constexpr float kHeight = 460;
+constexpr float kSettingsWidth = 320;
+constexpr float kSettingsHeight = 460;
 constexpr float kBarHeight = 44;
 
 const Color kTableBackground = Color::fromBytes(215, 219, 226);
@@ -29,18 +29,19 @@ void registerSettingsInterfaceFiles() {
     platform::ui::InterfaceFileRegistry::shared().registerFile(
         "SettingsViewController", [](platform::ui::InterfaceLoadContext& context) {
             auto owner = context.owner().as<SettingsViewController>();
-            auto view = context.make<platform::ui::View>(Rect(0, 0, kWidth, kHeight));
+            auto view =
+                context.make<platform::ui::View>(Rect(0, 0, kSettingsWidth, kSettingsHeight));
             view->setBackgroundColor(kTableBackground);
             view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
 
             auto table = context.make<platform::ui::TableView>(
-                Rect(0, kBarHeight, kWidth, kHeight - kBarHeight),
+                Rect(0, kBarHeight, kSettingsWidth, kSettingsHeight - kBarHeight),
                 platform::ui::TableViewStyle::Grouped);
             table->setBackgroundColor(kTableBackground);
             table->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
             view->addSubview(table);
 
-            auto bar = context.make<CustomNavigationBar>(Rect(0, 0, kWidth, kBarHeight));
+            auto bar = context.make<CustomNavigationBar>(Rect(0, 0, kSettingsWidth, kBarHeight));
             bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
             auto item = std::make_shared<platform::ui::NavigationItem>(
                 owner ? owner->title() : std::string("Настройки"));
@@ -50,7 +51,7 @@ void registerSettingsInterfaceFiles() {
 
             auto spinner = context.make<platform::ui::ActivityIndicatorView>(
                 platform::ui::ActivityIndicatorViewStyle::Gray);
-            spinner->setCenter({kWidth / 2, kHeight / 2});
+            spinner->setCenter({kSettingsWidth / 2, kSettingsHeight / 2});
             spinner->setAutoresizingMask(
                 Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |
                 Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin);

@@ -30,7 +30,7 @@ constexpr int kRowIdentifier = 0;
 constexpr int kDependentRow = 1;
 
 constexpr const char* kChangeSettings = "ChangeSettings";
-constexpr const char* kTitle = "Настройки";
+constexpr const char* kSettingsTitle = "Настройки";
 
 std::string filled(std::string format, const std::string& value) {
     const auto at = format.find("%@");
@@ -43,7 +43,7 @@ std::string filled(std::string format, const std::string& value) {
 SettingsViewController::SettingsViewController(ScreenContext context,
                                                std::optional<std::string> nibName)
     : ViewController(std::move(nibName)), context_(std::move(context)) {
-    setTitle(std::string(kTitle));
+    setTitle(std::string(kSettingsTitle));
 }
 
 SettingsViewController::~SettingsViewController() = default;

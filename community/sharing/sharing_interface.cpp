@@ -13,8 +13,8 @@ using platform::graphics::Color;
 using platform::graphics::Rect;
 using platform::ui::Autoresizing;
 
-constexpr float kWidth = 320;
-constexpr float kHeight = 460;
+constexpr float kSharingWidth = 320;
+constexpr float kSharingHeight = 460;
 // The row lies in the middle of the panel.
 constexpr float kContainerTop = 3;
 constexpr float kContainerHeight = 54;
@@ -27,7 +27,7 @@ void registerSharingInterfaceFiles() {
     platform::ui::InterfaceFileRegistry::shared().registerFile(
         "ArticleSharingView", [](platform::ui::InterfaceLoadContext& context) {
             auto popup = context.makeTopLevel<ArticleSharingView>();
-            popup->setFrame(Rect(0, 0, kWidth, kHeight));
+            popup->setFrame(Rect(0, 0, kSharingWidth, kSharingHeight));
             popup->setBackgroundColor(std::nullopt);
             popup->setOpaque(false);
             popup->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
@@ -40,9 +40,9 @@ void registerSharingInterfaceFiles() {
             popup->addSubview(background);
             popup->setBackgroundView(background);
 
-            auto body =
-                context.make<platform::ui::View>(Rect(0, kHeight - ArticleSharingView::kBodyHeight,
-                                                      kWidth, ArticleSharingView::kBodyHeight));
+            auto body = context.make<platform::ui::View>(
+                Rect(0, kSharingHeight - ArticleSharingView::kBodyHeight, kSharingWidth,
+                     ArticleSharingView::kBodyHeight));
             body->setBackgroundColor(Color::fromBytes(40, 42, 46));
             body->setClipsToBounds(true);
             body->setAutoresizingMask(Autoresizing::FlexibleWidth);
@@ -54,8 +54,8 @@ void registerSharingInterfaceFiles() {
             popup->addSubview(body);
             popup->setBodyView(body);
 
-            auto container =
-                context.make<platform::ui::View>(Rect(0, kContainerTop, kWidth, kContainerHeight));
+            auto container = context.make<platform::ui::View>(
+                Rect(0, kContainerTop, kSharingWidth, kContainerHeight));
             container->setAutoresizingMask(Autoresizing::FlexibleWidth);
             body->addSubview(container);
             popup->setButtonsContainerView(container);

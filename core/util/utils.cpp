@@ -96,7 +96,7 @@ bool isTrimmed(UChar32 c) {
     }
 }
 
-int32_t icuLength(size_t size) {
+int32_t icuTextLength(size_t size) {
     if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw platform::Exception("error", "text too long");
     return static_cast<int32_t>(size);
@@ -120,7 +120,7 @@ bool endsWith(std::string_view text, std::string_view target) {
 
 std::string stringByTrimming(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = icuLength(text.size());
+    const int32_t length = icuTextLength(text.size());
 
     int32_t begin = 0;
     while (begin < length) {

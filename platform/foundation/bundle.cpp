@@ -72,7 +72,7 @@ std::map<std::string, std::string> readInfoFile(const std::string& path) {
     return values;
 }
 
-std::string absolutePath(const std::string& path) {
+std::string bundleAbsolutePath(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) return path;
@@ -106,7 +106,7 @@ std::string Bundle::resourcePath() const {
 }
 
 void Bundle::setResourcePath(const std::string& path) {
-    std::string resolved = path.empty() ? defaultResourcePath() : absolutePath(path);
+    std::string resolved = path.empty() ? defaultResourcePath() : bundleAbsolutePath(path);
     std::lock_guard lock(mutex_);
     state_->resourcePath = std::move(resolved);
     state_->fileInfo.reset();

@@ -32,7 +32,7 @@ namespace {
 
 // The longest the queue's thread sleeps without looking at its commands (every command also
 // wakes it at once).
-constexpr int kPollIntervalMilliseconds = 1000;
+constexpr int kQueuePollIntervalMilliseconds = 1000;
 // Permissions of a new partial file.
 constexpr mode_t kPartialFileMode = 0644;
 // Appended to the destination path when no temporary path was given.
@@ -654,7 +654,8 @@ class RequestQueue::Worker {
             updateBusy(idle);
             // A transfer that ended may let a waiting one start at once.
             if (!ended) {
-                curl::multi_poll(impl_.multi.get(), nullptr, 0, kPollIntervalMilliseconds, nullptr);
+                curl::multi_poll(impl_.multi.get(), nullptr, 0, kQueuePollIntervalMilliseconds,
+                                 nullptr);
             }
         }
     }

@@ -109,7 +109,7 @@ bool prepareFolder(const std::string& folder) {
 }
 
 // Moves a damaged file out of the way under a name that is not taken yet.
-bool moveAside(const std::string& path) {
+bool moveCredentialsAside(const std::string& path) {
     std::string base = path + ".damaged-" + std::to_string(std::llround(Clock::now()));
     for (int attempt = 0; attempt < kMaxDamagedNameTries; ++attempt) {
         std::string target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
@@ -189,7 +189,7 @@ bool FileCredentialStore::save(const Credential& item) {
     std::lock_guard lock(fileMutex());
     if (!prepareFolder(folderOf(path))) return false;
     Contents contents = load(path);
-    if (contents.damaged && !moveAside(path)) return false;
+    if (contents.damaged && !moveCredentialsAside(path)) return false;
 
     bool replaced = false;
     for (auto& existing : contents.items) {
@@ -206,7 +206,7 @@ bool FileCredentialStore::remove(const std::string& service) {
     std::string path = filePath();
     std::lock_guard lock(fileMutex());
     Contents contents = load(path);
-    if (contents.damaged) return moveAside(path);
+    if (contents.damaged) return moveCredentialsAside(path);
 
     std::vector<Credential> kept;
     for (auto& item : contents.items) {

@@ -130,7 +130,7 @@ bool setEdge(EdgeInsets& edges, std::string_view side, std::string_view value, d
 }
 
 // The inherited style of text.
-struct Style {
+struct ElementStyle {
     std::string fontFamily;
     double fontSize = 0;
     bool bold = false;
@@ -146,11 +146,11 @@ struct ListContext {
     int next = 1;
 };
 
-class Builder {
+class StyledTextBuilder {
   public:
-    explicit Builder(const StyledTextOptions& options) : options_(options) {}
+    explicit StyledTextBuilder(const StyledTextOptions& options) : options_(options) {}
 
-    void renderChildren(HtmlNode parent, const Style& style) {
+    void renderChildren(HtmlNode parent, const ElementStyle& style) {
         for (HtmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
             if (child.isText())
                 appendText(child.text(), style);
@@ -167,9 +167,9 @@ class Builder {
   private:
     enum class Last { LineStart, Space, Other };
 
-    void renderElement(HtmlNode element, const Style& parentStyle);
+    void renderElement(HtmlNode element, const ElementStyle& parentStyle);
 
-    TextRun& runFor(const Style& style) {
+    TextRun& runFor(const ElementStyle& style) {
         if (!current_.runs.empty()) {
             TextRun& last = current_.runs.back();
             if (!last.isImage() && matches(last, style)) return last;
@@ -178,14 +178,14 @@ class Builder {
         return current_.runs.back();
     }
 
-    static bool matches(const TextRun& run, const Style& style) {
+    static bool matches(const TextRun& run, const ElementStyle& style) {
         return run.fontSize == style.fontSize && run.bold == style.bold &&
                run.italic == style.italic && run.underline == style.underline &&
                run.color == style.color && run.link == style.link &&
                run.fontFamily == style.fontFamily;
     }
 
-    static TextRun makeRun(const Style& style) {
+    static TextRun makeRun(const ElementStyle& style) {
         TextRun run;
         run.fontFamily = style.fontFamily;
         run.fontSize = style.fontSize;
@@ -197,7 +197,7 @@ class Builder {
         return run;
     }
 
-    void appendText(std::string_view text, const Style& style) {
+    void appendText(std::string_view text, const ElementStyle& style) {
         if (style.preserveSpace) {
             for (size_t i = 0; i < text.size(); ++i) {
                 if (text[i] == '\r' || text[i] == '\n') {
@@ -230,20 +230,20 @@ class Builder {
     }
 
     // Text that goes in as written (list markers).
-    void appendMarker(std::string_view marker, const Style& style) {
+    void appendMarker(std::string_view marker, const ElementStyle& style) {
         runFor(style).text.append(marker);
         last_ = Last::Space;
         hasContent_ = true;
     }
 
-    void appendLineBreak(const Style& style) {
+    void appendLineBreak(const ElementStyle& style) {
         trimTrailingSpace();
         runFor(style).text.push_back('\n');
         last_ = Last::LineStart;
         hasContent_ = true;
     }
 
-    void appendImage(InlineImage image, const Style& style) {
+    void appendImage(InlineImage image, const ElementStyle& style) {
         TextRun run = makeRun(style);
         run.image = std::move(image);
         current_.runs.push_back(std::move(run));
@@ -288,11 +288,11 @@ class Builder {
     std::vector<ListContext> lists_;
 };
 
-void Builder::renderElement(HtmlNode element, const Style& parentStyle) {
+void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& parentStyle) {
     const std::string_view tag = element.tagName();
     if (contains(kHiddenElements, tag)) return;
 
-    Style style = parentStyle;
+    ElementStyle style = parentStyle;
     bool block = contains(kBlockElements, tag);
     TextBlock box;
 
@@ -472,11 +472,11 @@ StyledText StyledText::fromHtml(std::string_view html, const StyledTextOptions& 
     if (!document) return StyledText();
     const HtmlNode body = document->body();
     if (!body) return StyledText();
-    Style style;
+    ElementStyle style;
     style.fontFamily = options.fontFamily;
     style.fontSize = options.fontSize;
     style.color = options.textColor;
-    Builder builder(options);
+    StyledTextBuilder builder(options);
     builder.renderChildren(body, style);
     return StyledText(builder.finish());
 }

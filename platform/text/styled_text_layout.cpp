@@ -13,7 +13,7 @@ namespace {
 // width still fit.
 constexpr double kFitSlack = 1e-6;
 
-double finiteOrZero(double value) {
+double finiteLengthOrZero(double value) {
     return std::isfinite(value) && value > 0 ? value : 0;
 }
 
@@ -35,7 +35,7 @@ void textExtents(const FontMetrics& metrics, const std::optional<float>& lineHei
     ascent = metrics.ascent;
     descent = metrics.descent();
     if (lineHeight) {
-        const double halfLeading = (finiteOrZero(*lineHeight) - metrics.lineHeight) / 2;
+        const double halfLeading = (finiteLengthOrZero(*lineHeight) - metrics.lineHeight) / 2;
         ascent += halfLeading;
         descent += halfLeading;
     }
@@ -68,7 +68,7 @@ class InlineLayouter {
                    const StyledTextLayoutOptions& options, std::vector<LaidOutLine>& lines,
                    std::vector<LineFragment>& fragments)
         : runs_(runs), params_(params), options_(options), lines_(lines), fragments_(fragments) {
-        width_ = finiteOrZero(params.width);
+        width_ = finiteLengthOrZero(params.width);
         if (params.width == INFINITY) width_ = INFINITY;
         y_ = params.y;
         if (params.strut) {
@@ -298,7 +298,7 @@ class InlineLayouter {
     double wordWidth_ = 0;
 };
 
-bool contains(const graphics::Rect& rect, graphics::Point point) {
+bool rectContains(const graphics::Rect& rect, graphics::Point point) {
     return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width &&
            point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height;
 }
@@ -317,15 +317,15 @@ graphics::Size inlineImageSize(const TextRun& run, const StyledTextLayoutOptions
     if (!run.image) return {};
     const InlineImage& image = *run.image;
     std::optional<double> width, height;
-    if (image.width) width = finiteOrZero(*image.width);
-    if (image.height) height = finiteOrZero(*image.height);
+    if (image.width) width = finiteLengthOrZero(*image.width);
+    if (image.height) height = finiteLengthOrZero(*image.height);
     if (width && height) return {static_cast<float>(*width), static_cast<float>(*height)};
 
     std::optional<graphics::Size> natural;
     if (options.imageSize) natural = options.imageSize(image.source);
     if (natural) {
-        natural->width = static_cast<float>(finiteOrZero(natural->width));
-        natural->height = static_cast<float>(finiteOrZero(natural->height));
+        natural->width = static_cast<float>(finiteLengthOrZero(natural->width));
+        natural->height = static_cast<float>(finiteLengthOrZero(natural->height));
     }
     if (width) {
         const double h =
@@ -354,7 +354,7 @@ float layoutInlineRuns(const std::vector<TextRun>& runs, const InlineLayoutParam
 StyledTextLayout::StyledTextLayout(const StyledText& text, float width,
                                    const StyledTextLayoutOptions& options)
     : width_(width) {
-    const double fullWidth = width == INFINITY ? INFINITY : finiteOrZero(width);
+    const double fullWidth = width == INFINITY ? INFINITY : finiteLengthOrZero(width);
 
     // The boxes open around the current paragraph, outermost first.
     struct OpenBox {
@@ -459,7 +459,7 @@ void StyledTextLayout::collectLinks(const StyledText& text) {
 const LinkArea* StyledTextLayout::linkAt(graphics::Point point) const {
     for (const LinkArea& link : links_)
         for (const graphics::Rect& rect : link.rects)
-            if (contains(rect, point)) return &link;
+            if (rectContains(rect, point)) return &link;
     return nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace platform::ui {
 
 namespace {
 
-bool isEmptyWeak(const std::weak_ptr<void>& target) {
+bool isEmptyTarget(const std::weak_ptr<void>& target) {
     std::weak_ptr<void> empty;
     return !target.owner_before(empty) && !empty.owner_before(target);
 }
@@ -25,7 +25,7 @@ GestureRecognizer::~GestureRecognizer() {
 void GestureRecognizer::addTarget(std::weak_ptr<void> target, Action action) {
     if (!action) return;
     Entry entry;
-    entry.hasTarget = !isEmptyWeak(target);
+    entry.hasTarget = !isEmptyTarget(target);
     entry.target = std::move(target);
     entry.action = std::move(action);
     entries_.push_back(std::move(entry));

@@ -8,7 +8,7 @@
 namespace platform::ui {
 
 namespace {
-constexpr float kUnlimited = std::numeric_limits<float>::max();
+constexpr float kLabelUnlimited = std::numeric_limits<float>::max();
 }
 
 Label::Label() : font_(Font::systemFont(17)) {
@@ -72,8 +72,8 @@ void Label::setHighlighted(bool highlighted) {
 
 Size Label::sizeThatFits(Size size) const {
     // One line takes the whole text's width; more lines wrap at the given width.
-    float width = (numberOfLines_ == 1 || !(size.width > 0)) ? kUnlimited : size.width;
-    return text::sizeWithFont(text_, font_, Size{width, kUnlimited}, lineBreakMode_,
+    float width = (numberOfLines_ == 1 || !(size.width > 0)) ? kLabelUnlimited : size.width;
+    return text::sizeWithFont(text_, font_, Size{width, kLabelUnlimited}, lineBreakMode_,
                               numberOfLines_);
 }
 

@@ -14,7 +14,8 @@ namespace platform::ui {
 
 namespace {
 
-constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
+constexpr unsigned kPopoverFlexibleSize =
+    Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
 std::vector<std::weak_ptr<PopoverController>>& registry() {
     // Never destroyed: a popover still shown when the process ends goes with the application's
@@ -181,7 +182,7 @@ void PopoverController::setContentViewController(std::shared_ptr<ViewController>
         const ViewPtr& view = content_->view();
         content_->beginAppearanceTransition(true, animated);
         view->setFrame(panel_->bounds());
-        view->setAutoresizingMask(kFlexibleSize);
+        view->setAutoresizingMask(kPopoverFlexibleSize);
         panel_->addSubview(view);
         content_->endAppearanceTransition();
     }
@@ -277,7 +278,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& 
     registry().push_back(self);
 
     dimming_ = std::make_shared<DimmingView>(self, window->bounds());
-    dimming_->setAutoresizingMask(kFlexibleSize);
+    dimming_->setAutoresizingMask(kPopoverFlexibleSize);
     panel_ = std::make_shared<PanelView>(Rect(0, 0, 0, 0));
     window->addSubview(dimming_);
     window->addSubview(panel_);
@@ -289,7 +290,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, const ViewPtr& 
         const ViewPtr& contentView = content_->view();
         content_->beginAppearanceTransition(true, animated);
         contentView->setFrame(panel_->bounds());
-        contentView->setAutoresizingMask(kFlexibleSize);
+        contentView->setAutoresizingMask(kPopoverFlexibleSize);
         panel_->addSubview(contentView);
     }
     std::weak_ptr<ViewController> weakContent = content_;

@@ -14,12 +14,12 @@ constexpr double kFinishDuration = 0.3;
 
 const char* const kNormalText = "Потяни для обновления…";
 const char* const kPullingText = "Отпусти для обновления…";
-const char* const kLoadingText = "Загрузка…";
+const char* const kRefreshLoadingText = "Загрузка…";
 const char* const kLastUpdatedFormat = "Обновлялись: ";
 
 const Color kTextColor = Color::fromBytes(87, 108, 137);
 
-std::shared_ptr<Label> makeLabel(const graphics::Font& font) {
+std::shared_ptr<Label> makeHeaderLabel(const graphics::Font& font) {
     auto label = std::make_shared<Label>();
     label->setFont(font);
     label->setTextColor(kTextColor);
@@ -35,8 +35,8 @@ std::shared_ptr<Label> makeLabel(const graphics::Font& font) {
 
 PullToRefreshHeader::PullToRefreshHeader(const Rect& frame)
     : View(frame),
-      statusLabel_(makeLabel(graphics::Font::boldSystemFont(13))),
-      lastUpdatedLabel_(makeLabel(graphics::Font::systemFont(12))),
+      statusLabel_(makeHeaderLabel(graphics::Font::boldSystemFont(13))),
+      lastUpdatedLabel_(makeHeaderLabel(graphics::Font::systemFont(12))),
       activityIndicator_(
           std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray)) {
     setAutoresizingMask(Autoresizing::FlexibleWidth);
@@ -136,7 +136,7 @@ void PullToRefreshHeader::setState(PullToRefreshState state) {
             statusLabel_->setText(kPullingText);
             break;
         case PullToRefreshState::Loading:
-            statusLabel_->setText(kLoadingText);
+            statusLabel_->setText(kRefreshLoadingText);
             activityIndicator_->startAnimating();
             break;
     }

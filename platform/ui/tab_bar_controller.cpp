@@ -10,7 +10,7 @@ namespace platform::ui {
 
 namespace {
 
-constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
+constexpr unsigned kTabBarFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
 }  // namespace
 
@@ -30,9 +30,9 @@ void TabBarController::loadView() {
             if (auto self = std::dynamic_pointer_cast<TabBarController>(owner.lock()))
                 self->updateBottomBar();
         });
-    container->setAutoresizingMask(kFlexibleSize);
+    container->setAutoresizingMask(kTabBarFlexibleSize);
     contentView_ = std::make_shared<View>(container->bounds());
-    contentView_->setAutoresizingMask(kFlexibleSize);
+    contentView_->setAutoresizingMask(kTabBarFlexibleSize);
     container->addSubview(contentView_);
     container->addSubview(tabBar_);
     setView(container);
@@ -80,7 +80,7 @@ void TabBarController::installSelectedView() {
     }
     if (view && view->superview() != contentView_) {
         view->setFrame(contentView_->bounds());
-        view->setAutoresizingMask(kFlexibleSize);
+        view->setAutoresizingMask(kTabBarFlexibleSize);
         contentView_->addSubview(view);
     }
 }

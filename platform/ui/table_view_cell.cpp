@@ -20,7 +20,7 @@ constexpr float kDetailButtonWidth = 33;
 constexpr float kAccessoryViewMargin = 10;
 constexpr float kLabelMargin = 10;
 
-std::shared_ptr<Label> makeLabel(const graphics::Font& font, Color color) {
+std::shared_ptr<Label> makeCellLabel(const graphics::Font& font, Color color) {
     auto label = std::make_shared<Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -71,7 +71,7 @@ const std::shared_ptr<View>& TableViewCell::contentView() {
 const std::shared_ptr<Label>& TableViewCell::textLabel() {
     attachViews();
     if (!textLabel_) {
-        textLabel_ = makeLabel(graphics::Font::boldSystemFont(17), Color::black());
+        textLabel_ = makeCellLabel(graphics::Font::boldSystemFont(17), Color::black());
         contentView_->addSubview(textLabel_);
         refreshHighlight();
         setNeedsLayout();
@@ -84,7 +84,7 @@ const std::shared_ptr<Label>& TableViewCell::detailTextLabel() {
     if (!detailTextLabel_ && style_ != TableViewCellStyle::Default) {
         Color color =
             style_ == TableViewCellStyle::Value1 ? Color::fromBytes(56, 84, 135) : Color::gray();
-        detailTextLabel_ = makeLabel(graphics::Font::systemFont(14), color);
+        detailTextLabel_ = makeCellLabel(graphics::Font::systemFont(14), color);
         contentView_->addSubview(detailTextLabel_);
         refreshHighlight();
         setNeedsLayout();

@@ -55,7 +55,7 @@ LayoutScheduler& scheduler() {
 
 bool resignForced = false;
 
-std::string formatNumber(float value) {
+std::string formatViewNumber(float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
     return buffer;
@@ -617,11 +617,11 @@ bool View::endEditing(bool force) {
 
 std::string View::describe(const std::string& extra) const {
     Rect f = frame();
-    std::string text = "<" + className() + ": frame = (" + formatNumber(f.origin.x) + " " +
-                       formatNumber(f.origin.y) + "; " + formatNumber(f.size.width) + " " +
-                       formatNumber(f.size.height) + ")";
+    std::string text = "<" + className() + ": frame = (" + formatViewNumber(f.origin.x) + " " +
+                       formatViewNumber(f.origin.y) + "; " + formatViewNumber(f.size.width) + " " +
+                       formatViewNumber(f.size.height) + ")";
     if (hidden_) text += "; hidden";
-    if (alpha_ != 1) text += "; alpha = " + formatNumber(alpha_);
+    if (alpha_ != 1) text += "; alpha = " + formatViewNumber(alpha_);
     if (tag_ != 0) text += "; tag = " + std::to_string(tag_);
     if (!extra.empty()) text += "; " + extra;
     return text + ">";

@@ -47,7 +47,7 @@ std::shared_ptr<Window> sharedWindow(Window& window) {
     return std::dynamic_pointer_cast<Window>(window.weak_from_this().lock());
 }
 
-constexpr unsigned kFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
+constexpr unsigned kViewFlexibleSize = Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ struct ControllerInternals {
 
     static void placeFullWindowView(Window& window, const ViewPtr& view) {
         view->setFrame(ViewController::contentFrameInWindowBounds(window.bounds()));
-        view->setAutoresizingMask(kFlexibleSize);
+        view->setAutoresizingMask(kViewFlexibleSize);
     }
 
     static void installRoot(Window& window, const ViewControllerPtr& previous) {
@@ -304,7 +304,7 @@ void ViewController::loadView() {
         return;
     }
     auto view = std::make_shared<View>(defaultViewFrame());
-    view->setAutoresizingMask(kFlexibleSize);
+    view->setAutoresizingMask(kViewFlexibleSize);
     setView(std::move(view));
 }
 

@@ -19,7 +19,7 @@ namespace {
 using platform::ui::ScrollView;
 using platform::ui::View;
 
-constexpr float kBarHeight = 44;
+constexpr float kArticleViewBarHeight = 44;
 constexpr float kBarHeightPhoneLandscape = 32;
 // The page address is answered by the URL cache at once; the load never waits on a network.
 constexpr double kPageTimeout = 1.0;
@@ -147,8 +147,8 @@ void ArticleView::layoutSubviews() {
     const float width = bounds().size.width;
     const float height = bounds().size.height;
 
-    const float barHeight =
-        !utils::isTabletIdiom() && utils::landscape() ? kBarHeightPhoneLandscape : kBarHeight;
+    const float barHeight = !utils::isTabletIdiom() && utils::landscape() ? kBarHeightPhoneLandscape
+                                                                          : kArticleViewBarHeight;
     bottomPanel_->setFrame(platform::graphics::Rect(
         0, bottomPanelHidden_ ? height : height - barHeight, width, barHeight));
 

@@ -47,15 +47,15 @@ constexpr const char* kOpenInSafariTitle = "Открыть в Safari?";
 constexpr const char* kNo = "Нет";
 constexpr const char* kYes = "Да";
 
-std::string infoValue(const char* key) {
+std::string articleInfoValue(const char* key) {
     return platform::Bundle::main().infoValue(key).value_or("");
 }
 
 // The thread-link prefixes, in the order they are removed from a link.
 std::vector<std::string> threadLinkPrefixes() {
     return {
-        infoValue("siteBaseUrl") + "/forum/showthread.php?t=",
-        infoValue("appBaseUrl") + "showthread?t=",
+        articleInfoValue("siteBaseUrl") + "/forum/showthread.php?t=",
+        articleInfoValue("appBaseUrl") + "showthread?t=",
         "tt://threadTableView/",
         "showthread?t=",
     };
@@ -63,7 +63,7 @@ std::vector<std::string> threadLinkPrefixes() {
 
 // The forum's image host page: links to it do nothing inside an article.
 std::string imageHostPage() {
-    return infoValue("siteBaseUrl") + "/forum/vbimghost.php";
+    return articleInfoValue("siteBaseUrl") + "/forum/vbimghost.php";
 }
 
 // The last path component of an address, without its query.
@@ -274,7 +274,7 @@ bool ArticleViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
                isInside(path, platform::Bundle::main().resourcePath());
     }
     if (utils::startsWith(s, imageHostPage())) return false;
-    const std::string appBase = infoValue("appBaseUrl");
+    const std::string appBase = articleInfoValue("appBaseUrl");
     if (!appBase.empty() && utils::startsWith(s, appBase) && news_ && news_->threadId() &&
         utils::containsString(s, std::to_string(*news_->threadId()))) {
         return true;

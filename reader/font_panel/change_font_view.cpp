@@ -10,7 +10,7 @@ namespace kalvani {
 
 namespace {
 
-constexpr const char* kPageView = "ChangeFont";
+constexpr const char* kFontPanelPageView = "ChangeFont";
 constexpr const char* kEventCategory = "ChangeFont";
 
 // Where the panel sits: its distance above the overlay's bottom edge, and its left edge.
@@ -28,7 +28,7 @@ constexpr PanelPlace kPhonePortrait{5, -8};
 std::shared_ptr<ChangeFontView> ChangeFontView::showInView(
     const platform::ui::ViewPtr& view, std::weak_ptr<ChangeFontViewDelegate> delegate,
     bool canEnlarge, bool canReduce) {
-    Analytics::trackPageView(kPageView);
+    Analytics::trackPageView(kFontPanelPageView);
     auto panel = utils::fromNib<ChangeFontView>();
     if (!panel || !view) return panel;
     panel->setFrame(view->bounds());

@@ -20,8 +20,8 @@ using platform::ui::PhotoSize;
 
 namespace {
 
-constexpr const char* kPageView = "Images";
-constexpr const char* kBackTitle = "Назад";
+constexpr const char* kGalleryPageView = "Images";
+constexpr const char* kGalleryBackTitle = "Назад";
 constexpr const char* kSaveTitle = "Сохранить";
 
 // Images that are still web addresses are fetched; the others are file names.
@@ -65,7 +65,7 @@ void ImagesViewController::viewDidLoad() {
     std::weak_ptr<ImagesViewController> weak =
         std::static_pointer_cast<ImagesViewController>(shared_from_this());
     navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
-        std::string(kBackTitle), BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
+        std::string(kGalleryBackTitle), BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
             if (auto gallery = weak.lock()) gallery->back();
         }));
     navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(
@@ -75,7 +75,7 @@ void ImagesViewController::viewDidLoad() {
 }
 
 void ImagesViewController::viewWillAppear(bool animated) {
-    Analytics::trackPageView(kPageView);
+    Analytics::trackPageView(kGalleryPageView);
     photoAlbumView()->moveToPageAtIndex(clampedStartIndex(), /*animated=*/false);
     NetworkPhotoAlbumViewController::viewWillAppear(animated);
 }

@@ -12,7 +12,7 @@ namespace kalvani {
 namespace {
 
 constexpr const char* kCydiaPrefix = "Cydia";
-constexpr float kFilterHeight = 32;
+constexpr float kAllNewsFilterHeight = 32;
 constexpr float kFilterLandscapeHeight = 28;
 
 }  // namespace
@@ -56,7 +56,7 @@ void AllNewsViewController::updateLogo() {
     auto filter = NewsFilterView::fromNib();
     filter->setDelegate(std::dynamic_pointer_cast<NewsFilterViewDelegate>(shared_from_this()));
     filter->setSelectedPrefix(prefix_);
-    utils::setHeight(*filter, utils::landscape() ? kFilterLandscapeHeight : kFilterHeight);
+    utils::setHeight(*filter, utils::landscape() ? kFilterLandscapeHeight : kAllNewsFilterHeight);
     navigationItem()->setTitleView(filter);
 }
 

@@ -11,7 +11,7 @@ namespace {
 using platform::graphics::EdgeInsets;
 using platform::ui::Button;
 
-constexpr float kMargin = 6;
+constexpr float kTabBarMargin = 6;
 constexpr float kSeparatorWidth = 1;
 
 // Image and title insets of the four buttons, portrait then landscape: they put each title
@@ -82,9 +82,9 @@ void CustomTabBar::layoutSubviews() {
                                                                    separator3};
     for (const auto& button : all)
         if (!button) return;
-    const float w = std::round((utils::width(*this) - 2 * kMargin - 3 * kSeparatorWidth) / 4);
+    const float w = std::round((utils::width(*this) - 2 * kTabBarMargin - 3 * kSeparatorWidth) / 4);
     const bool landscape = utils::landscape();
-    float left = kMargin;
+    float left = kTabBarMargin;
     for (size_t i = 0; i < all.size(); ++i) {
         if (i > 0 && separators[i - 1]) {
             utils::setLeft(*separators[i - 1], left);

@@ -22,8 +22,8 @@ using platform::ui::ImageView;
 using platform::ui::InterfaceObject;
 
 constexpr float kBarWidth = 320;
-constexpr float kBarHeight = 49;
-constexpr float kTitleFontSize = 10;
+constexpr float kTabShellBarHeight = 49;
+constexpr float kTabShellTitleFontSize = 10;
 
 struct Tab {
     const char* outlet;
@@ -39,7 +39,7 @@ constexpr Tab kTabs[] = {
 
 std::shared_ptr<Button> makeTabButton(platform::ui::InterfaceLoadContext& context,
                                       const std::shared_ptr<CustomTabBar>& bar, const Tab& tab) {
-    auto button = context.make<Button>(Rect(0, 0, 76, kBarHeight));
+    auto button = context.make<Button>(Rect(0, 0, 76, kTabShellBarHeight));
     button->setImage(Bitmap::imageNamed(tab.image), ControlState::Normal);
     button->setImage(Bitmap::imageNamed(std::string(tab.image) + "_selected"),
                      ControlState::Selected);
@@ -52,7 +52,7 @@ std::shared_ptr<Button> makeTabButton(platform::ui::InterfaceLoadContext& contex
     button->setTitleColor(Color::fromBytes(150, 150, 150), ControlState::Normal);
     button->setTitleColor(Color::white(), ControlState::Selected);
     button->setTitleColor(Color::white(), ControlState::Selected | ControlState::Highlighted);
-    button->setFont(platform::graphics::Font::boldSystemFont(kTitleFontSize));
+    button->setFont(platform::graphics::Font::boldSystemFont(kTabShellTitleFontSize));
     button->setAdjustsImageWhenHighlighted(false);
     button->addTarget(bar, &CustomTabBar::buttonSelected, ControlEvent::TouchUpInside);
     button->addTarget(bar, &CustomTabBar::buttonTouchUp,
@@ -69,17 +69,17 @@ void registerTabShellInterfaceFiles() {
     platform::ui::InterfaceFileRegistry::shared().registerFile(
         "CustomTabBar", [](platform::ui::InterfaceLoadContext& context) {
             auto bar = context.makeTopLevel<CustomTabBar>();
-            bar->setFrame(Rect(0, 0, kBarWidth, kBarHeight));
+            bar->setFrame(Rect(0, 0, kBarWidth, kTabShellBarHeight));
             bar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
             auto background = context.make<ImageView>(Bitmap::imageNamed("tabbar"));
-            background->setFrame(Rect(0, 0, kBarWidth, kBarHeight));
+            background->setFrame(Rect(0, 0, kBarWidth, kTabShellBarHeight));
             background->setAutoresizingMask(Autoresizing::FlexibleWidth);
             bar->addSubview(background);
             for (int i = 0; i < 4; ++i) {
                 makeTabButton(context, bar, kTabs[i]);
                 if (i == 3) break;
                 auto separator = context.make<ImageView>(Bitmap::imageNamed("tabbar_separator"));
-                separator->setFrame(Rect(0, 0, 1, kBarHeight));
+                separator->setFrame(Rect(0, 0, 1, kTabShellBarHeight));
                 bar->addSubview(separator);
                 context.setOutlet(InterfaceObject(bar), "separator" + std::to_string(i + 1),
                                   InterfaceObject(separator));

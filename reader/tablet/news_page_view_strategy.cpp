@@ -22,10 +22,10 @@ using Segment = NewsPageViewStrategy::Segment;
 using Shape = NewsItemShape;
 
 // The unit cell of the grid.
-constexpr float kCellWidth = 250;
-constexpr float kCellHeight = 275;
+constexpr float kPageCellWidth = 250;
+constexpr float kPageCellHeight = 275;
 // Insets and gaps inside an item.
-constexpr float kMargin = 20;
+constexpr float kPageMargin = 20;
 constexpr float kGap = 10;
 // Fonts.
 constexpr const char* kTitleFont = "Georgia-Bold";
@@ -46,18 +46,18 @@ constexpr float kLargeImageLowestBottom = 413;
 // A preview this short shows nothing worth reading.
 constexpr float kShortestPreview = 10;
 // The separators.
-constexpr float kSeparatorWidth = 1;
+constexpr float kPageSeparatorWidth = 1;
 
 Size sizeOf(Shape shape) {
     switch (shape) {
         case Shape::OneByOne:
-            return {kCellWidth, kCellHeight};
+            return {kPageCellWidth, kPageCellHeight};
         case Shape::OneByTwo:
-            return {kCellWidth, 2 * kCellHeight};
+            return {kPageCellWidth, 2 * kPageCellHeight};
         case Shape::TwoByOne:
-            return {2 * kCellWidth, kCellHeight};
+            return {2 * kPageCellWidth, kPageCellHeight};
         case Shape::TwoByTwo:
-            return {2 * kCellWidth, 2 * kCellHeight};
+            return {2 * kPageCellWidth, 2 * kPageCellHeight};
     }
     return {};
 }
@@ -199,7 +199,7 @@ void NewsPageViewStrategy::drawRect() {
     auto context = GraphicsContext::current();
     if (!context) return;
     context->setStrokeColor(platform::graphics::Color::lightGray());
-    context->setLineWidth(kSeparatorWidth);
+    context->setLineWidth(kPageSeparatorWidth);
     context->beginPath();
     if (utils::landscape()) {
         landscapeDrawRect(*context);
@@ -277,7 +277,7 @@ void NewsPageViewStrategy::layoutItem(NewsItemView& item, Shape shape) {
     image.setHidden(!hasImage);
 
     auto& title = *item.titleLabel();
-    title.setFrame(Rect(kMargin, kMargin, width - 2 * kMargin, utils::height(title)));
+    title.setFrame(Rect(kPageMargin, kPageMargin, width - 2 * kPageMargin, utils::height(title)));
     title.setFont(
         Font::fontWithName(kTitleFont, shape == Shape::TwoByTwo ? kLargeTitleSize : kTitleSize));
     utils::heightToFit(title);
@@ -288,14 +288,15 @@ void NewsPageViewStrategy::layoutItem(NewsItemView& item, Shape shape) {
             break;
         case Shape::OneByTwo:
             image.setFrame(
-                Rect(kMargin, titleBottom + kGap, width - 2 * kMargin, kTallImageHeight));
+                Rect(kPageMargin, titleBottom + kGap, width - 2 * kPageMargin, kTallImageHeight));
             break;
         case Shape::TwoByOne:
             image.setFrame(Rect(kWideImageX, titleBottom + kGap, kColumnWidth,
                                 height - titleBottom - kWideImageBottomGap));
             break;
         case Shape::TwoByTwo:
-            image.setFrame(Rect(kMargin, titleBottom + kGap, kLargeImageWidth, kLargeImageHeight));
+            image.setFrame(
+                Rect(kPageMargin, titleBottom + kGap, kLargeImageWidth, kLargeImageHeight));
             if (utils::bottom(image) > kLargeImageLowestBottom)
                 utils::setBottom(image, kLargeImageLowestBottom, /*changeHeight=*/true);
             break;
@@ -304,23 +305,24 @@ void NewsPageViewStrategy::layoutItem(NewsItemView& item, Shape shape) {
     auto& author = *item.authorLabel();
     const bool imageAbove = hasImage && (shape == Shape::OneByTwo || shape == Shape::TwoByTwo);
     const float authorTop = (imageAbove ? utils::bottom(image) : titleBottom) + kGap;
-    author.setFrame(Rect(kMargin, authorTop,
-                         shape == Shape::OneByOne ? width - 2 * kMargin : kColumnWidth,
+    author.setFrame(Rect(kPageMargin, authorTop,
+                         shape == Shape::OneByOne ? width - 2 * kPageMargin : kColumnWidth,
                          utils::height(author)));
     author.setFont(Font::systemFont(kAuthorSize));
     utils::heightToFit(author);
 
     auto& preview = *item.previewLabel();
     float previewWidth = kColumnWidth;
-    if (shape == Shape::OneByOne || shape == Shape::TwoByTwo) previewWidth = width - 2 * kMargin;
+    if (shape == Shape::OneByOne || shape == Shape::TwoByTwo)
+        previewWidth = width - 2 * kPageMargin;
     if (shape == Shape::TwoByOne && !hasImage) previewWidth = kLargeImageWidth;
     preview.setFont(Font::fontWithName(kPreviewFont, kPreviewSize));
     preview.setFrame(
-        Rect(kMargin, utils::bottom(author) + kGap, previewWidth, utils::height(preview)));
+        Rect(kPageMargin, utils::bottom(author) + kGap, previewWidth, utils::height(preview)));
     // The preview reaches down to the item's bottom margin; one that starts below the item
     // keeps its height and is clipped away.
     if (utils::top(preview) < height)
-        utils::setBottom(preview, height - kMargin, /*changeHeight=*/true);
+        utils::setBottom(preview, height - kPageMargin, /*changeHeight=*/true);
     preview.setHidden(utils::height(preview) <= kShortestPreview);
 }
 

@@ -43,7 +43,7 @@ constexpr float kSpinnerSize = 37;
 // The main screen in portrait (below the status bar): the top bar, the magazine, the panel.
 constexpr float kScreenWidth = 768;
 constexpr float kScreenHeight = 1004;
-constexpr float kBarHeight = 44;
+constexpr float kTabletBarHeight = 44;
 // The buttons of the bottom panel.
 constexpr float kButtonTop = 7;
 constexpr float kButtonHeight = 30;
@@ -70,7 +70,7 @@ std::shared_ptr<platform::ui::ImageView> barBackground(InterfaceLoadContext& con
                                                        const char* image) {
     auto background = context.make<platform::ui::ImageView>(
         utils::stretchableImageByWidth(Bitmap::imageNamed(image)));
-    background->setFrame(Rect(0, 0, kScreenWidth, kBarHeight));
+    background->setFrame(Rect(0, 0, kScreenWidth, kTabletBarHeight));
     background->setAutoresizingMask(Autoresizing::FlexibleWidth);
     return background;
 }
@@ -98,10 +98,10 @@ void connect(Button& button, const std::weak_ptr<MainViewController>& owner,
 }
 
 std::shared_ptr<platform::ui::View> topBar(InterfaceLoadContext& context) {
-    auto bar = context.make<platform::ui::View>(Rect(0, 0, kScreenWidth, kBarHeight));
+    auto bar = context.make<platform::ui::View>(Rect(0, 0, kScreenWidth, kTabletBarHeight));
     bar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleBottomMargin);
     bar->addSubview(barBackground(context, "ipad_topbar"));
-    auto masthead = context.make<platform::ui::Label>(Rect(0, 0, kScreenWidth, kBarHeight));
+    auto masthead = context.make<platform::ui::Label>(Rect(0, 0, kScreenWidth, kTabletBarHeight));
     masthead->setText("Kalvani");
     masthead->setFont(Font::fontWithName(kMastheadFont, kMastheadSize));
     masthead->setTextColor(kBarText);
@@ -117,7 +117,7 @@ std::shared_ptr<platform::ui::View> topBar(InterfaceLoadContext& context) {
 std::shared_ptr<BottomPanelView> bottomPanel(InterfaceLoadContext& context,
                                              const std::weak_ptr<MainViewController>& owner) {
     auto panel = context.make<BottomPanelView>(
-        Rect(0, kScreenHeight - kBarHeight, kScreenWidth, kBarHeight));
+        Rect(0, kScreenHeight - kTabletBarHeight, kScreenWidth, kTabletBarHeight));
     panel->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
     panel->addSubview(barBackground(context, "ipad_bottom_panel"));
 
@@ -135,14 +135,14 @@ std::shared_ptr<BottomPanelView> bottomPanel(InterfaceLoadContext& context,
     const float centre = kScreenWidth / 2;
     auto spinner = context.make<platform::ui::ActivityIndicatorView>(
         platform::ui::ActivityIndicatorViewStyle::Gray);
-    spinner->setFrame(Rect(centre - kLoadingWidth / 2, (kBarHeight - kSmallSpinnerSize) / 2,
+    spinner->setFrame(Rect(centre - kLoadingWidth / 2, (kTabletBarHeight - kSmallSpinnerSize) / 2,
                            kSmallSpinnerSize, kSmallSpinnerSize));
     spinner->setAutoresizingMask(Autoresizing::FlexibleLeftMargin |
                                  Autoresizing::FlexibleRightMargin);
     panel->addSubview(spinner);
     auto loading = context.make<platform::ui::Label>(
         Rect(centre - kLoadingWidth / 2 + kSmallSpinnerSize + kButtonGap, 0,
-             kLoadingWidth - kSmallSpinnerSize - kButtonGap, kBarHeight));
+             kLoadingWidth - kSmallSpinnerSize - kButtonGap, kTabletBarHeight));
     loading->setText("Загрузка новостей…");
     loading->setFont(Font::systemFont(kLoadingFontSize));
     loading->setTextColor(kBarText);
@@ -186,7 +186,7 @@ void mainScreen(InterfaceLoadContext& context) {
     root->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
 
     auto container = context.make<platform::ui::View>(
-        Rect(0, kBarHeight, kScreenWidth, kScreenHeight - 2 * kBarHeight));
+        Rect(0, kTabletBarHeight, kScreenWidth, kScreenHeight - 2 * kTabletBarHeight));
     container->setBackgroundColor(kPaper);
     container->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     root->addSubview(container);
