@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/text/text_metrics.h"
 #include "platform/text/utf8_codec.h"
@@ -50,10 +51,7 @@ struct Face {
     stbtt_fontinfo info{};
 };
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using ascii::lower;
 
 Family familyOf(const std::string& name) {
     const std::string family = lower(name.substr(0, name.find('-')));
