@@ -47,10 +47,6 @@ std::atomic<std::int64_t>& cellularLimit() {
     return limit;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // The first byte position of a "Content-Range: bytes <first>-<last>/<length>" header line.
 std::optional<std::int64_t> contentRangeStart(std::string_view line) {
@@ -108,13 +104,6 @@ std::optional<std::int64_t> partialFileSize(const std::string& path) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-// The cookies libcurl holds for a transfer; nothing when they cannot be read.
-std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
-    curl_slist* list = nullptr;
-    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
-    return CurlSlist::adopt(list).strings();
-}
-
 RequestError cancelledError() {
     return {RequestErrorCode::Cancelled, "The request was cancelled"};
 }
@@ -145,11 +134,6 @@ void DownloadRequest::setDownloadDestinationPath(std::string path) {
     destinationPath_ = std::move(path);
 }
 
-std::string DownloadRequest::downloadDestinationPath() const {
-    std::lock_guard lock(mutex_);
-    return destinationPath_;
-}
-
 void DownloadRequest::setTemporaryFileDownloadPath(std::string path) {
     std::lock_guard lock(mutex_);
     temporaryPath_ = std::move(path);
@@ -164,11 +148,6 @@ std::string DownloadRequest::temporaryFileDownloadPath() const {
 void DownloadRequest::setAllowResumeForFileDownloads(bool allow) {
     std::lock_guard lock(mutex_);
     allowResume_ = allow;
-}
-
-bool DownloadRequest::allowResumeForFileDownloads() const {
-    std::lock_guard lock(mutex_);
-    return allowResume_;
 }
 
 long DownloadRequest::responseStatusCode() const {
