@@ -6,13 +6,14 @@
 #include "core/util/ui_utils.h"
 #include "core/util/utils.h"
 #include "platform/ui/navigation_item.h"
+#include "reader/news_list/news_list_layout.h"
 
 namespace kalvani {
 
 namespace {
 
 constexpr const char* kCydiaPrefix = "Cydia";
-constexpr float kFilterHeight = 32;
+using news_list_layout::kFilterHeight;
 constexpr float kFilterLandscapeHeight = 28;
 
 }  // namespace

@@ -49,6 +49,10 @@ class ScreenFixture : public SiteAppFixture {
     bool tapElement(int number);
 
     std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
+    // On the phone: the tab bar controller at the window's root, and the navigation controller
+    // of its tab `index` (0 top news, then all news, favourites ...).
+    std::shared_ptr<CustomTabBarController> phoneTabs() const;
+    std::shared_ptr<platform::ui::NavigationController> phoneTab(int index) const;
     platform::ui::Window& window() const { return *delegate_->window(); }
     platform::ui::TouchDriver& touch() { return *touch_; }
 
