@@ -926,11 +926,6 @@ std::string DemoSite::storePageUrl() const {
     return impl_->placeholdersLocked().store;
 }
 
-void DemoSite::setStorePageUrl(std::string url) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->storePageUrl = std::move(url);
-}
-
 void DemoSite::setFault(const std::string& path, Fault fault) {
     std::lock_guard lock(impl_->mutex);
     std::pair<std::string, std::string> key{path, fault.cmd};

@@ -60,11 +60,6 @@ bool load() {
     return ready;
 }
 
-void loadInBackground() {
-    static std::once_flag started;
-    std::call_once(started, [] { std::thread([] { load(); }).detach(); });
-}
-
 const Functions& functions() {
     load();
     return loaded;

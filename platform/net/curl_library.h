@@ -20,12 +20,6 @@ namespace platform::net::curl {
 // handle or list is made); calling it again is free.
 bool load();
 
-// Starts load() on a background thread of its own and returns at once; a later load() waits for
-// that one instead of loading again. For a process that knows its first transfer comes soon (an
-// application that registers with its site at every launch): the loading then runs beside the
-// start-up work instead of in front of that transfer.
-void loadInBackground();
-
 struct Functions {
     CURL* (*easy_init)() = nullptr;
     void (*easy_cleanup)(CURL*) = nullptr;

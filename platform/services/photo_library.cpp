@@ -115,8 +115,4 @@ void PhotoLibrary::setAccessDenied(bool denied) {
     state().accessDenied = denied;
 }
 
-bool PhotoLibrary::isAccessDenied() {
-    return state().accessDenied;
-}
-
 }  // namespace platform::services

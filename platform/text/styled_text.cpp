@@ -398,12 +398,6 @@ void Builder::renderElement(HtmlNode element, const Style& parentStyle) {
 
 }  // namespace
 
-bool TextRun::sameStyle(const TextRun& other) const {
-    return fontFamily == other.fontFamily && fontSize == other.fontSize && bold == other.bold &&
-           italic == other.italic && underline == other.underline && color == other.color &&
-           link == other.link;
-}
-
 double TextParagraph::leftIndent() const {
     double indent = 0;
     for (const auto& block : blocks) indent += block->margin.left + block->padding.left;
