@@ -163,8 +163,6 @@ class News : public std::enable_shared_from_this<News> {
     News(std::shared_ptr<Settings> settings, std::shared_ptr<FavoriteManager> favoriteManager);
 
     void observePreviewGenerated();
-    // One notification: a file check one second later.
-    void scheduleCheckPreview();
     // Tests the preview file off the main thread and reports it on the main thread.
     void checkPreview();
     void previewGenerated();

@@ -89,17 +89,9 @@ std::shared_ptr<PostImageExtractor> Synchronizer::extractor() const {
     std::lock_guard lock(collaboratorsMutex_);
     return extractor_;
 }
-void Synchronizer::setExtractor(std::shared_ptr<PostImageExtractor> extractor) {
-    std::lock_guard lock(collaboratorsMutex_);
-    extractor_ = std::move(extractor);
-}
 std::shared_ptr<PostPollExtractor> Synchronizer::pollExtractor() const {
     std::lock_guard lock(collaboratorsMutex_);
     return pollExtractor_;
-}
-void Synchronizer::setPollExtractor(std::shared_ptr<PostPollExtractor> pollExtractor) {
-    std::lock_guard lock(collaboratorsMutex_);
-    pollExtractor_ = std::move(pollExtractor);
 }
 std::shared_ptr<Settings> Synchronizer::settings() const {
     std::lock_guard lock(collaboratorsMutex_);

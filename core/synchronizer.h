@@ -90,9 +90,7 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
 
     // The owned collaborators. Any thread.
     std::shared_ptr<PostImageExtractor> extractor() const;
-    void setExtractor(std::shared_ptr<PostImageExtractor> extractor);
     std::shared_ptr<PostPollExtractor> pollExtractor() const;
-    void setPollExtractor(std::shared_ptr<PostPollExtractor> pollExtractor);
     std::shared_ptr<Settings> settings() const;
     void setSettings(std::shared_ptr<Settings> settings);
 

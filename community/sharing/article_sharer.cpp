@@ -63,31 +63,6 @@ std::string format(std::string text, std::initializer_list<std::string> values) 
     return text;
 }
 
-// The text as HTML text: the characters that would start markup or a reference are escaped.
-std::string escapedHtmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 Sharer::Class ArticleSharer::sharerForType(int service) {
@@ -164,7 +139,7 @@ std::optional<std::string> ArticleSharer::evernoteFullText(const News& news) {
     utils::replaceOccurrencesOfString(text, "<br />", "\n");
     utils::replaceOccurrencesOfString(text, "</div>", "\n</div>");
     // The plain text becomes part of the note's HTML: what it says must not turn into markup.
-    text = escapedHtmlText(platform::text::htmlToPlainText(text));
+    text = platform::text::escapeHtml(platform::text::htmlToPlainText(text));
     const std::string url = urlForNews(news);
     text += format(kNoteLinkFormat, {url, url});
     return platform::text::newLinesToBr(text);

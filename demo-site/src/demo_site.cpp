@@ -287,31 +287,6 @@ void dropConnection(const httplib::Request& req, httplib::Response& res) {
                              [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
-// Text for XML character data and attribute values.
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // Markup inside a CDATA section; a "]]>" in it is split over two sections.
 std::string cdata(const std::string& text) {
     std::string body = text;
@@ -725,7 +700,7 @@ Reply DemoSite::Impl::feed(const httplib::Request& req) {
         "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" "
         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n<channel>\n"
         "<title>Новости</title>\n<link>" +
-        xmlEscaped(p.base + "/") + "</link>\n<description>Новости сайта и форума</description>\n";
+        escapeHtml(p.base + "/") + "</link>\n<description>Новости сайта и форума</description>\n";
     struct Source {
         int64_t forum;
         bool top;
@@ -737,13 +712,13 @@ Reply DemoSite::Impl::feed(const httplib::Request& req) {
             Json post = t->wire;
             expand(post, p);
             const std::string link = p.base + "/forum/showthread.php?t=" + std::to_string(t->id);
-            xml += "<item>\n<title>" + xmlEscaped(wireText(post, "title")) + "</title>\n<link>" +
-                   xmlEscaped(link) + "</link>\n<guid isPermaLink=\"true\">" + xmlEscaped(link) +
+            xml += "<item>\n<title>" + escapeHtml(wireText(post, "title")) + "</title>\n<link>" +
+                   escapeHtml(link) + "</link>\n<guid isPermaLink=\"true\">" + escapeHtml(link) +
                    "</guid>\n<pubDate>" + rfc822Date(t->dateline) + "</pubDate>\n<dc:creator>" +
-                   xmlEscaped(wireText(post, "username")) + "</dc:creator>\n";
+                   escapeHtml(wireText(post, "username")) + "</dc:creator>\n";
             if (const std::string prefix = wireText(post, "prefix"); !prefix.empty())
-                xml += "<category>" + xmlEscaped(prefix) + "</category>\n";
-            xml += "<description>" + xmlEscaped(wireText(post, "preview")) +
+                xml += "<category>" + escapeHtml(prefix) + "</category>\n";
+            xml += "<description>" + escapeHtml(wireText(post, "preview")) +
                    "</description>\n<content:encoded>" + cdata(wireText(post, "text")) +
                    "</content:encoded>\n</item>\n";
         }
@@ -949,11 +924,6 @@ std::string DemoSite::liveBlogBaseUrl() const {
 std::string DemoSite::storePageUrl() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->placeholdersLocked().store;
-}
-
-void DemoSite::setStorePageUrl(std::string url) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->storePageUrl = std::move(url);
 }
 
 void DemoSite::setFault(const std::string& path, Fault fault) {

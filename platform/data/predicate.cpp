@@ -386,36 +386,29 @@ Predicate Predicate::in(std::string key, std::vector<Value> values) {
 }
 
 Predicate Predicate::andOf(std::vector<Predicate> predicates) {
-    auto n = makeNode(Kind::And);
-    for (auto& p : predicates) {
-        // Flatten nested ANDs so that a && b && c compiles to one group.
-        if (p.node_->kind == Kind::And) {
-            n->children.insert(n->children.end(), p.node_->children.begin(),
-                               p.node_->children.end());
-        } else {
-            n->children.push_back(p.node_);
-        }
-    }
-    if (n->children.empty()) {
-        n->kind = Kind::Constant;
-        n->constant = true;
-    }
-    return Predicate(n);
+    return groupOf(std::move(predicates), /*conjunction=*/true);
 }
 
 Predicate Predicate::orOf(std::vector<Predicate> predicates) {
-    auto n = makeNode(Kind::Or);
+    return groupOf(std::move(predicates), /*conjunction=*/false);
+}
+
+Predicate Predicate::groupOf(std::vector<Predicate> predicates, bool conjunction) {
+    const Kind kind = conjunction ? Kind::And : Kind::Or;
+    auto n = makeNode(kind);
     for (auto& p : predicates) {
-        if (p.node_->kind == Kind::Or) {
+        // Flatten nested groups of the same kind so that a && b && c compiles to one group.
+        if (p.node_->kind == kind) {
             n->children.insert(n->children.end(), p.node_->children.begin(),
                                p.node_->children.end());
         } else {
             n->children.push_back(p.node_);
         }
     }
+    // An empty AND holds for everything, an empty OR for nothing.
     if (n->children.empty()) {
         n->kind = Kind::Constant;
-        n->constant = false;
+        n->constant = conjunction;
     }
     return Predicate(n);
 }

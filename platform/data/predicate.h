@@ -81,6 +81,8 @@ class Predicate {
 
   private:
     explicit Predicate(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+    // The AND (or OR) of the predicates, with nested groups of the same kind flattened.
+    static Predicate groupOf(std::vector<Predicate> predicates, bool conjunction);
     std::shared_ptr<const Node> node_;
 };
 

@@ -49,10 +49,6 @@ int SqliteStatement::bindText(int index, std::string_view text) {
                                SQLITE_UTF8);
 }
 
-int SqliteStatement::bindNull(int index) {
-    return sqlite3_bind_null(stmt_, index);
-}
-
 SqliteStatement::StepResult SqliteStatement::step() {
     lastResult_ = sqlite3_step(stmt_);
     if (lastResult_ == SQLITE_ROW) return StepResult::Row;

@@ -33,7 +33,6 @@ class SqliteStatement {
     int bind(int index, const Value& value);
     int bindInt64(int index, std::int64_t value);
     int bindText(int index, std::string_view text);
-    int bindNull(int index);
 
     // A step that finds the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB) also sets the flag
     // given with reportDamageTo(), when there is one.

@@ -37,4 +37,10 @@ std::vector<std::string> CurlSlist::strings() const {
     return result;
 }
 
+std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
+    curl_slist* list = nullptr;
+    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
+    return CurlSlist::adopt(list).strings();
+}
+
 }  // namespace platform::net

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,5 +120,15 @@ class CurlSlist {
     };
     std::unique_ptr<curl_slist, Cleanup> list_;
 };
+
+// The cookies libcurl holds for a transfer (its cookie engine's lines); nothing when they cannot
+// be read.
+std::optional<std::vector<std::string>> cookieLines(CURL* easy);
+
+// A C file that closes itself, for the bodies that transfers write.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace platform::net

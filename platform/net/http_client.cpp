@@ -118,13 +118,6 @@ class SharedLookups {
     CurlShare share_;
 };
 
-// The cookies libcurl holds for a transfer; nullopt when they cannot be read.
-std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
-    curl_slist* list = nullptr;
-    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
-    return CurlSlist::adopt(list).strings();
-}
-
 // Applies the request to a fresh easy handle, over the transfer defaults. False when libcurl
 // refuses one.
 bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& headers,
@@ -160,10 +153,6 @@ bool configure(CURL* easy, const Request& request, Sink& sink, const CurlSlist& 
 bool isSuccess(long status) {
     return status >= 200 && status < 300;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -376,7 +365,7 @@ bool HttpClient::download(const std::string& url, const std::string& path, Downl
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) return false;
     ::fchmod(descriptor, kDownloadedFileMode);
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "wb"));
+    FileHandle file(::fdopen(descriptor, "wb"));
     if (!file) {
         ::close(descriptor);
         ::unlink(temporary.c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/foundation/activity.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/exception.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
@@ -46,30 +47,15 @@ std::atomic<std::int64_t>& cellularLimit() {
     return limit;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The first byte position of a "Content-Range: bytes <first>-<last>/<length>" header line.
 std::optional<std::int64_t> contentRangeStart(std::string_view line) {
     constexpr std::string_view kName = "content-range:";
-    if (!startsWithNoCase(line, kName)) return std::nullopt;
+    if (!ascii::startsWithIgnoringCase(line, kName)) return std::nullopt;
     line.remove_prefix(kName.size());
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     constexpr std::string_view kUnit = "bytes ";
-    if (!startsWithNoCase(line, kUnit)) return std::nullopt;
+    if (!ascii::startsWithIgnoringCase(line, kUnit)) return std::nullopt;
     line.remove_prefix(kUnit.size());
     std::int64_t first = -1;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), first);
@@ -82,7 +68,8 @@ std::optional<std::int64_t> contentRangeStart(std::string_view line) {
 // The value of a header line named `name` (lower case, without the colon), trimmed; nothing
 // for another header.
 std::optional<std::string> headerValue(std::string_view line, std::string_view name) {
-    if (line.size() <= name.size() || !startsWithNoCase(line, name) || line[name.size()] != ':')
+    if (line.size() <= name.size() || !ascii::startsWithIgnoringCase(line, name) ||
+        line[name.size()] != ':')
         return std::nullopt;
     line.remove_prefix(name.size() + 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
@@ -117,13 +104,6 @@ std::optional<std::int64_t> partialFileSize(const std::string& path) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-// The cookies libcurl holds for a transfer; nothing when they cannot be read.
-std::optional<std::vector<std::string>> cookieLines(CURL* easy) {
-    curl_slist* list = nullptr;
-    if (curl::easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return std::nullopt;
-    return CurlSlist::adopt(list).strings();
-}
-
 RequestError cancelledError() {
     return {RequestErrorCode::Cancelled, "The request was cancelled"};
 }
@@ -154,11 +134,6 @@ void DownloadRequest::setDownloadDestinationPath(std::string path) {
     destinationPath_ = std::move(path);
 }
 
-std::string DownloadRequest::downloadDestinationPath() const {
-    std::lock_guard lock(mutex_);
-    return destinationPath_;
-}
-
 void DownloadRequest::setTemporaryFileDownloadPath(std::string path) {
     std::lock_guard lock(mutex_);
     temporaryPath_ = std::move(path);
@@ -173,11 +148,6 @@ std::string DownloadRequest::temporaryFileDownloadPath() const {
 void DownloadRequest::setAllowResumeForFileDownloads(bool allow) {
     std::lock_guard lock(mutex_);
     allowResume_ = allow;
-}
-
-bool DownloadRequest::allowResumeForFileDownloads() const {
-    std::lock_guard lock(mutex_);
-    return allowResume_;
 }
 
 long DownloadRequest::responseStatusCode() const {
@@ -439,7 +409,7 @@ class RequestQueue::Transfer {
         auto* self = static_cast<Transfer*>(user);
         const std::string_view line(data, size * count);
         // A new status line: the answer after a redirect, or after an interim answer.
-        if (startsWithNoCase(line, "HTTP/")) {
+        if (ascii::startsWithIgnoringCase(line, "HTTP/")) {
             self->rangeStart_.reset();
             self->entityTag_.reset();
             self->lastModified_.reset();

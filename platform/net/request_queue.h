@@ -46,13 +46,11 @@ class DownloadRequest {
     // Where the finished file goes (required; its folder must exist). An existing file there
     // is replaced.
     void setDownloadDestinationPath(std::string path);
-    std::string downloadDestinationPath() const;
     // Where the body is kept while it arrives; the destination path + ".part" when not set.
     void setTemporaryFileDownloadPath(std::string path);
     std::string temporaryFileDownloadPath() const;
     // Whether a partial temporary file is continued (default: no, it is started afresh).
     void setAllowResumeForFileDownloads(bool allow);
-    bool allowResumeForFileDownloads() const;
 
     // The HTTP status of the last answer (0 before one came).
     long responseStatusCode() const;

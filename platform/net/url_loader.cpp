@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/foundation/activity.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/main_executor.h"
@@ -19,19 +20,7 @@ namespace {
 // The MIME type of a body whose type nobody named.
 constexpr const char* kUnknownMimeType = "application/octet-stream";
 
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string_view trim(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using ascii::trim;
 
 // The scheme of an absolute address, lower case ("http"); nothing when it has none.
 std::optional<std::string> schemeOf(const std::string& url) {
@@ -42,13 +31,13 @@ std::optional<std::string> schemeOf(const std::string& url) {
         const auto c = static_cast<unsigned char>(url[i]);
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
     }
-    return lowercase(std::string_view(url).substr(0, colon));
+    return ascii::lower(std::string_view(url).substr(0, colon));
 }
 
 // "text/html; charset=UTF-8" -> "text/html" and "utf-8".
 std::pair<std::string, std::optional<std::string>> splitContentType(std::string_view value) {
     const size_t semicolon = value.find(';');
-    std::string mimeType = lowercase(trim(value.substr(0, semicolon)));
+    std::string mimeType = ascii::lower(trim(value.substr(0, semicolon)));
     std::optional<std::string> charset;
     size_t start = semicolon;
     while (start != std::string_view::npos) {
@@ -56,12 +45,12 @@ std::pair<std::string, std::optional<std::string>> splitContentType(std::string_
         const std::string_view parameter = trim(value.substr(start + 1, next - start - 1));
         const size_t equals = parameter.find('=');
         if (equals != std::string_view::npos &&
-            lowercase(trim(parameter.substr(0, equals))) == "charset") {
+            ascii::lower(trim(parameter.substr(0, equals))) == "charset") {
             std::string_view name = trim(parameter.substr(equals + 1));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
                 name = name.substr(1, name.size() - 2);
             }
-            if (!name.empty()) charset = lowercase(name);
+            if (!name.empty()) charset = ascii::lower(name);
         }
         start = next;
     }
@@ -76,7 +65,7 @@ std::string mimeTypeForFile(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return kUnknownMimeType;
     }
-    const std::string extension = lowercase(std::string_view(path).substr(dot + 1));
+    const std::string extension = ascii::lower(std::string_view(path).substr(dot + 1));
     static const std::pair<const char*, const char*> kTypes[] = {
         {"html", "text/html"},        {"htm", "text/html"},
         {"css", "text/css"},          {"js", "application/javascript"},
@@ -106,7 +95,7 @@ URLLoadResult loadFile(const std::string& url) {
     if (pathStart == std::string_view::npos) {
         return failure(URLErrorCode::BadURL, "Malformed file address");
     }
-    const std::string host = lowercase(rest.substr(0, pathStart));
+    const std::string host = ascii::lower(rest.substr(0, pathStart));
     if (!host.empty() && host != "localhost") {
         return failure(URLErrorCode::UnsupportedURL, "File address on another host");
     }

@@ -115,8 +115,4 @@ void PhotoLibrary::setAccessDenied(bool denied) {
     photoLibraryState().accessDenied = denied;
 }
 
-bool PhotoLibrary::isAccessDenied() {
-    return photoLibraryState().accessDenied;
-}
-
 }  // namespace platform::services

@@ -43,7 +43,6 @@ class PhotoLibrary {
     // A user who refused the application access to the photos: every save fails until the
     // access is given back.
     static void setAccessDenied(bool denied);
-    static bool isAccessDenied();
 };
 
 }  // namespace platform::services

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/sharing_kit.h"
@@ -51,13 +52,6 @@ const Color kBarColor = Color::fromBytes(74, 92, 122);
 // A tablet's screens take every orientation, a phone's all but upside down.
 bool turnsTo(ui::InterfaceOrientation orientation) {
     return Device::isTabletIdiom() || orientation != ui::InterfaceOrientation::PortraitUpsideDown;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // A full-screen view with the kit's bar: the service's name, "Отмена" and the action.
@@ -198,7 +192,7 @@ bool SharingAuthorizationViewController::shouldAutorotateToInterfaceOrientation(
 
 void SharingAuthorizationViewController::login() {
     view();
-    const std::string name = trimmed(nameField_->text());
+    const std::string name = std::string(ascii::trim(nameField_->text()));
     if (name.empty()) return;
     sharer_->setAccountName(name);
     nameField_->resignFirstResponder();

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
-#include "platform/text/ascii_text.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace platform::text {
 
@@ -338,6 +339,21 @@ std::optional<double> parseCssLength(std::string_view text, double emBase) {
     if (unit == "em" || unit == "rem") return number * emBase;
     if (unit == "%") return number * emBase / 100.0;
     return std::nullopt;
+}
+
+std::optional<double> parseCssFontSize(std::string_view value, double parentSize, double rootSize) {
+    const std::string v = lower(trim(value));
+    static constexpr std::pair<std::string_view, double> kKeywords[] = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32},
+    };
+    for (const auto& [keyword, size] : kKeywords)
+        if (v == keyword) return size;
+    if (v == "smaller") return parentSize / 1.2;
+    if (v == "larger") return parentSize * 1.2;
+    const auto size = parseCssLength(v, v.ends_with("rem") ? rootSize : parentSize);
+    if (!size || *size < 0) return std::nullopt;
+    return size;
 }
 
 std::string cssFirstFontFamily(std::string_view list) {

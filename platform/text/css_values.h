@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
+
 // The small part of CSS that inline style attributes need: declarations, colours, lengths.
 namespace platform::text {
 
@@ -40,6 +42,51 @@ std::optional<Rgba> parseCssColor(std::string_view text);
 // Accepts px (also a bare number), pt (4/3 px), em, rem (relative to emBase too), % and 0.
 // Nothing for other units, "auto" or garbage.
 std::optional<double> parseCssLength(std::string_view text, double emBase);
+
+// A font-size value resolved to px: the keywords from "xx-small" to "xx-large", "smaller" and
+// "larger" (relative to `parentSize`), or a length, em and % relative to `parentSize` and rem to
+// `rootSize`. Nothing for negative sizes, other units or garbage.
+std::optional<double> parseCssFontSize(std::string_view value, double parentSize, double rootSize);
+
+// "1px 2px 3px 4px" and its shorter forms, as margin and padding take them: one value for all
+// sides, two for top/bottom and right/left, three for top, right/left and bottom, four from the
+// top clockwise. `parseOne` turns a value into a side (an optional); nothing when a value does
+// not parse or there are none or more than four. `Edges` is an aggregate of top, right, bottom
+// and left.
+template <class Edges, class Parse>
+std::optional<Edges> parseCssBoxShorthand(std::string_view value, Parse parseOne) {
+    const std::vector<std::string_view> parts = ascii::splitOnSpaces(value);
+    if (parts.empty() || parts.size() > 4) return std::nullopt;
+    using Side = typename decltype(parseOne(parts[0]))::value_type;
+    std::vector<Side> sides;
+    for (std::string_view part : parts) {
+        auto side = parseOne(part);
+        if (!side) return std::nullopt;
+        sides.push_back(std::move(*side));
+    }
+    const size_t n = sides.size();
+    return Edges{sides[0], sides[n > 1 ? 1 : 0], sides[n > 2 ? 2 : 0],
+                 sides[n > 3   ? 3
+                       : n > 1 ? 1
+                               : 0]};
+}
+
+// Sets the side of `edges` that a margin or padding longhand names by its suffix ("-top",
+// "-right", "-bottom", "-left"). False, and nothing changed, for any other suffix.
+template <class Edges, class Side>
+bool setCssBoxSide(Edges& edges, std::string_view suffix, const Side& side) {
+    if (suffix == "-top")
+        edges.top = side;
+    else if (suffix == "-right")
+        edges.right = side;
+    else if (suffix == "-bottom")
+        edges.bottom = side;
+    else if (suffix == "-left")
+        edges.left = side;
+    else
+        return false;
+    return true;
+}
 
 // The first family of a font-family list or a face attribute, without quotes.
 std::string cssFirstFontFamily(std::string_view list);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/text/text_metrics.h"
 #include "platform/text/utf8_codec.h"
@@ -63,6 +64,7 @@ Family familyOf(FontFace face) {
             return Sans;
     }
 }
+using ascii::lower;
 
 bool boldFace(FontFace face) {
     return face == FontFace::SansBold || face == FontFace::SerifBold || face == FontFace::MonoBold;

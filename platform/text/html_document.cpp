@@ -1,5 +1,6 @@
 #include "platform/text/html_document.h"
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/text/utf8_codec.h"
 
 #include <libxml/HTMLparser.h>
@@ -128,17 +129,6 @@ std::string_view view(const xmlChar* s) {
     return s == nullptr ? std::string_view() : std::string_view(chars(s));
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool hasChildNodes(const xmlNode* node) {
     return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
            node->type == XML_HTML_DOCUMENT_NODE;
@@ -166,7 +156,7 @@ std::vector<HtmlNode> matchingElements(xmlNode* top, std::string_view tagName,
                                        HtmlNode (*make)(xmlNode*)) {
     std::vector<HtmlNode> found;
     forEachDescendant(top, [&](xmlNode* node) {
-        if (node->type == XML_ELEMENT_NODE && equalsIgnoringAsciiCase(view(node->name), tagName))
+        if (node->type == XML_ELEMENT_NODE && ascii::equalsIgnoringCase(view(node->name), tagName))
             found.push_back(make(node));
         return true;
     });
@@ -204,7 +194,7 @@ std::string_view HtmlNode::text() const {
 std::optional<std::string> HtmlNode::attribute(std::string_view name) const {
     if (!isElement()) return std::nullopt;
     for (const xmlAttr* attr = node_->properties; attr != nullptr; attr = attr->next)
-        if (equalsIgnoringAsciiCase(view(attr->name), name)) return attributeValue(attr);
+        if (ascii::equalsIgnoringCase(view(attr->name), name)) return attributeValue(attr);
     return std::nullopt;
 }
 
@@ -302,7 +292,7 @@ HtmlNode HtmlDocument::body() const {
     if (!doc_) return HtmlNode();
     xmlNode* body = nullptr;
     forEachDescendant(reinterpret_cast<xmlNode*>(doc_.get()), [&](xmlNode* node) {
-        if (node->type == XML_ELEMENT_NODE && equalsIgnoringAsciiCase(view(node->name), "body")) {
+        if (node->type == XML_ELEMENT_NODE && ascii::equalsIgnoringCase(view(node->name), "body")) {
             body = node;
             return false;
         }

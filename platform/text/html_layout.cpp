@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/ascii_text.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace platform::text {
 
@@ -21,18 +21,7 @@ using ascii::isSpace;
 using ascii::lower;
 using ascii::trim;
 
-std::vector<std::string_view> splitOnSpaces(std::string_view s) {
-    std::vector<std::string_view> parts;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        while (pos < s.size() && isSpace(s[pos])) ++pos;
-        size_t end = pos;
-        while (end < s.size() && !isSpace(s[end])) ++end;
-        if (end > pos) parts.push_back(s.substr(pos, end - pos));
-        pos = end;
-    }
-    return parts;
-}
+using ascii::splitOnSpaces;
 
 // ---- Style sheets ----
 
@@ -255,21 +244,6 @@ struct BoxStyle {
     std::optional<Length> height;
 };
 
-std::optional<double> fontSizeValue(std::string_view value, double parentSize, double rootSize) {
-    const std::string v = lower(trim(value));
-    static constexpr std::pair<std::string_view, double> kKeywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
-        {"large", 18},   {"x-large", 24}, {"xx-large", 32},
-    };
-    for (const auto& [keyword, size] : kKeywords)
-        if (v == keyword) return size;
-    if (v == "smaller") return parentSize / 1.2;
-    if (v == "larger") return parentSize * 1.2;
-    const auto size = parseCssLength(v, v.ends_with("rem") ? rootSize : parentSize);
-    if (!size || *size < 0) return std::nullopt;
-    return size;
-}
-
 // A length of a box property: px, pt, em, rem, a bare number, a percentage of the containing
 // block's width, or "auto" (which the layout settles; as a margin it centres a narrower box).
 std::optional<Length> boxLength(std::string_view value, double fontSize, double rootSize) {
@@ -285,36 +259,10 @@ std::optional<Length> boxLength(std::string_view value, double fontSize, double 
     return Length{*px, false};
 }
 
+// A margin or padding shorthand of one to four box lengths.
 std::optional<BoxEdges> edgesValue(std::string_view value, double fontSize, double rootSize) {
-    std::vector<Length> lengths;
-    for (std::string_view part : splitOnSpaces(value)) {
-        const auto length = boxLength(part, fontSize, rootSize);
-        if (!length) return std::nullopt;
-        lengths.push_back(*length);
-    }
-    switch (lengths.size()) {
-        case 1:
-            return BoxEdges{lengths[0], lengths[0], lengths[0], lengths[0]};
-        case 2:
-            return BoxEdges{lengths[0], lengths[1], lengths[0], lengths[1]};
-        case 3:
-            return BoxEdges{lengths[0], lengths[1], lengths[2], lengths[1]};
-        case 4:
-            return BoxEdges{lengths[0], lengths[1], lengths[2], lengths[3]};
-        default:
-            return std::nullopt;
-    }
-}
-
-void setEdge(BoxEdges& edges, std::string_view side, const Length& length) {
-    if (side == "-top")
-        edges.top = length;
-    else if (side == "-right")
-        edges.right = length;
-    else if (side == "-bottom")
-        edges.bottom = length;
-    else if (side == "-left")
-        edges.left = length;
+    return parseCssBoxShorthand<BoxEdges>(
+        value, [&](std::string_view part) { return boxLength(part, fontSize, rootSize); });
 }
 
 // A size attribute of an image: "300", "300px" or "50%".
@@ -489,7 +437,7 @@ class Builder {
                       TextStyle& style, BoxStyle& box, bool isRoot) {
         for (const CssDeclaration& d : declarations)
             if (d.name == "font-size")
-                if (auto size = fontSizeValue(d.value, parent.fontSize, rootFontSize_))
+                if (auto size = parseCssFontSize(d.value, parent.fontSize, rootFontSize_))
                     style.fontSize = *size;
         if (isRoot) rootFontSize_ = style.fontSize;
         const double em = style.fontSize;
@@ -538,12 +486,12 @@ class Builder {
                 if (auto edges = edgesValue(value, em, rootFontSize_)) box.margin = *edges;
             } else if (name.starts_with("margin-")) {
                 if (auto length = boxLength(value, em, rootFontSize_))
-                    setEdge(box.margin, std::string_view(name).substr(6), *length);
+                    setCssBoxSide(box.margin, std::string_view(name).substr(6), *length);
             } else if (name == "padding") {
                 if (auto edges = edgesValue(value, em, rootFontSize_)) box.padding = *edges;
             } else if (name.starts_with("padding-")) {
                 if (auto length = boxLength(value, em, rootFontSize_))
-                    setEdge(box.padding, std::string_view(name).substr(7), *length);
+                    setCssBoxSide(box.padding, std::string_view(name).substr(7), *length);
             } else if (name == "max-width") {
                 if (value == "none")
                     box.maxWidth.reset();

@@ -1,5 +1,6 @@
 #include "platform/text/html_utils.h"
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/text/html_entities.h"
 #include "platform/text/utf8_codec.h"
 
@@ -20,9 +21,6 @@ bool isAsciiDigit(char c) {
 }
 bool isAsciiAlnum(char c) {
     return isAsciiAlpha(c) || isAsciiDigit(c);
-}
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int hexValue(char c) {
@@ -126,7 +124,7 @@ size_t findCaseInsensitive(std::string_view text, std::string_view needle, size_
     if (needle.size() > text.size()) return std::string_view::npos;
     for (size_t i = from; i + needle.size() <= text.size(); ++i) {
         size_t k = 0;
-        while (k < needle.size() && asciiLower(text[i + k]) == needle[k]) ++k;
+        while (k < needle.size() && ascii::lower(text[i + k]) == needle[k]) ++k;
         if (k == needle.size()) return i;
     }
     return std::string_view::npos;
@@ -189,6 +187,30 @@ std::string decodeHtmlEntities(std::string_view text) {
     return out;
 }
 
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string escapeHtmlToAscii(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
@@ -247,7 +269,8 @@ std::string htmlToPlainText(std::string_view html) {
             const bool closing = rest[0] == '/';
             size_t i = lt + (closing ? 2 : 1);
             std::string name;
-            while (i < html.size() && isAsciiAlnum(html[i])) name.push_back(asciiLower(html[i++]));
+            while (i < html.size() && isAsciiAlnum(html[i]))
+                name.push_back(ascii::lower(html[i++]));
             pos = skipTagRest(html, i);
             if (isSeparatingElement(name)) writer.separate();
             if (!closing && (name == "script" || name == "style")) {

@@ -16,6 +16,10 @@ namespace platform::text {
 // them (Windows-1252: "&#150;" is an en dash).
 std::string decodeHtmlEntities(std::string_view text);
 
+// Escapes `text` for HTML text or a double-quoted attribute value: & < > " become "&amp;"
+// "&lt;" "&gt;" "&quot;"; every other byte stays as it is.
+std::string escapeHtml(std::string_view text);
+
 // Escapes `text` so that the result is pure ASCII and safe as HTML text or attribute value:
 // & < > " become "&amp;" "&lt;" "&gt;" "&quot;", ' becomes "&#39;", and every character outside
 // ASCII becomes a decimal numeric reference of its code point ("Ж" -> "&#1046;"). Other ASCII

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/text/ascii_text.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace platform::text {
 
@@ -57,21 +57,6 @@ std::optional<double> fontSizeAttribute(std::string_view value) {
     return kSizes[size - 1];
 }
 
-std::optional<double> fontSizeValue(std::string_view value, double parentSize) {
-    const std::string v = lower(trim(value));
-    static constexpr std::pair<std::string_view, double> kKeywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
-        {"large", 18},   {"x-large", 24}, {"xx-large", 32},
-    };
-    for (const auto& [keyword, size] : kKeywords)
-        if (v == keyword) return size;
-    if (v == "smaller") return parentSize / 1.2;
-    if (v == "larger") return parentSize * 1.2;
-    const auto size = parseCssLength(v, parentSize);
-    if (!size || *size < 0) return std::nullopt;
-    return size;
-}
-
 // An image size from an attribute or style: px or a bare number; anything relative is unknown.
 std::optional<double> imageDimension(std::string_view value, double fontSize) {
     const std::string v = lower(trim(value));
@@ -81,52 +66,21 @@ std::optional<double> imageDimension(std::string_view value, double fontSize) {
     return size;
 }
 
-// "1px 2px 3px 4px" and its shorter forms, as padding and margin take them.
+// A margin or padding length: px, pt, em, a bare number or "auto" (taken as 0).
+std::optional<double> edgeLength(std::string_view value, double fontSize) {
+    return lower(trim(value)) == "auto" ? std::optional<double>(0)
+                                        : parseCssLength(value, fontSize);
+}
+
+// A margin or padding shorthand of one to four lengths.
 std::optional<EdgeInsets> edgesValue(std::string_view value, double fontSize) {
-    std::vector<double> lengths;
-    size_t pos = 0;
-    while (pos < value.size()) {
-        while (pos < value.size() && isSpace(value[pos])) ++pos;
-        size_t end = pos;
-        while (end < value.size() && !isSpace(value[end])) ++end;
-        if (end == pos) break;
-        const std::string_view part = value.substr(pos, end - pos);
-        const auto length =
-            lower(part) == "auto" ? std::optional<double>(0) : parseCssLength(part, fontSize);
-        if (!length) return std::nullopt;
-        lengths.push_back(*length);
-        pos = end;
-    }
-    switch (lengths.size()) {
-        case 1:
-            return EdgeInsets{lengths[0], lengths[0], lengths[0], lengths[0]};
-        case 2:
-            return EdgeInsets{lengths[0], lengths[1], lengths[0], lengths[1]};
-        case 3:
-            return EdgeInsets{lengths[0], lengths[1], lengths[2], lengths[1]};
-        case 4:
-            return EdgeInsets{lengths[0], lengths[1], lengths[2], lengths[3]};
-        default:
-            return std::nullopt;
-    }
+    return parseCssBoxShorthand<EdgeInsets>(
+        value, [&](std::string_view part) { return edgeLength(part, fontSize); });
 }
 
 // Sets one side ("-top", "-right", ...) of `edges` from a declaration name with that suffix.
-bool setEdge(EdgeInsets& edges, std::string_view side, std::string_view value, double fontSize) {
-    const auto length =
-        lower(trim(value)) == "auto" ? std::optional<double>(0) : parseCssLength(value, fontSize);
-    if (!length) return false;
-    if (side == "-top")
-        edges.top = *length;
-    else if (side == "-right")
-        edges.right = *length;
-    else if (side == "-bottom")
-        edges.bottom = *length;
-    else if (side == "-left")
-        edges.left = *length;
-    else
-        return false;
-    return true;
+void setEdge(EdgeInsets& edges, std::string_view side, std::string_view value, double fontSize) {
+    if (auto length = edgeLength(value, fontSize)) setCssBoxSide(edges, side, *length);
 }
 
 // The inherited style of text.
@@ -342,7 +296,8 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
     if (auto css = element.attribute("style")) declarations = parseCssDeclarations(*css);
     for (const CssDeclaration& d : declarations)
         if (d.name == "font-size")
-            if (auto size = fontSizeValue(d.value, parentStyle.fontSize)) style.fontSize = *size;
+            if (auto size = parseCssFontSize(d.value, parentStyle.fontSize, parentStyle.fontSize))
+                style.fontSize = *size;
     std::optional<double> styleWidth, styleHeight;
     for (const CssDeclaration& d : declarations) {
         const std::string& name = d.name;
@@ -442,12 +397,6 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
 }
 
 }  // namespace
-
-bool TextRun::sameStyle(const TextRun& other) const {
-    return fontFamily == other.fontFamily && fontSize == other.fontSize && bold == other.bold &&
-           italic == other.italic && underline == other.underline && color == other.color &&
-           link == other.link;
-}
 
 double TextParagraph::leftIndent() const {
     double indent = 0;

@@ -46,8 +46,6 @@ struct TextRun {
     std::optional<InlineImage> image;
 
     bool isImage() const { return image.has_value(); }
-    // Whether `other` has the same font, colour and link (text and image aside).
-    bool sameStyle(const TextRun& other) const;
 
     bool operator==(const TextRun&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "platform/text/text_metrics.h"
 
 #include "platform/text/font_advances.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/text/utf8_codec.h"
 
 #include <unicode/uchar.h>
@@ -37,13 +38,6 @@ constexpr char32_t kEllipsis = 0x2026;
 // float and may come back a hair below the measure, which must not wrap its last character.
 bool withinWidth(double measured, double width) {
     return measured <= width + std::max(kRoundingSlack, std::abs(width) * 1e-6);
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string_view trimQuotesAndSpaces(std::string_view s) {
@@ -269,7 +263,7 @@ FontMetrics FontMetrics::forFamily(std::string_view family, float size, bool bol
     FontMetrics metrics;
     if (!std::isfinite(size) || size <= 0) return metrics;
 
-    std::string name = lowerAscii(trimQuotesAndSpaces(family));
+    std::string name = ascii::lower(trimQuotesAndSpaces(family));
     const FamilyMetrics* known = knownFamily(name);
     if (known == nullptr) {
         const size_t dash = name.find('-');

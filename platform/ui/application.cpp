@@ -24,8 +24,6 @@ void ApplicationDelegate::applicationWillEnterForeground(Application&) {}
 void ApplicationDelegate::applicationWillTerminate(Application&) {}
 void ApplicationDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
     Application&, const std::vector<std::uint8_t>&) {}
-void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&,
-                                                                           const std::string&) {}
 void ApplicationDelegate::didReceiveRemoteNotification(Application&, const nlohmann::json&) {}
 
 Application& Application::shared() {

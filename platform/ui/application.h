@@ -40,8 +40,6 @@ class ApplicationDelegate {
     virtual void applicationWillTerminate(Application& application);
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(
         Application& application, const std::vector<std::uint8_t>& deviceToken);
-    virtual void didFailToRegisterForRemoteNotificationsWithError(Application& application,
-                                                                  const std::string& error);
     // The application state is readable from `application` during the call.
     virtual void didReceiveRemoteNotification(Application& application,
                                               const nlohmann::json& payload);

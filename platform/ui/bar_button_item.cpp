@@ -49,18 +49,9 @@ void BarButtonItem::setTitle(std::optional<std::string> title) {
     }
 }
 
-void BarButtonItem::setCustomView(ViewPtr view) {
-    customView_ = std::move(view);
-}
-
 void BarButtonItem::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (auto button = std::dynamic_pointer_cast<Button>(titleButton_)) button->setEnabled(enabled);
-}
-
-void BarButtonItem::setTarget(std::weak_ptr<void> target) {
-    target_ = std::move(target);
-    hasTarget_ = !target_.expired();
 }
 
 void BarButtonItem::sendAction() {

@@ -47,14 +47,12 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
     BarButtonItemStyle style() const { return style_; }
     void setStyle(BarButtonItemStyle style) { style_ = style; }
     const ViewPtr& customView() const { return customView_; }
-    void setCustomView(ViewPtr view);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
     std::shared_ptr<void> target() const { return target_.lock(); }
-    void setTarget(std::weak_ptr<void> target);
     void setAction(Action action) { action_ = std::move(action); }
     bool hasAction() const { return static_cast<bool>(action_); }
 

@@ -83,15 +83,6 @@ std::optional<Color> Button::titleColorForState(unsigned state) const {
     return std::nullopt;
 }
 
-void Button::setTitleShadowColor(std::optional<Color> color, unsigned state) {
-    if (color) {
-        titleShadowColors_[state] = *color;
-    } else {
-        titleShadowColors_.erase(state);
-    }
-    refresh();
-}
-
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
     if (const auto* color = lookup(titleShadowColors_, state)) return *color;
     return std::nullopt;

@@ -44,7 +44,6 @@ class Button : public Control {
     std::optional<std::string> titleForState(unsigned state) const;
     void setTitleColor(std::optional<Color> color, unsigned state);
     std::optional<Color> titleColorForState(unsigned state) const;
-    void setTitleShadowColor(std::optional<Color> color, unsigned state);
     std::optional<Color> titleShadowColorForState(unsigned state) const;
     void setImage(graphics::BitmapPtr image, unsigned state);
     graphics::BitmapPtr imageForState(unsigned state) const;

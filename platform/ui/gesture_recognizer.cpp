@@ -63,11 +63,6 @@ Point GestureRecognizer::locationInView(const View* view) const {
     return Point{x / n, y / n};
 }
 
-Point GestureRecognizer::locationOfTouch(std::size_t index, const View* view) const {
-    if (index >= touches_.size()) return Point{};
-    return touches_[index]->locationInView(view);
-}
-
 bool GestureRecognizer::canPreventGestureRecognizer(const GestureRecognizer&) const {
     return true;
 }

@@ -98,7 +98,6 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     virtual Point locationInView(const View* view) const;
     // The touches of the gesture so far.
     std::size_t numberOfTouches() const { return touches_.size(); }
-    Point locationOfTouch(std::size_t index, const View* view) const;
 
     // Whether this recognizer, by recognising, makes `other` fail (unless the two may recognise
     // together), and whether `other` recognising makes this one fail. Both true by default.

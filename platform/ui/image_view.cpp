@@ -24,11 +24,6 @@ void ImageView::setImage(BitmapPtr image) {
     setNeedsDisplay();
 }
 
-void ImageView::setHighlightedImage(BitmapPtr image) {
-    highlightedImage_ = std::move(image);
-    setNeedsDisplay();
-}
-
 void ImageView::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     setNeedsDisplay();

@@ -19,7 +19,6 @@ class ImageView : public View {
     const BitmapPtr& image() const { return image_; }
     void setImage(BitmapPtr image);
     const BitmapPtr& highlightedImage() const { return highlightedImage_; }
-    void setHighlightedImage(BitmapPtr image);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 

@@ -6,10 +6,6 @@
 
 namespace platform::ui {
 
-std::size_t utf16Units(const std::string& utf8) {
-    return platform::utf16Length(utf8);
-}
-
 std::size_t lastCharacterUtf16Units(const std::string& utf8) {
     std::u16string units = platform::toUtf16(utf8);
     if (units.empty()) return 0;

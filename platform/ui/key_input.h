@@ -27,8 +27,7 @@ class KeyInput {
     virtual bool hasText() const = 0;
 };
 
-// The UTF-16 length of a UTF-8 text and the UTF-16 length of its last character (0 when empty).
-std::size_t utf16Units(const std::string& utf8);
+// The UTF-16 length of the last character of a UTF-8 text (0 when empty).
 std::size_t lastCharacterUtf16Units(const std::string& utf8);
 // Replaces `range` (UTF-16 units, clamped to the text) of a UTF-8 text with `replacement`.
 std::string replaceUtf16Range(const std::string& utf8, TextRange range,

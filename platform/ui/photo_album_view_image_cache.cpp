@@ -37,11 +37,6 @@ void PhotoAlbumViewImageCache::removeImageWithName(const std::string& name) {
     entries_.erase(found);
 }
 
-void PhotoAlbumViewImageCache::removeAllImages() {
-    entries_.clear();
-    pixels_ = 0;
-}
-
 void PhotoAlbumViewImageCache::reduceMemoryUsage() {
     if (budget_ == 0) return;
     while (pixels_ > budget_ && !entries_.empty()) {

@@ -22,7 +22,6 @@ class PhotoAlbumViewImageCache {
     graphics::BitmapPtr imageWithName(const std::string& name);
     bool containsImageWithName(const std::string& name) const;
     void removeImageWithName(const std::string& name);
-    void removeAllImages();
 
     std::size_t count() const { return entries_.size(); }
     // Pixels of all images stored (width x height each).

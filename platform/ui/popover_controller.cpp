@@ -157,38 +157,6 @@ Size PopoverController::popoverContentSize() const {
     return Size{320, 1100};
 }
 
-void PopoverController::setPopoverContentSize(Size size, bool) {
-    contentSize_ = size;
-    if (visible_) layoutPanel();
-}
-
-void PopoverController::setContentViewController(std::shared_ptr<ViewController> controller,
-                                                 bool animated) {
-    if (controller == content_) return;
-    auto self = weak_from_this().lock();
-    std::shared_ptr<ViewController> old = content_;
-    content_ = std::move(controller);
-    if (!visible_ || !panel_) return;
-    if (old) {
-        old->beginAppearanceTransition(false, animated);
-        if (const auto& view = old->viewIfLoaded(); view && view->superview() == panel_)
-            view->removeFromSuperview();
-        old->endAppearanceTransition();
-        old->windowRole_ = ViewController::WindowRole::None;
-    }
-    if (content_) {
-        content_->windowRole_ = ViewController::WindowRole::PopoverContent;
-        content_->orientation_ = statusBarInterfaceOrientation();
-        const ViewPtr& view = content_->view();
-        content_->beginAppearanceTransition(true, animated);
-        view->setFrame(panel_->bounds());
-        view->setAutoresizingMask(kPopoverFlexibleSize);
-        panel_->addSubview(view);
-        content_->endAppearanceTransition();
-    }
-    layoutPanel();
-}
-
 void PopoverController::layoutPanel() {
     if (!panel_) return;
     auto window = panel_->window();

@@ -59,13 +59,9 @@ class PopoverController : public std::enable_shared_from_this<PopoverController>
     PopoverController& operator=(const PopoverController&) = delete;
 
     const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
-    // Replaces the content (a visible popover shows the new one at once).
-    void setContentViewController(std::shared_ptr<ViewController> controller,
-                                  bool animated = false);
 
     // The size of the panel: the one set, else the content's contentSizeForViewInPopover.
     Size popoverContentSize() const;
-    void setPopoverContentSize(Size size, bool animated = false);
 
     std::shared_ptr<PopoverControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<PopoverControllerDelegate> delegate) {

@@ -125,13 +125,6 @@ void TabBarController::setSelectedIndex(int index) {
     select(index);
 }
 
-void TabBarController::setSelectedViewController(const ViewControllerPtr& controller) {
-    const auto& tabs = viewControllers();
-    auto it = std::find(tabs.begin(), tabs.end(), controller);
-    if (!controller || it == tabs.end()) return;
-    setSelectedIndex(static_cast<int>(it - tabs.begin()));
-}
-
 void TabBarController::select(int index) {
     if (index == selectedIndex_) return;
     const ViewControllerPtr oldSelected = selectedViewController();

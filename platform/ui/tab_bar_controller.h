@@ -50,8 +50,6 @@ class TabBarController : public ViewController, public TabBarDelegate {
     // Selects the tab; an index outside the tabs is ignored.
     virtual void setSelectedIndex(int index);
     ViewControllerPtr selectedViewController() const;
-    // Selects the tab of `controller`; a controller that is not a tab is ignored.
-    void setSelectedViewController(const ViewControllerPtr& controller);
 
     std::shared_ptr<TabBarControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TabBarControllerDelegate> delegate) {

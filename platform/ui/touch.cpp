@@ -22,10 +22,6 @@ Point Touch::locationInView(const View* view) const {
     return toView(location_, view);
 }
 
-Point Touch::previousLocationInView(const View* view) const {
-    return toView(previous_, view);
-}
-
 void Touch::update(TouchPhase phase, Point locationInWindow, double timestamp, Point velocity) {
     previous_ = location_;
     location_ = locationInWindow;

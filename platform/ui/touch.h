@@ -24,7 +24,6 @@ class Touch {
 
     // The location in `view`'s coordinates (nullptr: the window's).
     Point locationInView(const View* view) const;
-    Point previousLocationInView(const View* view) const;
     Point locationInWindow() const { return location_; }
 
     // How fast the finger moves, in window points per second, as the driver reports it.

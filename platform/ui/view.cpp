@@ -194,26 +194,6 @@ void View::setClipsToBounds(bool clips) {
     layer_->setMasksToBounds(clips);
 }
 
-void View::replaceLayer(std::shared_ptr<graphics::Layer> layer) {
-    if (!layer || layer == layer_) return;
-    auto superlayer = layer_->superlayer();
-    layer_->setDelegate(std::weak_ptr<graphics::LayerDelegate>());
-    if (superlayer) {
-        superlayer->insertSublayerAbove(layer, layer_);
-        layer_->removeFromSuperlayer();
-    }
-    for (auto& sublayer : std::vector<std::shared_ptr<graphics::Layer>>(layer_->sublayers())) {
-        layer->addSublayer(sublayer);
-    }
-    layer_ = std::move(layer);
-    layer_->setDelegate(drawer_);
-    layer_->setHidden(hidden_);
-    layer_->setOpacity(alpha_);
-    layer_->setBackgroundColor(backgroundColor_);
-    layer_->setMasksToBounds(clipsToBounds_);
-    syncLayerGeometry();
-}
-
 // --- Hierarchy ---
 
 std::shared_ptr<Window> View::window() const {
@@ -463,10 +443,6 @@ void View::sizeToFit() {
 // --- Drawing ---
 
 void View::setNeedsDisplay() {
-    needsDisplay_ = true;
-}
-
-void View::setNeedsDisplayInRect(const Rect&) {
     needsDisplay_ = true;
 }
 

@@ -196,7 +196,6 @@ class View : public std::enable_shared_from_this<View> {
     // --- Drawing ---
     // Marks the content for redrawing; the next rendering of the layer calls drawRect.
     void setNeedsDisplay();
-    void setNeedsDisplayInRect(const Rect& rect);
     bool needsDisplay() const { return needsDisplay_; }
     // Draws the view's own content into GraphicsContext::current() in the view's coordinates;
     // the default draws nothing (the background is the layer's).
@@ -301,9 +300,6 @@ class View : public std::enable_shared_from_this<View> {
     virtual std::string description() const;
 
   protected:
-    // Gives the view another layer (a gradient layer, say); for subclass constructors, before
-    // the view has subviews. The view's geometry and appearance are copied onto it.
-    void replaceLayer(std::shared_ptr<graphics::Layer> layer);
     // "<ClassName: frame = (x y; w h)", then "; hidden", "; alpha = A" (when not 1),
     // "; tag = N" (when not 0), "; " + extra (when not empty), then ">".
     std::string describe(const std::string& extra) const;

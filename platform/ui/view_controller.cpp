@@ -22,11 +22,6 @@ bool isLandscape(InterfaceOrientation orientation) {
            orientation == InterfaceOrientation::LandscapeRight;
 }
 
-bool isPortrait(InterfaceOrientation orientation) {
-    return orientation == InterfaceOrientation::Portrait ||
-           orientation == InterfaceOrientation::PortraitUpsideDown;
-}
-
 InterfaceOrientation statusBarInterfaceOrientation() {
     const int value = Application::shared().statusBarOrientation();
     if (value < 1 || value > 4) return InterfaceOrientation::Portrait;
@@ -420,10 +415,6 @@ const std::shared_ptr<NavigationItem>& ViewController::navigationItem() {
 const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
     if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title_);
     return tabBarItem_;
-}
-
-void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
-    tabBarItem_ = std::move(item);
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {

@@ -27,7 +27,6 @@ enum class InterfaceOrientation : int {
 };
 
 bool isLandscape(InterfaceOrientation orientation);
-bool isPortrait(InterfaceOrientation orientation);
 // The status bar's orientation now (Application::statusBarOrientation).
 InterfaceOrientation statusBarInterfaceOrientation();
 
@@ -137,7 +136,6 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // Made on first use, with the controller's title.
     const std::shared_ptr<NavigationItem>& navigationItem();
     const std::shared_ptr<TabBarItem>& tabBarItem();
-    void setTabBarItem(std::shared_ptr<TabBarItem> item);
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/regex.h"
 #include "platform/graphics/bitmap.h"
@@ -129,19 +130,10 @@ std::string escapeForAddress(std::string_view text) {
     return result;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // `reference` made absolute against `base`; nothing when neither gives a scheme, or when the
 // base cannot serve as one.
 std::optional<std::string> resolveUrl(const std::string& base, std::string_view reference) {
-    UrlParts ref = splitUrl(escapeForAddress(trimmed(reference)));
+    UrlParts ref = splitUrl(escapeForAddress(ascii::trim(reference)));
     UrlParts result;
     if (ref.scheme) {
         result = std::move(ref);
@@ -215,13 +207,8 @@ std::optional<std::string> imageClickSuffix(const std::string& handler) {
 
 // Whether the address has this scheme (any case).
 bool hasScheme(std::string_view url, std::string_view scheme) {
-    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        const char c = url[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != scheme[i]) return false;
-    }
-    return true;
+    return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+           ascii::startsWithIgnoringCase(url, scheme);
 }
 
 // The element and every element below it, in document order.
@@ -393,7 +380,7 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                 if (tag == "img") {
                     PageImage image;
                     image.source = element.attribute("src").value_or("");
-                    if (!trimmed(image.source).empty())
+                    if (!ascii::trim(image.source).empty())
                         image.absolute = resolveUrl(load.url, image.source);
                     image.onClick = element.attribute("onclick");
                     for (text::HtmlNode up = element.parent(); up; up = up.parent()) {
@@ -408,16 +395,17 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                     const auto source = element.attribute(tag == "object" ? "data" : "src");
                     const std::string written = source.value_or("");
                     std::optional<std::string> absolute;
-                    if (!trimmed(written).empty()) absolute = resolveUrl(load.url, written);
+                    if (!ascii::trim(written).empty()) absolute = resolveUrl(load.url, written);
                     load.page->videos.emplace_back(written, std::move(absolute));
                 } else if (tag == "script") {
-                    if (auto source = element.attribute("src"); source && !trimmed(*source).empty())
+                    if (auto source = element.attribute("src");
+                        source && !ascii::trim(*source).empty())
                         addResource(resolveUrl(load.url, *source));
                 } else if (tag == "a") {
                     if (auto href = element.attribute("href")) {
                         Link link;
                         link.url =
-                            resolveUrl(load.url, *href).value_or(std::string(trimmed(*href)));
+                            resolveUrl(load.url, *href).value_or(std::string(ascii::trim(*href)));
                         link.text = collapseWhiteSpace(element.textContent());
                         load.page->links.push_back(std::move(link));
                     }
@@ -642,7 +630,7 @@ int WebView::numberOfImages() const {
 }
 
 bool WebView::tapLink(const std::string& url) {
-    const std::string absolute = resolveUrl(pageURL_, url).value_or(std::string(trimmed(url)));
+    const std::string absolute = resolveUrl(pageURL_, url).value_or(std::string(ascii::trim(url)));
     return startLoad(net::URLRequest(absolute), WebViewNavigationType::LinkClicked, std::nullopt);
 }
 

@@ -6,13 +6,14 @@
 #include "core/util/utils.h"
 #include "platform/ui/navigation_item.h"
 #include "widgets/ui_utils.h"
+#include "reader/news_list/news_list_layout.h"
 
 namespace kalvani {
 
 namespace {
 
 constexpr const char* kCydiaPrefix = "Cydia";
-constexpr float kAllNewsFilterHeight = 32;
+using news_list_layout::kFilterHeight;
 constexpr float kFilterLandscapeHeight = 28;
 
 }  // namespace
@@ -56,7 +57,7 @@ void AllNewsViewController::updateLogo() {
     auto filter = NewsFilterView::fromNib();
     filter->setDelegate(std::dynamic_pointer_cast<NewsFilterViewDelegate>(shared_from_this()));
     filter->setSelectedPrefix(prefix_);
-    utils::setHeight(*filter, utils::landscape() ? kFilterLandscapeHeight : kAllNewsFilterHeight);
+    utils::setHeight(*filter, utils::landscape() ? kFilterLandscapeHeight : kFilterHeight);
     navigationItem()->setTitleView(filter);
 }
 

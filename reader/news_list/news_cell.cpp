@@ -9,6 +9,7 @@
 #include "platform/graphics/font.h"
 #include "widgets/table_utils.h"
 #include "widgets/ui_utils.h"
+#include "reader/news_list/news_list_layout.h"
 
 namespace kalvani {
 
@@ -17,17 +18,17 @@ namespace {
 using platform::graphics::Color;
 using platform::graphics::Rect;
 
-constexpr float kPortraitHeight = 105;
+using news_list_layout::kCellPortraitHeight;
 constexpr float kLandscapeHeight = 94;
 // Texts end this far left of the picture, or of the cell's right edge without one.
 constexpr float kTextGap = 5;
 // A table wider than a portrait phone shows one title line, else two.
 constexpr float kNarrowTableWidth = 320;
 constexpr float kOneTitleLine = 16;
-constexpr float kTwoTitleLines = 32;
-constexpr float kMaxPreviewHeight = 45;
-constexpr float kTitleTop = 12;
-constexpr float kPreviewGap = 10;
+using news_list_layout::kMaxPreviewHeight;
+using news_list_layout::kPreviewGap;
+using news_list_layout::kTitleTop;
+using news_list_layout::kTwoTitleLines;
 constexpr float kHighlightGrey = 236.0f / 255.0f;
 
 }  // namespace
@@ -36,7 +37,7 @@ NewsCell::NewsCell()
     : TableViewCell(platform::ui::TableViewCellStyle::Default, std::string("NewsCell")) {}
 
 float NewsCell::height() {
-    return utils::landscape() ? kLandscapeHeight : kPortraitHeight;
+    return utils::landscape() ? kLandscapeHeight : kCellPortraitHeight;
 }
 
 void NewsCell::awakeFromNib() {

@@ -13,6 +13,7 @@
 #include "platform/ui/view_controller.h"
 #include "reader/news_list/news_cell.h"
 #include "reader/news_list/news_filter_view.h"
+#include "reader/news_list/news_list_layout.h"
 #include "reader/news_list/news_loading_cell.h"
 #include "reader/news_list/news_view_controller.h"
 #include "reader/news_list/top_news_view_controller.h"
@@ -45,12 +46,12 @@ const Color kFilterTitleSelected = Color::white();
 
 // The row: texts from the left margin, the 70-point picture at the right margin.
 constexpr float kCellWidth = 320;
-constexpr float kCellHeight = 105;
+constexpr float kCellHeight = news_list_layout::kCellPortraitHeight;
 constexpr float kMargin = 10;
 constexpr float kPictureSide = 70;
 
 constexpr float kFilterButtonWidth = 66;
-constexpr float kFilterHeight = 32;
+using news_list_layout::kFilterHeight;
 
 // ---- the lists --------------------------------------------------------------------------
 
@@ -105,8 +106,13 @@ void buildNewsCell(InterfaceLoadContext& context) {
     cell->setBackgroundView(background);
 
     const float textWidth = kCellWidth - 2 * kMargin - kPictureSide - kMargin;
-    auto title = makeRowLabel(context, Rect(kMargin, 12, textWidth, 32), kTitleColor);
-    auto preview = makeRowLabel(context, Rect(kMargin, 54, textWidth, 45), kPreviewColor);
+    using namespace news_list_layout;
+    auto title =
+        makeRowLabel(context, Rect(kMargin, kTitleTop, textWidth, kTwoTitleLines), kTitleColor);
+    auto preview = makeRowLabel(
+        context,
+        Rect(kMargin, kTitleTop + kTwoTitleLines + kPreviewGap, textWidth, kMaxPreviewHeight),
+        kPreviewColor);
     auto picture =
         context.make<ImageView>(Rect(kCellWidth - kMargin - kPictureSide,
                                      (kCellHeight - kPictureSide) / 2, kPictureSide, kPictureSide));

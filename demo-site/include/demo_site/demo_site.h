@@ -111,7 +111,6 @@ class DemoSite {
     // The application's store page linked by the reply signature; defaults to baseUrl() +
     // "/store/kalvani". Fixture texts write it as "{{STORE}}".
     std::string storePageUrl() const;
-    void setStorePageUrl(std::string url);
 
     // Fault switches, per request path (for example "/forum/app/get_news.php").
     void setFault(const std::string& path, Fault fault);

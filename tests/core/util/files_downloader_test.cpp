@@ -22,6 +22,7 @@
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/md5.h"
 #include "platform/net/request_queue.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 #include "tests/support/temp_container.h"
 #include "tests/support/test_files.h"
@@ -43,20 +44,15 @@ using kalvani::testing::pump;
 // bytes, then waits until openGate() before it sends the rest.
 class RangeServer {
   public:
-    RangeServer() {
-        // One request per connection: stopping never waits for an idle keep-alive connection.
-        server_.set_keep_alive_max_count(1);
-        server_.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            serve(req, res);
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
+    RangeServer()
+        : server_([this](httplib::Server& server) {
+              // One request per connection: stopping never waits for an idle keep-alive connection.
+              server.set_keep_alive_max_count(1);
+              server.Get(R"(/files/(.+))", [this](const httplib::Request& req,
+                                                  httplib::Response& res) { serve(req, res); });
+          }) {}
     ~RangeServer() {
         openGate();  // no handler may still wait when the server stops
-        server_.stop();
-        thread_.join();
     }
 
     void put(const std::string& name, std::string content, size_t held = 0) {
@@ -74,9 +70,7 @@ class RangeServer {
         const auto found = ranges_.find(name);
         return found == ranges_.end() ? std::vector<std::string>{} : found->second;
     }
-    std::string url(const std::string& name) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
-    }
+    std::string url(const std::string& name) const { return server_.url("/files/" + name); }
 
   private:
     struct File {
@@ -130,14 +124,13 @@ class RangeServer {
             });
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, File> files_;
     std::map<std::string, std::vector<std::string>> ranges_;
     bool gateOpen_ = false;
+    // Last, so that it stops before the state that its handlers use goes.
+    kalvani::testing::LoopbackServer server_;
 };
 
 // Everything the downloader reported, in order; answered on the test thread, the main thread.

@@ -21,6 +21,7 @@
 
 #include "demo_site/demo_site.h"
 #include "platform/foundation/url_escape.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/test_files.h"
 
 namespace platform::net {
@@ -65,31 +66,7 @@ class Gate {
     int arrivals_ = 0;
 };
 
-// A cpp-httplib server on a free loopback port, served from its own thread.
-class LoopbackServer {
-  public:
-    LoopbackServer() {
-        server_.set_keep_alive_timeout(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    httplib::Server& operator*() { return server_; }
-    httplib::Server* operator->() { return &server_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using kalvani::testing::LoopbackServer;
 
 int boundSocket(sockaddr_in& address) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

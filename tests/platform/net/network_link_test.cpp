@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "platform/net/http_client.h"
 #include "platform/net/request_queue.h"
 #include "platform/net/url_loader.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 
 namespace platform::net {
@@ -23,26 +25,20 @@ class NetworkLinkTest : public kalvani::testing::MainThreadFixture {
   protected:
     void SetUp() override {
         MainThreadFixture::SetUp();
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
+        server_.emplace([](httplib::Server& server) {
+            server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content("hello", "text/plain");
+            });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
     void TearDown() override {
         NetworkLink::setOffline(false);
-        server_.stop();
-        thread_.join();
+        server_.reset();
         MainThreadFixture::TearDown();
     }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return server_->url(path); }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::optional<kalvani::testing::LoopbackServer> server_;
 };
 
 TEST_F(NetworkLinkTest, OfflineRequestsFailAsWithoutAConnectionAndComeBackOnline) {

@@ -20,6 +20,7 @@
 #include "demo_site/demo_site.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/net/http_client.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 #include "tests/support/test_files.h"
 
@@ -46,23 +47,17 @@ enum class RangeMode {
 // of every request.
 class FileServer {
   public:
-    FileServer() {
-        server_.set_keep_alive_timeout(1);
-        server_.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            serve(req, res);
-        });
-        server_.Get("/login", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Set-Cookie", "session=abc; Path=/");
-            res.set_content("ok", "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
+    FileServer()
+        : server_([this](httplib::Server& server) {
+              server.Get(R"(/files/(.+))", [this](const httplib::Request& req,
+                                                  httplib::Response& res) { serve(req, res); });
+              server.Get("/login", [](const httplib::Request&, httplib::Response& res) {
+                  res.set_header("Set-Cookie", "session=abc; Path=/");
+                  res.set_content("ok", "text/plain");
+              });
+          }) {}
     ~FileServer() {
         openGate();  // no handler may still be waiting when the server stops
-        server_.stop();
-        thread_.join();
     }
 
     void put(const std::string& name, std::string content, int status = 200) {
@@ -99,10 +94,8 @@ class FileServer {
         return cookies_;
     }
 
-    std::string url(const std::string& name) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
-    }
-    std::string loginUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/login"; }
+    std::string url(const std::string& name) const { return server_.url("/files/" + name); }
+    std::string loginUrl() const { return server_.url("/login"); }
 
   private:
     struct File {
@@ -148,9 +141,6 @@ class FileServer {
         res.set_content(file.content.substr(start), "application/octet-stream");
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, File> files_;
@@ -160,6 +150,8 @@ class FileServer {
     RangeMode rangeMode_ = RangeMode::Honour;
     std::string gated_;
     bool gateOpen_ = false;
+    // Last, so that it stops before the state that its handlers use goes.
+    kalvani::testing::LoopbackServer server_;
 };
 
 // Everything the queue reported, in order, and on which thread.

@@ -21,6 +21,7 @@
 
 #include "platform/foundation/main_executor.h"
 #include "platform/net/url_cache.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 
 namespace platform::net {
@@ -29,30 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A cpp-httplib server on a free loopback port, served from its own thread.
-class LoopbackServer {
-  public:
-    LoopbackServer() {
-        server_.set_keep_alive_timeout(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    httplib::Server* operator->() { return &server_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using kalvani::testing::LoopbackServer;
 
 // A cache that records what it is asked and handed, and answers the addresses it was given.
 class RecordingCache : public URLCache {

@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "platform/foundation/bundle.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 
 namespace {
@@ -300,22 +301,16 @@ TEST_F(AnalyticsTrackerTest, SharedIsTheInstalledTrackerElseTheRealOne) {
 // A collector on a loopback port that records the bodies it was posted.
 class LoopbackCollector {
   public:
-    LoopbackCollector() {
-        server_.Post("/collect", [this](const httplib::Request& request, httplib::Response&) {
-            std::lock_guard lock(mutex_);
-            bodies_.push_back(request.body);
-            contentTypes_.push_back(request.get_header_value("Content-Type"));
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackCollector() {
-        server_.stop();
-        thread_.join();
-    }
+    LoopbackCollector()
+        : server_([this](httplib::Server& server) {
+              server.Post("/collect", [this](const httplib::Request& request, httplib::Response&) {
+                  std::lock_guard lock(mutex_);
+                  bodies_.push_back(request.body);
+                  contentTypes_.push_back(request.get_header_value("Content-Type"));
+              });
+          }) {}
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/collect"; }
+    std::string url() const { return server_.url("/collect"); }
     std::vector<std::string> bodies() const {
         std::lock_guard lock(mutex_);
         return bodies_;
@@ -326,12 +321,11 @@ class LoopbackCollector {
     }
 
   private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::string> bodies_;
     std::vector<std::string> contentTypes_;
+    // Last, so that it stops before the records that its handler fills go.
+    kalvani::testing::LoopbackServer server_;
 };
 
 class AnalyticsTrackerHttpTest : public kalvani::testing::MainThreadFixture {};

@@ -84,6 +84,17 @@ TEST(HtmlUtilsTest, EscapesToPureAscii) {
     for (const auto& c : cases) EXPECT_EQ(escapeHtmlToAscii(c.input), c.expected) << c.what;
 }
 
+TEST(HtmlUtilsTest, EscapesMarkupAndKeepsEveryOtherByte) {
+    const TextCase cases[] = {
+        {R"(<a href="x">'&'</a>)", "&lt;a href=&quot;x&quot;&gt;'&amp;'&lt;/a&gt;",
+         "specials; the apostrophe stays"},
+        {"&amp;", "&amp;amp;", "a reference is escaped again, not kept"},
+        {"Ёжик 😀", "Ёжик 😀", "UTF-8 stays as it is"},
+        {"", "", "empty"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escapeHtml(c.input), c.expected) << c.what;
+}
+
 TEST(HtmlUtilsTest, EscapedNamesDecodeBackToTheSameName) {
     const std::string names[] = {"Василий Пупкин", "Ёж & Co", "<script>alert('x')</script>",
                                  "日本 😀", "it's \"ok\""};

@@ -28,8 +28,7 @@ class AllNewsViewControllerTest : public testing::ScreenFixture {
     }
     void openTab() {
         launch();
-        auto tabs =
-            std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
+        auto tabs = phoneTabs();
         touch().tap(*tabs->customTabBar()->buttonNews);
         waitIdle();
         auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(

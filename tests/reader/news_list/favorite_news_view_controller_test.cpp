@@ -49,14 +49,11 @@ class FavoriteNewsViewControllerTest : public testing::ScreenFixture {
         const auto open = screen.rfind('[', at);
         return std::stoi(screen.substr(open + 1, at - open - 1));
     }
-    std::shared_ptr<CustomTabBarController> tabs() {
-        return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
-    }
     std::shared_ptr<FavoriteNewsViewController> openTab() {
-        touch().tap(*tabs()->customTabBar()->buttonFavorite);
+        touch().tap(*phoneTabs()->customTabBar()->buttonFavorite);
         waitIdle();
         auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
-            tabs()->selectedViewController());
+            phoneTabs()->selectedViewController());
         return std::dynamic_pointer_cast<FavoriteNewsViewController>(
             navigation->viewControllers().front());
     }
@@ -92,7 +89,7 @@ TEST_F(FavoriteNewsViewControllerTest, ShowsTheFavouritesEachTimeItAppears) {
     launch();
     auto screen = openTab();
     EXPECT_TRUE(screen->news().empty());
-    touch().tap(*tabs()->customTabBar()->buttonMain);
+    touch().tap(*phoneTabs()->customTabBar()->buttonMain);
     waitIdle();
     const auto first = addFavorite(0);
     const auto second = addFavorite(3);
@@ -147,7 +144,7 @@ TEST_F(FavoriteNewsViewControllerTest, SwipingARowAwayRemovesThatFavouriteOnly) 
     EXPECT_TRUE(model->favoritePostByThreadId(*kept));
     EXPECT_EQ(cloudFavourites(), std::vector<std::int64_t>{*kept});
     // Shown again, the list reads the store: the same one row.
-    touch().tap(*tabs()->customTabBar()->buttonMain);
+    touch().tap(*phoneTabs()->customTabBar()->buttonMain);
     waitIdle();
     screen = openTab();
     EXPECT_EQ(screen->news().size(), 1u);

@@ -51,16 +51,9 @@ class CountingSliderDelegate : public SliderWithLoadingViewControllerDataSourceD
 
 class NewsViewControllerTest : public testing::ScreenFixture {
   protected:
-    std::shared_ptr<CustomTabBarController> tabs() {
-        return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
-    }
-    std::shared_ptr<platform::ui::NavigationController> tab(int index) {
-        return std::dynamic_pointer_cast<platform::ui::NavigationController>(
-            tabs()->viewControllers().at(static_cast<std::size_t>(index)));
-    }
     template <class List>
     std::shared_ptr<List> list(int index) {
-        return std::dynamic_pointer_cast<List>(tab(index)->viewControllers().front());
+        return std::dynamic_pointer_cast<List>(phoneTab(index)->viewControllers().front());
     }
     std::shared_ptr<TopNewsViewController> top() { return list<TopNewsViewController>(0); }
 
@@ -122,7 +115,7 @@ TEST_F(NewsViewControllerTest, PreviewPicturesAreFilledInAfterTheirDownload) {
 TEST_F(NewsViewControllerTest, TheLoadingRowLoadsPagesUntilTheSourceEnds) {
     launch();
     auto screen = list<AllNewsViewController>(1);
-    tabs()->setSelectedIndex(1);
+    phoneTabs()->setSelectedIndex(1);
     waitIdle();
     // The first pages: 25 news and 10 Cydia posts.
     EXPECT_EQ(screen->news().size(), 35u);
@@ -221,7 +214,7 @@ TEST_F(NewsViewControllerTest, ARowTapPushesTheSliderOnThatRow) {
     touch().tap(*screen->tableView()->cellForRowAtIndexPath(IndexPath::forRow(1, 0)));
     waitIdle();
     auto slider =
-        std::dynamic_pointer_cast<ArticleSliderViewController>(tab(0)->topViewController());
+        std::dynamic_pointer_cast<ArticleSliderViewController>(phoneTab(0)->topViewController());
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->currentControllerIndex(), 1);
     EXPECT_EQ(slider->dataSource(), screen);
@@ -232,7 +225,7 @@ TEST_F(NewsViewControllerTest, ARowTapPushesTheSliderOnThatRow) {
     EXPECT_EQ(page->news()->threadId(), screen->news()[1]->threadId());
 
     // Back on the list, the tapped row is no longer selected.
-    tab(0)->popViewControllerAnimated(/*animated=*/true);
+    phoneTab(0)->popViewControllerAnimated(/*animated=*/true);
     waitIdle();
     EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow());
 }
@@ -245,7 +238,7 @@ TEST_F(NewsViewControllerTest, TappingTheLoadingRowOpensNothing) {
     ASSERT_EQ(table.numberOfRowsInSection(0), loadingRow + 1);
     screen->didSelectRowAtIndexPath(table, IndexPath::forRow(loadingRow, 0));
     waitIdle();
-    EXPECT_EQ(tab(0)->viewControllers().size(), 1u);
+    EXPECT_EQ(phoneTab(0)->viewControllers().size(), 1u);
 }
 
 TEST_F(NewsViewControllerTest, ServesTheSliderItsPagesAndTellsItAboutNewOnes) {

@@ -23,15 +23,9 @@ class TopNewsViewControllerTest : public testing::ScreenFixture {
         platform::services::AnalyticsTracker::install(tracker_);
     }
 
-    std::shared_ptr<platform::ui::NavigationController> navigation() {
-        auto tabs =
-            std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
-        return std::dynamic_pointer_cast<platform::ui::NavigationController>(
-            tabs->viewControllers().front());
-    }
     std::shared_ptr<TopNewsViewController> screen() {
         return std::dynamic_pointer_cast<TopNewsViewController>(
-            navigation()->viewControllers().front());
+            phoneTab(0)->viewControllers().front());
     }
     std::string logoName() {
         auto logo = std::dynamic_pointer_cast<platform::ui::ImageView>(
@@ -77,14 +71,14 @@ TEST_F(TopNewsViewControllerTest, TheSettingsButtonOpensTheSettingsAndDoneCloses
     launch();
     touch().tap(*settingsButton());
     waitIdle();
-    auto settings = navigation()->modalViewController();
+    auto settings = phoneTab(0)->modalViewController();
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->modalPresentationAnimated(), true);
     EXPECT_NE(screenText().find("Настройки"), std::string::npos) << screenText();
 
     screen()->settingsViewControllerDone();
     waitIdle();
-    EXPECT_FALSE(navigation()->modalViewController());
+    EXPECT_FALSE(phoneTab(0)->modalViewController());
     EXPECT_EQ(settings->modalDismissalAnimated(), true);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/foundation/network_activity.h"
 #include "platform/simulator/idle.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "reader/tab_shell/custom_tab_bar_controller.h"
 
 namespace kalvani::testing {
 
@@ -95,6 +97,15 @@ bool ScreenFixture::waitIdle(double timeoutSeconds) {
            platform::MainExecutor::shared().pumpUntil(
                [] { return platform::Activity::unseenTotal() == 0; }, timeoutSeconds) &&
            platform::simulator::settle(timeoutSeconds, platform::simulator::AnimationEnds::AtOnce);
+}
+
+std::shared_ptr<CustomTabBarController> ScreenFixture::phoneTabs() const {
+    return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
+}
+
+std::shared_ptr<platform::ui::NavigationController> ScreenFixture::phoneTab(int index) const {
+    return std::dynamic_pointer_cast<platform::ui::NavigationController>(
+        phoneTabs()->viewControllers().at(static_cast<std::size_t>(index)));
 }
 
 std::string ScreenFixture::screenText() {

@@ -52,6 +52,10 @@ class ScreenFixture : public SiteAppFixture {
     // What the application hands its screens (its store, update cycle and navigator), for a
     // test that makes a screen itself.
     ScreenContext screenContext() const { return delegate_->screenContext(); }
+    // On the phone: the tab bar controller at the window's root, and the navigation controller
+    // of its tab `index` (0 top news, then all news, favourites ...).
+    std::shared_ptr<CustomTabBarController> phoneTabs() const;
+    std::shared_ptr<platform::ui::NavigationController> phoneTab(int index) const;
     platform::ui::Window& window() const { return *delegate_->window(); }
     platform::ui::TouchDriver& touch() { return *touch_; }
 
