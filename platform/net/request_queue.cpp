@@ -47,7 +47,6 @@ std::atomic<std::int64_t>& cellularLimit() {
     return limit;
 }
 
-
 // The first byte position of a "Content-Range: bytes <first>-<last>/<length>" header line.
 std::optional<std::int64_t> contentRangeStart(std::string_view line) {
     constexpr std::string_view kName = "content-range:";

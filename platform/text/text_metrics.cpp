@@ -1,7 +1,7 @@
 #include "platform/text/text_metrics.h"
 
-#include "platform/text/font_advances.h"
 #include "platform/foundation/ascii_text.h"
+#include "platform/text/font_advances.h"
 #include "platform/text/utf8_codec.h"
 
 #include <unicode/uchar.h>

@@ -5,8 +5,8 @@
 #include "core/util/analytics.h"
 #include "core/util/utils.h"
 #include "platform/ui/navigation_item.h"
-#include "widgets/ui_utils.h"
 #include "reader/news_list/news_list_layout.h"
+#include "widgets/ui_utils.h"
 
 namespace kalvani {
 

@@ -7,9 +7,9 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
+#include "reader/news_list/news_list_layout.h"
 #include "widgets/table_utils.h"
 #include "widgets/ui_utils.h"
-#include "reader/news_list/news_list_layout.h"
 
 namespace kalvani {
 
