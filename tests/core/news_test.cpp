@@ -43,9 +43,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kPreviewNotification = "NotificationImagePreviewGenerated";
-constexpr const char* kNews = "/forum/app/get_news.php";
-constexpr const char* kImageA = "/forum/images/2026/12/iphone-fold-1.jpg";
-constexpr const char* kImageB = "/forum/images/2026/12/mac-studio.jpg";
+constexpr const char* kItemNews = "/forum/app/get_news.php";
+constexpr const char* kItemImageA = "/forum/images/2026/12/iphone-fold-1.jpg";
+constexpr const char* kItemImageB = "/forum/images/2026/12/mac-studio.jpg";
 constexpr const char* kImageC = "/forum/images/2026/12/watch-ultra.jpg";
 
 // Records the delegate calls; they must all arrive on the main thread.
@@ -550,7 +550,7 @@ class NewsLoadingTest : public NewsTest {
 };
 
 TEST_F(NewsLoadingTest, StoredItemReportsAtOnceAndAgainAfterItsImagesWereDownloaded) {
-    const auto paths = storePost(318541, false, {kImageA, kImageB});
+    const auto paths = storePost(318541, false, {kItemImageA, kItemImageB});
     auto news = newsWithText("<p>stored</p>");
     news->setThreadId(318541);
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -562,8 +562,8 @@ TEST_F(NewsLoadingTest, StoredItemReportsAtOnceAndAgainAfterItsImagesWereDownloa
     EXPECT_EQ(delegate->offMain, 0);
     EXPECT_EQ(delegate->lastNews.load(), news.get());
     for (const auto& path : paths) EXPECT_TRUE(FileManager::fileExists(absolute(path))) << path;
-    EXPECT_EQ(site_.requestCount(kImageA), 1u);
-    EXPECT_EQ(site_.requestCount(kImageB), 1u);
+    EXPECT_EQ(site_.requestCount(kItemImageA), 1u);
+    EXPECT_EQ(site_.requestCount(kItemImageB), 1u);
     // Through the update cycle's one extractor.
     EXPECT_EQ(synchronizer_->extractor()->previewGeneratedNotificationCounter(), 2);
     EXPECT_FALSE(comesTrueSoon([&] { return delegate->loads > 2; }));
@@ -605,8 +605,8 @@ TEST_F(NewsLoadingTest, StoredItemReportsTwiceEvenWhenNothingIsDownloaded) {
 }
 
 TEST_F(NewsLoadingTest, TheFavouriteCopysImagesAreTheOnesDownloaded) {
-    const auto ordinary = storePost(318541, false, {kImageA});
-    const auto favourite = storePost(318541, true, {kImageB});
+    const auto ordinary = storePost(318541, false, {kItemImageA});
+    const auto favourite = storePost(318541, true, {kItemImageB});
     auto news = newsWithText("<p>stored</p>");
     news->setThreadId(318541);
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -615,7 +615,7 @@ TEST_F(NewsLoadingTest, TheFavouriteCopysImagesAreTheOnesDownloaded) {
     ASSERT_TRUE(testing::pump([&] { return delegate->loads == 2; }));
     EXPECT_TRUE(FileManager::fileExists(absolute(favourite[0])));
     EXPECT_FALSE(FileManager::fileExists(absolute(ordinary[0])));
-    EXPECT_EQ(site_.requestCount(kImageA), 0u);
+    EXPECT_EQ(site_.requestCount(kItemImageA), 0u);
 }
 
 TEST_F(NewsLoadingTest, TheRoadOfOneStoredArticleEndsInTheUrlCache) {
@@ -645,7 +645,7 @@ TEST_F(NewsLoadingTest, TheRoadOfOneStoredArticleEndsInTheUrlCache) {
 
     // The page is rendered and handed to the URL cache with the thread's folder, which then
     // answers the page address and the image by its bare name.
-    const std::string name = PostImageExtractor::imageNameForUrl(url(kImageA));
+    const std::string name = PostImageExtractor::imageNameForUrl(url(kItemImageA));
     const auto html = news->html();
     ASSERT_TRUE(html.has_value());
     EXPECT_THAT(*html, HasSubstr("#image_click';\" src=\"" + name + "\""));
@@ -658,7 +658,7 @@ TEST_F(NewsLoadingTest, TheRoadOfOneStoredArticleEndsInTheUrlCache) {
     const auto image = cache->cachedResponseForRequest(platform::net::URLRequest(appBase + name));
     ASSERT_TRUE(image.has_value());
     const auto fixture =
-        FileManager::readFile((demo::DemoSite::defaultDataDir() / "files").string() + kImageA);
+        FileManager::readFile((demo::DemoSite::defaultDataDir() / "files").string() + kItemImageA);
     ASSERT_TRUE(fixture.has_value());
     EXPECT_EQ(image->data(), *fixture);
 }
@@ -674,7 +674,7 @@ TEST_F(NewsLoadingTest, ThreadNotStoredIsFetchedWithItsHeadPost) {
     EXPECT_EQ(delegate->loads, 0);  // only once the fetch has answered
     ASSERT_TRUE(testing::pump([&] { return delegate->loads == 1; }));
     EXPECT_EQ(delegate->offMain, 0);
-    auto requests = site_.requests(kNews);
+    auto requests = site_.requests(kItemNews);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].param("threadid"), "318541");
     EXPECT_EQ(requests[0].param("fulltext"), "1");
@@ -703,7 +703,7 @@ TEST_F(NewsLoadingTest, AFailedHeadPostFetchLeavesTheItemAndStillTellsTheDelegat
     for (const Case& c :
          {Case{"connection dropped", 318541, true}, Case{"unknown thread", 999999999, false}}) {
         SCOPED_TRACE(c.name);
-        if (c.drop) site_.setFault(kNews, demo::Fault(demo::FaultKind::DropConnection));
+        if (c.drop) site_.setFault(kItemNews, demo::Fault(demo::FaultKind::DropConnection));
         auto news = News::create();
         news->setThreadId(c.threadId);
         news->setTitle("kept");
@@ -728,7 +728,7 @@ TEST_F(NewsLoadingTest, AnItemGoneBeforeItsFetchEndsIsNotTold) {
         news->setDelegate(delegate);
         news->loadFullText();
     }
-    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kNews) == 1; }));
+    ASSERT_TRUE(testing::pump([&] { return site_.requestCount(kItemNews) == 1; }));
     EXPECT_FALSE(comesTrueSoon([&] { return delegate->loads > 0; }));
 }
 

@@ -40,10 +40,10 @@ using platform::services::NetworkStatus;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kPreviewNotification = "NotificationImagePreviewGenerated";
-constexpr const char* kImage = "/forum/images/2026/12/mac-studio.jpg";
+constexpr const char* kExtractorPreviewNotification = "NotificationImagePreviewGenerated";
+constexpr const char* kExtractorImage = "/forum/images/2026/12/mac-studio.jpg";
 
-std::string fixtureBytes(const std::string& sitePath) {
+std::string extractorFixtureBytes(const std::string& sitePath) {
     return FileManager::readFile((demo::DemoSite::defaultDataDir() / "files").string() + sitePath)
         .value_or("<missing fixture>");
 }
@@ -64,7 +64,7 @@ class PostImageExtractorTest : public testing::SiteAppFixture {
     void SetUp() override {
         SiteAppFixture::SetUp();
         platform::NotificationCenter::defaultCenter().addObserver(
-            this, kPreviewNotification, [this](const platform::Notification& n) {
+            this, kExtractorPreviewNotification, [this](const platform::Notification& n) {
                 EXPECT_EQ(n.object, nullptr);
                 if (!platform::MainExecutor::shared().isMainThread()) offMainPosts_.fetch_add(1);
                 posts_.fetch_add(1);
@@ -281,46 +281,49 @@ TEST_F(PostImageExtractorTest, AbsolutePathsStayInsideTheCachesFolder) {
 
 TEST_F(PostImageExtractorTest, DownloadStoresTheFileAndAnnouncesItOnTheMainThreadWhileWaiting) {
     PostImageExtractor extractor;
-    const std::string stored = "images/318501/" + PostImageExtractor::imageNameForUrl(url(kImage));
+    const std::string stored =
+        "images/318501/" + PostImageExtractor::imageNameForUrl(url(kExtractorImage));
     const std::string absolute = caches() + "/" + stored;
 
     bool fileSeenByObserver = false;
     platform::NotificationCenter::defaultCenter().addObserver(
-        &fileSeenByObserver, kPreviewNotification, [&](const platform::Notification&) {
+        &fileSeenByObserver, kExtractorPreviewNotification, [&](const platform::Notification&) {
             fileSeenByObserver = FileManager::fileExists(absolute);
         });
     int postsWhenReturned = -1;
     inBackground([&] {
-        extractor.loadImageFromUrl(url(kImage), stored);
+        extractor.loadImageFromUrl(url(kExtractorImage), stored);
         postsWhenReturned = posts_.load();  // the downloader waited for the observers
     });
     platform::NotificationCenter::defaultCenter().removeObserver(&fileSeenByObserver);
 
-    EXPECT_EQ(FileManager::readFile(absolute), fixtureBytes(kImage));
+    EXPECT_EQ(FileManager::readFile(absolute), extractorFixtureBytes(kExtractorImage));
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 1);
     EXPECT_EQ(postsWhenReturned, 1);
     EXPECT_EQ(offMainPosts_.load(), 0);
     EXPECT_TRUE(fileSeenByObserver);
 
     // An existing file is never fetched again, and nothing is counted.
-    inBackground([&] { extractor.loadImageFromUrl(url(kImage), absolute); });
-    EXPECT_EQ(site_.requestCount(kImage), 1u);
+    inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), absolute); });
+    EXPECT_EQ(site_.requestCount(kExtractorImage), 1u);
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 1);
     EXPECT_EQ(posts_.load(), 1);
 
     // An empty file (what an unsynced write can leave after a power cut) is fetched again.
     ASSERT_TRUE(FileManager::writeFileAtomically(absolute, ""));
-    inBackground([&] { extractor.loadImageFromUrl(url(kImage), stored); });
-    EXPECT_EQ(site_.requestCount(kImage), 2u);
-    EXPECT_EQ(FileManager::readFile(absolute), fixtureBytes(kImage));
+    inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), stored); });
+    EXPECT_EQ(site_.requestCount(kExtractorImage), 2u);
+    EXPECT_EQ(FileManager::readFile(absolute), extractorFixtureBytes(kExtractorImage));
 }
 
 TEST_F(PostImageExtractorTest, PathFromAnEarlierContainerResolvesToTheCurrentCaches) {
     PostImageExtractor extractor;
     inBackground([&] {
-        extractor.loadImageFromUrl(url(kImage), "/old/device/Library/Caches/images/7/a.jpg");
+        extractor.loadImageFromUrl(url(kExtractorImage),
+                                   "/old/device/Library/Caches/images/7/a.jpg");
     });
-    EXPECT_EQ(FileManager::readFile(caches() + "/images/7/a.jpg"), fixtureBytes(kImage));
+    EXPECT_EQ(FileManager::readFile(caches() + "/images/7/a.jpg"),
+              extractorFixtureBytes(kExtractorImage));
 }
 
 TEST_F(PostImageExtractorTest, NothingIsFetchedOrCountedWhenImagesMayNotLoadOrThePathEscapes) {
@@ -342,8 +345,8 @@ TEST_F(PostImageExtractorTest, NothingIsFetchedOrCountedWhenImagesMayNotLoadOrTh
         extractor.settings()->setLoadImages(c.loadImages);
         extractor.settings()->setLoadImagesOnlyInWifi(c.onlyWifi);
         NetworkStatus::set(c.network);
-        inBackground([&] { extractor.loadImageFromUrl(url(kImage), c.path); });
-        EXPECT_EQ(site_.requestCount(kImage), 0u) << c.what;
+        inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), c.path); });
+        EXPECT_EQ(site_.requestCount(kExtractorImage), 0u) << c.what;
         EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 0) << c.what;
         EXPECT_EQ(posts_.load(), 0) << c.what;
         EXPECT_FALSE(FileManager::fileExists(caches() + "/images")) << c.what;
@@ -355,24 +358,25 @@ TEST_F(PostImageExtractorTest, NothingIsFetchedOrCountedWhenImagesMayNotLoadOrTh
     extractor.settings()->setLoadImages(true);
     extractor.settings()->setLoadImagesOnlyInWifi(false);
     NetworkStatus::set(NetworkKind::Cellular);
-    inBackground([&] { extractor.loadImageFromUrl(url(kImage), "images/1/a.jpg"); });
+    inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), "images/1/a.jpg"); });
     EXPECT_TRUE(FileManager::fileExists(caches() + "/images/1/a.jpg"));
 }
 
 TEST_F(PostImageExtractorTest, FailedDownloadLeavesNothingAndIsFetchedAgainButAnErrorPageStays) {
     PostImageExtractor extractor;
-    site_.setFault(kImage, demo::Fault(demo::FaultKind::DropConnection).onlyTimes(1));
+    site_.setFault(kExtractorImage, demo::Fault(demo::FaultKind::DropConnection).onlyTimes(1));
     const std::string stored = "images/5/dropped.jpg";
 
-    inBackground([&] { extractor.loadImageFromUrl(url(kImage), stored); });
+    inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), stored); });
     EXPECT_FALSE(FileManager::fileExists(caches() + "/" + stored));
     EXPECT_THAT(leftovers(caches()), IsEmpty());
     EXPECT_EQ(extractor.previewGeneratedNotificationCounter(), 1);  // a failure counts
     EXPECT_EQ(posts_.load(), 1);                                    // and is announced
 
-    inBackground([&] { extractor.loadImageFromUrl(url(kImage), stored); });
-    EXPECT_EQ(site_.requestCount(kImage), 2u);
-    EXPECT_EQ(FileManager::readFile(caches() + "/" + stored), fixtureBytes(kImage));
+    inBackground([&] { extractor.loadImageFromUrl(url(kExtractorImage), stored); });
+    EXPECT_EQ(site_.requestCount(kExtractorImage), 2u);
+    EXPECT_EQ(FileManager::readFile(caches() + "/" + stored),
+              extractorFixtureBytes(kExtractorImage));
 
     // A 404 page is stored as the file and never replaced.
     const std::string missing = "/forum/images/2026/12/no-such-picture.png";

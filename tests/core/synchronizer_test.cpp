@@ -42,7 +42,7 @@ namespace {
 using platform::services::NetworkKind;
 using platform::services::NetworkStatus;
 
-constexpr const char* kNews = "/forum/app/get_news.php";
+constexpr const char* kSyncNews = "/forum/app/get_news.php";
 constexpr const char* kPush = "/forum/app/push/enable_push.php";
 constexpr const char* kStarted = kNotificationUpdateStarted;
 constexpr const char* kFinished = kNotificationUpdateFinished;
@@ -181,7 +181,7 @@ class SynchronizerTest : public testing::SiteAppFixture {
     }
     std::vector<std::string> pages(const std::string& forum, const std::string& top) const {
         std::vector<std::string> result;
-        for (const auto& r : site_.requests(kNews))
+        for (const auto& r : site_.requests(kSyncNews))
             if (r.param("forumid") == forum && r.param("show_on_index") == top)
                 result.push_back(r.param("pagenumber").value_or("?"));
         return result;
@@ -242,7 +242,7 @@ TEST_F(SynchronizerTest, PhoneUpdateStoresTheFirstPagesAndPostsFinishedAtEachMom
     EXPECT_EQ(eventNames(), std::vector<std::string>{"Update"});
 
     // The three requests, in order, as the sources and the phone's preview size (70 x 2) say.
-    auto requests = site_.requests(kNews);
+    auto requests = site_.requests(kSyncNews);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].query,
               "forumid=2&perpage=25&pagenumber=0&show_on_index=1&fulltext=1&preview_size=140&");
@@ -270,7 +270,7 @@ TEST_F(SynchronizerTest, TabletUpdatePostsFinishedOnceAtTheEnd) {
 
     EXPECT_EQ(count(kStarted), 1u);
     EXPECT_EQ(storedAt(kFinished), std::vector<size_t>{kTopCount + kNewsCount + kCydiaCount});
-    for (const auto& r : site_.requests(kNews)) EXPECT_EQ(r.param("preview_size"), "680");
+    for (const auto& r : site_.requests(kSyncNews)) EXPECT_EQ(r.param("preview_size"), "680");
 }
 
 TEST_F(SynchronizerTest, PreviewSizeFollowsIdiomAndScale) {
@@ -289,7 +289,7 @@ TEST_F(SynchronizerTest, PreviewSizeFollowsIdiomAndScale) {
         facts.screenScale = c.scale;
         useDevice(facts);
         runLoadMore(ThreadSource::cydiaSource());
-        auto requests = site_.requests(kNews);
+        auto requests = site_.requests(kSyncNews);
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().param("preview_size"), c.expected);
     }
@@ -297,7 +297,7 @@ TEST_F(SynchronizerTest, PreviewSizeFollowsIdiomAndScale) {
 
 TEST_F(SynchronizerTest, UpdateOrLoadMoreWhileAJobRunsOnlyReportsTheEvent) {
     setLoadImages(false);
-    site_.setFault(kNews, demo::Fault().withDelay(std::chrono::milliseconds(50)).onlyTimes(1));
+    site_.setFault(kSyncNews, demo::Fault().withDelay(std::chrono::milliseconds(50)).onlyTimes(1));
     sync().update();
     ASSERT_TRUE(sync().updating());
     sync().update();
@@ -306,7 +306,7 @@ TEST_F(SynchronizerTest, UpdateOrLoadMoreWhileAJobRunsOnlyReportsTheEvent) {
 
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"Update", "Update", "LoadMore"}));
     EXPECT_EQ(count(kStarted), 1u);
-    EXPECT_EQ(site_.requestCount(kNews), 3u);
+    EXPECT_EQ(site_.requestCount(kSyncNews), 3u);
     EXPECT_EQ(pageIndex(ThreadSource::newsSource()), 0);
 
     // Once the job is over, an update is accepted again.
@@ -327,7 +327,7 @@ TEST_F(SynchronizerTest, TheFavouritesStepRunsOnTheJobAfterTheSourcesAndBeforeTh
         ++calls;
         updatingDuringStep = recording->updating();
         onMain = platform::MainExecutor::shared().isMainThread();
-        requestsBefore = site_.requestCount(kNews);
+        requestsBefore = site_.requestCount(kSyncNews);
     };
     sync_ = recording;
     setLoadImages(false);
@@ -378,7 +378,7 @@ TEST_F(SynchronizerTest, LoadMorePagesUpToFiveAndTheNextRefreshStartsOver) {
     sync().loadMore(news);
     EXPECT_FALSE(sync().updating());
     EXPECT_EQ(count(kStarted), 5u);
-    EXPECT_EQ(site_.requestCount(kNews), 5u);
+    EXPECT_EQ(site_.requestCount(kSyncNews), 5u);
     EXPECT_EQ(eventNames(), std::vector<std::string>(6, "LoadMore"));
 
     // A refresh keeps only the first page and may load more again.
@@ -423,7 +423,7 @@ TEST_F(SynchronizerTest, AllNewsFollowsTheNewsIndexButAdvancesCydiaToo) {
 
     runLoadMore(all);
     // Cydia's next page first, then the news page.
-    auto requests = site_.requests(kNews);
+    auto requests = site_.requests(kSyncNews);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].param("forumid"), "42");
     EXPECT_EQ(requests[0].param("pagenumber"), "6");
@@ -453,7 +453,7 @@ TEST_F(SynchronizerTest, RefreshesPruneOnlyTheirOwnSourceAndSpareFavouritesAndIn
     });
 
     // The top page fails: only the news and Cydia refreshes prune.
-    site_.setFault(kNews, demo::Fault(demo::FaultKind::DropConnection).onlyTimes(1));
+    site_.setFault(kSyncNews, demo::Fault(demo::FaultKind::DropConnection).onlyTimes(1));
     runUpdate();
     EXPECT_TRUE(exists(900001)) << "a news refresh must not touch top posts";
     EXPECT_FALSE(exists(900002));
@@ -496,7 +496,7 @@ TEST_F(SynchronizerTest, AFailedPageLeavesItsSourceAloneAndTheJobGoesOn) {
             &faultArmer_, kFinished, [&](const platform::Notification&) {
                 if (!armed) return;
                 armed = false;
-                site_.setFault(kNews, demo::Fault(kind).onlyTimes(1));
+                site_.setFault(kSyncNews, demo::Fault(kind).onlyTimes(1));
             });
         runUpdate();
         platform::NotificationCenter::defaultCenter().removeObserver(&faultArmer_);
@@ -528,7 +528,7 @@ TEST_F(SynchronizerTest, RefreshesThatReturnNothingKeepTheStoreAndTheDateButRese
     clock().advance(600);
     seen_.clear();
 
-    site_.setFault(kNews, demo::Fault(demo::FaultKind::NonJsonBody));
+    site_.setFault(kSyncNews, demo::Fault(demo::FaultKind::NonJsonBody));
     runUpdate();
     EXPECT_EQ(LocalModel().posts().size(), stored);
     EXPECT_EQ(sync().lastUpdate(), first);
@@ -553,7 +553,7 @@ TEST_F(SynchronizerTest, GarbageAnswersLeaveTheStoredPostsAsTheyWere) {
                             demo::FaultKind::HugeBody, demo::FaultKind::InflatingBody}) {
         SCOPED_TRACE(static_cast<int>(kind));
         clock().advance(600);
-        site_.setFault(kNews, demo::Fault(kind));
+        site_.setFault(kSyncNews, demo::Fault(kind));
         runUpdate();
         EXPECT_EQ(storedIds(ThreadSource::topSource()), top);
         EXPECT_EQ(storedIds(ThreadSource::newsSource()), news);
@@ -610,7 +610,7 @@ TEST_F(SynchronizerTest, DeeplyNestedTextsAreStoredWholeWithTheirImages) {
         for (const auto& post : model.posts()) model.managedObjectContext()->deleteObject(post);
         model.saveContext();
     }
-    site_.setFault(kNews, demo::Fault(demo::FaultKind::DeepDocument));
+    site_.setFault(kSyncNews, demo::Fault(demo::FaultKind::DeepDocument));
     runUpdate();
     EXPECT_EQ(imageRowCount(), rows);
     LocalModel model;
@@ -680,7 +680,7 @@ TEST_F(SynchronizerTest, ImageRowsAndTextsPointAtLocalFiles) {
 TEST_F(SynchronizerTest, AnArticlesOfflineImagesAreBoundedAndTheRestKeepTheirAddresses) {
     setLoadImages(false);
     platform::Bundle::main().setInfoValue("maxArticleImages", "5");
-    site_.setFault(kNews, demo::Fault(demo::FaultKind::ManyImages).withSize(40));
+    site_.setFault(kSyncNews, demo::Fault(demo::FaultKind::ManyImages).withSize(40));
     runUpdate();
 
     LocalModel model;
@@ -702,7 +702,8 @@ TEST_F(SynchronizerTest, AnArticlesOfflineImagesAreBoundedAndTheRestKeepTheirAdd
 
 TEST_F(SynchronizerTest, AThousandfoldImageArticleMakesNoMoreRowsThanTheDefaultBound) {
     setLoadImages(false);
-    site_.setFault(kNews, demo::Fault(demo::FaultKind::ManyImages).withSize(10000).onlyTimes(1));
+    site_.setFault(kSyncNews,
+                   demo::Fault(demo::FaultKind::ManyImages).withSize(10000).onlyTimes(1));
     runUpdate();
     LocalModel model;
     for (const auto& post : model.topPosts()) {
@@ -728,7 +729,7 @@ TEST_F(SynchronizerTest, RecordsWithoutTextKeepTheStoredTextUnlessItIsATitleBloc
 
     Settings().setLoadFullText(false);
     runUpdate();
-    const auto requests = site_.requests(kNews);
+    const auto requests = site_.requests(kSyncNews);
     ASSERT_EQ(requests.size(), 6u);
     for (size_t i = 3; i < requests.size(); ++i) EXPECT_EQ(requests[i].param("fulltext"), "0");
     LocalModel after;

@@ -31,9 +31,9 @@ using platform::graphics::Point;
 using platform::ui::IndexPath;
 using platform::ui::InterfaceOrientation;
 
-constexpr const char* kForum = "/forum/app/request.php";
-constexpr std::int64_t kBusyThread = 318541;   // 45 comments: pages of 19, 20 and 6
-constexpr std::int64_t kEmptyThread = 318497;  // the head post only
+constexpr const char* kPanelForum = "/forum/app/request.php";
+constexpr std::int64_t kPanelBusyThread = 318541;   // 45 comments: pages of 19, 20 and 6
+constexpr std::int64_t kPanelEmptyThread = 318497;  // the head post only
 
 // A screen that hosts the comments panel as the article page does: the panel's view fills it,
 // it hears the panel, passes rotations on, and hands the panel the application's context.
@@ -99,7 +99,7 @@ class CommentsViewControllerTest : public testing::ScreenFixture {
     }
     std::vector<std::string> pagesRequested() const {
         std::vector<std::string> pages;
-        for (const auto& record : site_.requests(kForum))
+        for (const auto& record : site_.requests(kPanelForum))
             if (record.param("cmd") == "get_thread") pages.push_back(*record.param("pagenumber"));
         return pages;
     }
@@ -110,7 +110,7 @@ class CommentsViewControllerTest : public testing::ScreenFixture {
 
 TEST_F(CommentsViewControllerTest,
        PagesLoadAsTheLoadingRowComesIntoViewUntilTheFooterOffersAReload) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     EXPECT_EQ(comments.comments().size(), 19u);
     EXPECT_EQ(rows(), 20) << "the comments and the loading row";
     EXPECT_EQ(table().alpha(), 1);
@@ -135,7 +135,7 @@ TEST_F(CommentsViewControllerTest,
 }
 
 TEST_F(CommentsViewControllerTest, AThreadWithoutCommentsShowsTheFooterAfterItsEmptySecondPage) {
-    auto& comments = open(kEmptyThread);
+    auto& comments = open(kPanelEmptyThread);
     EXPECT_TRUE(comments.comments().empty());
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(pagesRequested(), (std::vector<std::string>{"1", "2"}))
@@ -144,13 +144,13 @@ TEST_F(CommentsViewControllerTest, AThreadWithoutCommentsShowsTheFooterAfterItsE
 }
 
 TEST_F(CommentsViewControllerTest, PullingPastTheEndReloadsTheLastPageAndScrollsToTheNewComment) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     for (int page = 0; page < 3; ++page) scrollToEnd();
     ASSERT_EQ(comments.comments().size(), 45u);
 
     ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
     ASSERT_FALSE(
-        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kBusyThread)));
+        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kPanelBusyThread)));
 
     // The reader pulls the list up past its end by more than the footer and lets go.
     table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
@@ -174,7 +174,7 @@ TEST_F(CommentsViewControllerTest, PullingPastTheEndReloadsTheLastPageAndScrolls
 // A page that arrives adds cells for its own rows only; a reload of the last page makes new
 // cells for that page's fresh records and keeps the ones in front of it.
 TEST_F(CommentsViewControllerTest, PagesKeepTheCellsOfRowsShownAndAReloadRemakesTheLastPage) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     auto cells = [&comments] {
         std::vector<const void*> result;
         for (const auto& [indexPath, cell] : comments.cellCache()) result.push_back(cell.get());
@@ -193,7 +193,7 @@ TEST_F(CommentsViewControllerTest, PagesKeepTheCellsOfRowsShownAndAReloadRemakes
 
     ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
     ASSERT_FALSE(Server().sendMessage("Ответ после третьей страницы",
-                                      static_cast<std::uint64_t>(kBusyThread)));
+                                      static_cast<std::uint64_t>(kPanelBusyThread)));
     table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
     waitIdle();
     const auto reloaded = cells();
@@ -216,12 +216,12 @@ TEST_F(CommentsViewControllerTest, PagesKeepTheCellsOfRowsShownAndAReloadRemakes
 // reloaded rows ends 0.5 s after the reload, later than the 0.3 s the scroll to the end waits.
 // The scroll still lands on the new comment, once the table shows it.
 TEST_F(CommentsViewControllerTest, TheScrollToTheEndWaitsForTheReloadedRows) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     for (int page = 0; page < 3; ++page) scrollToEnd();
     ASSERT_EQ(comments.comments().size(), 45u);
     ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
     ASSERT_FALSE(
-        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kBusyThread)));
+        Server().sendMessage("Новый комментарий", static_cast<std::uint64_t>(kPanelBusyThread)));
 
     table().simulateDrag(Point{0, CommentsViewController::kFooterViewHeight + 20});
     // The page comes back (real time); no animation is finished early.
@@ -247,17 +247,17 @@ TEST_F(CommentsViewControllerTest, TheScrollToTheEndWaitsForTheReloadedRows) {
 }
 
 TEST_F(CommentsViewControllerTest, ReloadWhilePagesArePendingAndASecondPrepareDoNothing) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     site_.resetRequests();
     comments.reloadLastPage();
-    comments.prepareWithThreadId(kBusyThread);
+    comments.prepareWithThreadId(kPanelBusyThread);
     waitIdle();
     EXPECT_TRUE(pagesRequested().empty());
     EXPECT_EQ(comments.comments().size(), 19u);
 }
 
 TEST_F(CommentsViewControllerTest, RowsAlternateWhiteAndLightGrey) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     for (int row = 0; row < 4; ++row) {
         const auto cell = comments.cellAtIndexPath(IndexPath::forRow(row, 0));
         EXPECT_EQ(cell->styledTextContentView()->backgroundColor(),
@@ -270,7 +270,7 @@ TEST_F(CommentsViewControllerTest, RowsAlternateWhiteAndLightGrey) {
 }
 
 TEST_F(CommentsViewControllerTest, ScrollingTellsTheHostAtTheTopAndHidesShownActions) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     host_->offsets.clear();
     host_->panel->reportScrollPosition();
     EXPECT_EQ(host_->offsets, (std::vector<float>{0}));
@@ -298,7 +298,7 @@ TEST_F(CommentsViewControllerTest, ScrollingTellsTheHostAtTheTopAndHidesShownAct
 }
 
 TEST_F(CommentsViewControllerTest, AnswerAndQuoteHandTheStartTextToTheHost) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     const auto comment = comments.comments()[2];
     for (bool quote : {false, true}) {
         auto cell = std::dynamic_pointer_cast<CommentCell>(
@@ -320,7 +320,7 @@ TEST_F(CommentsViewControllerTest, AnswerAndQuoteHandTheStartTextToTheHost) {
 }
 
 TEST_F(CommentsViewControllerTest, RotationMeasuresTheCommentsAtTheNewWidth) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     const auto portrait = comments.cellHeights();
     comments.willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight, 0.3);
     const auto landscape = comments.cellHeights();
@@ -336,7 +336,7 @@ TEST_F(CommentsViewControllerTest, RotationMeasuresTheCommentsAtTheNewWidth) {
 }
 
 TEST_F(CommentsViewControllerTest, TheScreenPrintsEachCommentWithItsQuotesSmileysAndLinks) {
-    open(kBusyThread);
+    open(kPanelBusyThread);
     const std::string text = screenText();
     // One element per comment: the author's line, then the text under it; quotes marked,
     // smileys by name.
@@ -371,7 +371,7 @@ TEST_F(CommentsViewControllerTest, TheScreenPrintsEachCommentWithItsQuotesSmiley
 }
 
 TEST_F(CommentsViewControllerTest, LinksGoThroughTheArticlePagesRouter) {
-    auto& comments = open(kBusyThread);
+    auto& comments = open(kPanelBusyThread);
     scrollToEnd();  // the second page holds the link to another site
     auto navigation = appDelegate()->navigationController();
     // Taps the link (its first line) of the first comment whose text holds `address`.

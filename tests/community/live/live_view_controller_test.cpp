@@ -30,8 +30,8 @@ namespace {
 
 using platform::ui::InterfaceOrientation;
 
-constexpr const char* kPost = "/live/2026/12/14/keynote/";
-constexpr const char* kStatus = "/forum/app/live.txt";
+constexpr const char* kLivePost = "/live/2026/12/14/keynote/";
+constexpr const char* kLiveStatus = "/forum/app/live.txt";
 
 class LiveViewControllerTest : public testing::ScreenFixture {
   protected:
@@ -145,7 +145,7 @@ TEST_F(LiveViewControllerTest, NoBroadcastShowsTheSitesMessageOrTheNoConnectionM
     launch();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.dropped) site_.setFault(kStatus, demo::Fault(demo::FaultKind::DropConnection));
+        if (c.dropped) site_.setFault(kLiveStatus, demo::Fault(demo::FaultKind::DropConnection));
         tabs()->setSelectedIndex(3);
         waitIdle();
         auto screen = live();
@@ -198,9 +198,9 @@ TEST_F(LiveViewControllerTest, BeginShowsTheBroadcastWithItsHeaderMeasured) {
 
 TEST_F(LiveViewControllerTest, NewMessagesAppearEveryTenSecondsWhileTheyCome) {
     beginBroadcast();
-    const size_t fetches = site_.requestCount(kPost);
+    const size_t fetches = site_.requestCount(kLivePost);
     wait(10);
-    EXPECT_EQ(site_.requestCount(kPost), fetches + 1);
+    EXPECT_EQ(site_.requestCount(kLivePost), fetches + 1);
     EXPECT_EQ(pageHtml().find("Apple Watch Series 12"), std::string::npos);
 
     site_.appendLiveMessage();
@@ -212,11 +212,11 @@ TEST_F(LiveViewControllerTest, NewMessagesAppearEveryTenSecondsWhileTheyCome) {
 
 TEST_F(LiveViewControllerTest, TheRefreshButtonFetchesOnceTheBroadcastShows) {
     beginBroadcast();
-    const size_t fetches = site_.requestCount(kPost);
+    const size_t fetches = site_.requestCount(kLivePost);
     site_.appendLiveMessage();
     tapOn("Обновить");
-    EXPECT_EQ(site_.requestCount(kPost), fetches + 1);
-    EXPECT_EQ(site_.requestCount(kStatus), 1u) << "no new check while the page shows";
+    EXPECT_EQ(site_.requestCount(kLivePost), fetches + 1);
+    EXPECT_EQ(site_.requestCount(kLiveStatus), 1u) << "no new check while the page shows";
     EXPECT_NE(pageHtml().find("Apple Watch Series 12"), std::string::npos);
 }
 
@@ -391,16 +391,16 @@ TEST_F(LiveViewControllerTest, LeavingStopsTheFeedAndComingBackChecksAgain) {
     EXPECT_FALSE(timer->isValid());
     EXPECT_FALSE(screen->manager());
     EXPECT_FALSE(screen->isViewLoaded());
-    const size_t requests = site_.requestCount(kPost);
+    const size_t requests = site_.requestCount(kLivePost);
     wait(30);
-    EXPECT_EQ(site_.requestCount(kPost), requests) << "no polling while away";
+    EXPECT_EQ(site_.requestCount(kLivePost), requests) << "no polling while away";
 
     tapOn("Live");
     EXPECT_NE(screen->webView(), oldPage) << "the view was loaded again";
     EXPECT_TRUE(screen->webView()->isHidden());
     EXPECT_EQ(screen->splashView()->alpha(), 1);
     EXPECT_EQ(screen->beginButton()->alpha(), 1);
-    EXPECT_EQ(site_.requestCount(kStatus), 2u);
+    EXPECT_EQ(site_.requestCount(kLiveStatus), 2u);
     EXPECT_EQ(screenText().find("Цены: складной iPhone"), std::string::npos)
         << "the old page is gone from the screen:\n"
         << screenText();

@@ -18,8 +18,8 @@ using platform::graphics::Point;
 using platform::graphics::Rgba8;
 using platform::graphics::Size;
 
-constexpr Color kRed(1, 0, 0, 1);
-constexpr Color kBlue(0, 0, 1, 1);
+constexpr Color kGradientRed(1, 0, 0, 1);
+constexpr Color kGradientBlue(0, 0, 1, 1);
 
 platform::graphics::BitmapPtr render(const Layer& layer, Size size) {
     GraphicsContext context(size);
@@ -38,7 +38,7 @@ TEST(GradientLayerTest, DefaultsRunTopToBottom) {
     EXPECT_FALSE(std::dynamic_pointer_cast<GradientLayer>(Layer::layer()));
 
     layer->setFrame({0, 0, 4, 100});
-    layer->setColors({kRed, kBlue});
+    layer->setColors({kGradientRed, kGradientBlue});
     auto image = render(*layer, {4, 100});
     ASSERT_TRUE(image);
     EXPECT_GE(image->pixelAt(2, 0).r, 250);
@@ -62,7 +62,7 @@ TEST(GradientLayerTest, StartColourAtTheStartEndColourAtTheEnd) {
         SCOPED_TRACE(c.name);
         auto layer = GradientLayer::layer();
         layer->setFrame({0, 0, 100, 10});
-        layer->setColors({kRed, kBlue});
+        layer->setColors({kGradientRed, kGradientBlue});
         layer->setStartPoint(c.start);
         layer->setEndPoint(c.end);
         auto image = render(*layer, {100, 10});
@@ -82,7 +82,7 @@ TEST(GradientLayerTest, StartColourAtTheStartEndColourAtTheEnd) {
 TEST(GradientLayerTest, LocationsAndClipping) {
     auto layer = GradientLayer::layer();
     layer->setFrame({0, 0, 100, 2});
-    layer->setColors({kRed, kBlue, kRed});
+    layer->setColors({kGradientRed, kGradientBlue, kGradientRed});
     layer->setLocations({0, 0.1f, 0.2f});
     layer->setStartPoint({0, 0});
     layer->setEndPoint({1, 0});

@@ -169,7 +169,7 @@ TEST(StyledTextLayoutTest, NestedBackgroundsOuterFirstAndTextWrapsInsideThePaddi
     EXPECT_EQ(layout.lines()[1].frame.origin.x, 30);
 }
 
-struct ImageCase {
+struct LayoutImageCase {
     const char* name;
     std::string attributes;
     std::optional<Size> natural;
@@ -178,7 +178,7 @@ struct ImageCase {
 
 TEST(StyledTextLayoutTest, ImageSizes) {
     // clang-format off
-    const ImageCase cases[] = {
+    const LayoutImageCase cases[] = {
         {"both sides given", "width='30' height='20'", Size{100, 100}, {30, 20}},
         {"width given, height by the aspect", "width='13px'", Size{26, 20}, {13, 10}},
         {"height given, width by the aspect", "height='10'", Size{26, 20}, {13, 10}},
@@ -188,7 +188,7 @@ TEST(StyledTextLayoutTest, ImageSizes) {
         {"relative width is unknown", "width='50%'", Size{15, 17}, {15, 17}},
     };
     // clang-format on
-    for (const ImageCase& c : cases) {
+    for (const LayoutImageCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> asked;
         StyledTextLayoutOptions options;

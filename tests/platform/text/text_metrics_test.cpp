@@ -135,7 +135,7 @@ TEST(FontMetricsTest, WidthsOfTheFaces) {
 const FontMetrics kMono = FontMetrics::forFamily("Courier", 10, false);  // 12-point lines
 const double kCell = characterWidth(U'a', kMono);
 
-struct WrapCase {
+struct MetricsWrapCase {
     const char* name;
     std::string text;
     float width;  // cells (0, NaN and infinity as they are)
@@ -149,7 +149,7 @@ struct WrapCase {
 TEST(LayoutTextTest, WrapTable) {
     using M = LineBreakMode;
     // clang-format off
-    const WrapCase cases[] = {
+    const MetricsWrapCase cases[] = {
         {"fits on one line", "hello", 20, M::WordWrap, 0, kUnlimited, {"hello"}, {5, 12}},
         {"exactly as wide as the line", "hello world", 11, M::WordWrap, 0, kUnlimited,
          {"hello world"}, {11, 12}},
@@ -201,7 +201,7 @@ TEST(LayoutTextTest, WrapTable) {
          M::TailTruncation, 0, kUnlimited, {"one", "two", "three", "four"}, {5, 48}},
     };
     // clang-format on
-    for (const WrapCase& c : cases) {
+    for (const MetricsWrapCase& c : cases) {
         SCOPED_TRACE(c.name);
         const float width = static_cast<float>(c.width * kCell);
         // The widest line rounded up to a whole point, but not past the constraint.

@@ -12,7 +12,9 @@ namespace platform::ui {
 namespace {
 
 // A comments panel's part: rows of 44 points, the footer told of scrolls and releases.
-class Panel : public TableViewDataSource, public TableViewDelegate, public LoadMoreFooterClient {
+class FooterPanel : public TableViewDataSource,
+                    public TableViewDelegate,
+                    public LoadMoreFooterClient {
   public:
     int numberOfRowsInSection(TableView&, int) override { return rows; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
@@ -48,7 +50,7 @@ class LoadMoreFooterTest : public kalvani::testing::MainThreadFixture {
     float end() { return table->maximumContentOffset().y; }  // 880 - 480 = 400 with 20 rows
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<Panel> panel = std::make_shared<Panel>();
+    std::shared_ptr<FooterPanel> panel = std::make_shared<FooterPanel>();
     std::shared_ptr<TableView> table;
 };
 

@@ -68,7 +68,7 @@ struct BlockRequest {
     Rect frame;
 };
 
-class RecordingDelegate : public StyledTextViewDelegate {
+class TextViewRecordingDelegate : public StyledTextViewDelegate {
   public:
     ViewPtr viewForLink(StyledTextView&, const std::string& url, const std::string& identifier,
                         const Rect& frame) override {
@@ -139,7 +139,7 @@ TEST_F(StyledTextViewTest, EdgeInsetsNarrowTheTextAndMoveItsLinks) {
     EXPECT_EQ(view->heightForWidth(60), 24 + 7);  // "aaaa bbbb" is 47.8 points wide
     EXPECT_EQ(view->textOrigin(), (Point{7, 3}));
 
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<TextViewRecordingDelegate>();
     view->setDelegate(delegate);
     view->setFrame(Rect(0, 0, 66, 19));
     view->layoutIfNeeded();
@@ -153,7 +153,7 @@ TEST_F(StyledTextViewTest, EdgeInsetsNarrowTheTextAndMoveItsLinks) {
 TEST_F(StyledTextViewTest, LinkThatWrapsGetsOneViewPerLine) {
     // "aa bbbb" fills the first line of 50 points; "cccc" goes to the second.
     auto view = makeView("aa <a href=\"http://example.com/x\">bbbb cccc</a> dd", 50);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<TextViewRecordingDelegate>();
     view->setDelegate(delegate);
     view->layoutIfNeeded();
 
@@ -182,7 +182,7 @@ TEST_F(StyledTextViewTest, LinkThatWrapsGetsOneViewPerLine) {
 
 TEST_F(StyledTextViewTest, LinkViewsFollowTheTextWidthAndDelegate) {
     auto view = makeView("<a href=\"a\">one</a> and <a href=\"b\">two</a>", 320);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<TextViewRecordingDelegate>();
     view->setDelegate(delegate);
     view->layoutIfNeeded();
     ASSERT_EQ(delegate->links.size(), 2u);
@@ -344,7 +344,7 @@ TEST_F(BlockBackgroundTest, DrawnBehindTheTextWithoutDelegate) {
 }
 
 TEST_F(BlockBackgroundTest, DelegateDecidesAndMayDrawItsOwn) {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<TextViewRecordingDelegate>();
     view->setDelegate(delegate);
 
     auto ops = draw(*view);

@@ -76,7 +76,7 @@ class AnsweringCache : public net::URLCache {
 };
 
 // Records every delegate call; refuses the addresses in `refused`.
-class RecordingDelegate : public WebViewDelegate {
+class WebViewRecordingDelegate : public WebViewDelegate {
   public:
     struct Asked {
         std::string url;
@@ -123,7 +123,7 @@ class WebViewTest : public kalvani::testing::MainThreadFixture {
         cache->answer(kHost + "wide.png", png(100, 50), "image/png");
         cache->answer(kHost + "tall.png", png(200, 80), "image/png");
         cache->answer(kHost + "poll.js", "document.write('poll');", "application/javascript");
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<WebViewRecordingDelegate>();
         webView = std::make_shared<WebView>(Rect(0, 0, 320, 100));
         webView->setDelegate(delegate);
     }
@@ -146,7 +146,7 @@ class WebViewTest : public kalvani::testing::MainThreadFixture {
     }
 
     std::shared_ptr<AnsweringCache> cache;
-    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<WebViewRecordingDelegate> delegate;
     std::shared_ptr<WebView> webView;
 };
 

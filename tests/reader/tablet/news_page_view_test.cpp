@@ -20,7 +20,7 @@ namespace {
 
 using platform::graphics::Rect;
 
-class RecordingTaps : public NewsItemViewDelegate {
+class PageRecordingTaps : public NewsItemViewDelegate {
   public:
     void newsItemViewDidTapAtNews(const std::shared_ptr<News>& news) override {
         tapped.push_back(news);
@@ -67,7 +67,7 @@ class NewsPageViewTest : public testing::AppFixture {
     }
 
     std::shared_ptr<NewsPageView> page_;
-    std::shared_ptr<RecordingTaps> taps_ = std::make_shared<RecordingTaps>();
+    std::shared_ptr<PageRecordingTaps> taps_ = std::make_shared<PageRecordingTaps>();
 };
 
 TEST_F(NewsPageViewTest, ShowsItsItemsAndHidesTheRestInSlotOrder) {
