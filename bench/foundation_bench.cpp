@@ -82,7 +82,7 @@ BENCHMARK(BM_Md5OfUrl);
 
 // One news item of a long list stops and starts observing (a list that reloads does it for every
 // item): the cost should not grow with the observers already registered.
-void BM_ObserverRemoveAndAdd(benchmark::State& state) {
+static void BM_ObserverRemoveAndAdd(benchmark::State& state) {
     platform::NotificationCenter center;
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<int> observers(count);

@@ -247,7 +247,7 @@ void FilesDownloader::resume() {
             const auto self = weak.lock();
             if (!self) return;
             {
-                std::lock_guard lock(self->mutex_);
+                std::lock_guard selfLock(self->mutex_);
                 // Cancelled (or resumed again) in the meantime.
                 if (self->resumingPortion_ != portion) return;
                 self->resumingPortion_.reset();

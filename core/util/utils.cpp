@@ -134,7 +134,11 @@ std::string stringByTrimming(std::string_view text) {
     while (end > begin) {
         int32_t previous = end;
         UChar32 c;
+// ICU's U8_PREV casts its text with a C-style cast.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
         U8_PREV(bytes, begin, previous, c);
+#pragma GCC diagnostic pop
         if (!isTrimmed(c)) break;
         end = previous;
     }

@@ -115,6 +115,98 @@ Predicate parsePredicate(const Json& json, const std::string& where) {
     return Predicate::compare(key, parsed, jsonValue(*it, where));
 }
 
+AttributeDescription parseAttribute(const Json& a, const std::string& at) {
+    AttributeDescription attribute;
+    attribute.name = requireString(a, "name", at);
+    checkName(attribute.name, "attribute");
+    const std::string where = at + "." + attribute.name;
+    attribute.type = parseType(requireString(a, "type", at), where);
+    if (auto opt = a.find("optional"); opt != a.end()) {
+        if (!opt->is_boolean()) fail(where + ": \"optional\" must be true or false");
+        attribute.optional = opt->get<bool>();
+    }
+    if (auto lazy = a.find("lazy"); lazy != a.end()) {
+        if (!lazy->is_boolean()) fail(where + ": \"lazy\" must be true or false");
+        attribute.lazy = lazy->get<bool>();
+    }
+    if (auto def = a.find("default"); def != a.end()) {
+        const Value raw = jsonValue(*def, where);
+        auto coerced = raw.coercedTo(attribute.type);
+        if (!coerced) fail(where + ": default value does not fit the type");
+        attribute.defaultValue = *coerced;
+    }
+    return attribute;
+}
+
+// The relationship as written; its destination and inverse are resolved once the version's
+// entities are all read.
+RelationshipDescription parseRelationship(const Json& r, const std::string& at) {
+    RelationshipDescription relationship;
+    relationship.name = requireString(r, "name", at);
+    checkName(relationship.name, "relationship");
+    const std::string where = at + "." + relationship.name;
+    relationship.destinationEntityName = requireString(r, "destination", where);
+    relationship.inverseName = requireString(r, "inverse", where);
+    if (auto many = r.find("toMany"); many != r.end()) {
+        if (!many->is_boolean()) fail(where + ": \"toMany\" must be true or false");
+        relationship.toMany = many->get<bool>();
+    }
+    if (auto rule = r.find("deleteRule"); rule != r.end()) {
+        const std::string ruleName = rule->is_string() ? rule->get<std::string>() : "";
+        if (ruleName == "cascade")
+            relationship.deleteRule = DeleteRule::Cascade;
+        else if (ruleName == "nullify")
+            relationship.deleteRule = DeleteRule::Nullify;
+        else
+            fail(where + ": \"deleteRule\" must be \"cascade\" or \"nullify\"");
+    }
+    return relationship;
+}
+
+std::vector<std::string> parseIndex(const Json& list, const std::string& at) {
+    if (!list.is_array() || list.empty()) fail(at + ": an index is a list of attribute names");
+    std::vector<std::string> names;
+    for (const Json& n : list) {
+        if (!n.is_string()) fail(at + ": an index is a list of attribute names");
+        names.push_back(n.get<std::string>());
+    }
+    return names;
+}
+
+// The last entity of that name (names are unique once a version is read), or null.
+const EntityDescription* findEntity(const std::vector<EntityDescription>& entities,
+                                    const std::string& name) {
+    const EntityDescription* found = nullptr;
+    for (const auto& candidate : entities) {
+        if (candidate.name() == name) found = &candidate;
+    }
+    return found;
+}
+
+// A later version keeps every entity, attribute and relationship of the one before, unchanged.
+void checkOnlyAdds(const std::vector<EntityDescription>& before,
+                   const std::vector<EntityDescription>& now, const std::string& where) {
+    for (const EntityDescription& old : before) {
+        const EntityDescription* kept = findEntity(now, old.name());
+        if (!kept) fail(where + ": entity " + old.name() + " was removed");
+        for (const auto& a : old.attributes()) {
+            const int i = kept->attributeIndex(a.name);
+            if (i < 0 || kept->attributes()[i].type != a.type) {
+                fail(where + ": attribute " + old.name() + "." + a.name +
+                     " was removed or changed");
+            }
+        }
+        for (const auto& r : old.relationships()) {
+            const int i = kept->relationshipIndex(r.name);
+            if (i < 0 || kept->relationships()[i].toMany != r.toMany ||
+                kept->relationships()[i].destinationEntityName != r.destinationEntityName) {
+                fail(where + ": relationship " + old.name() + "." + r.name +
+                     " was removed or changed");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int EntityDescription::attributeIndex(std::string_view name) const {
@@ -228,31 +320,7 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
                     if (!attrs->is_array()) fail(at + ": \"attributes\" must be a list");
                     for (const Json& a : *attrs) {
                         if (!a.is_object()) fail(at + ": an attribute must be an object");
-                        AttributeDescription attribute;
-                        attribute.name = requireString(a, "name", at);
-                        checkName(attribute.name, "attribute");
-                        attribute.type =
-                            parseType(requireString(a, "type", at), at + "." + attribute.name);
-                        if (auto opt = a.find("optional"); opt != a.end()) {
-                            if (!opt->is_boolean())
-                                fail(at + "." + attribute.name +
-                                     ": \"optional\" must be true or false");
-                            attribute.optional = opt->get<bool>();
-                        }
-                        if (auto lazy = a.find("lazy"); lazy != a.end()) {
-                            if (!lazy->is_boolean())
-                                fail(at + "." + attribute.name +
-                                     ": \"lazy\" must be true or false");
-                            attribute.lazy = lazy->get<bool>();
-                        }
-                        if (auto def = a.find("default"); def != a.end()) {
-                            const Value raw = jsonValue(*def, at + "." + attribute.name);
-                            auto coerced = raw.coercedTo(attribute.type);
-                            if (!coerced)
-                                fail(at + "." + attribute.name +
-                                     ": default value does not fit the type");
-                            attribute.defaultValue = *coerced;
-                        }
+                        AttributeDescription attribute = parseAttribute(a, at);
                         if (!keys.insert(attribute.name).second)
                             fail(at + ": key " + attribute.name + " appears twice");
                         entity.attributes_.push_back(std::move(attribute));
@@ -262,30 +330,7 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
                     if (!rels->is_array()) fail(at + ": \"relationships\" must be a list");
                     for (const Json& r : *rels) {
                         if (!r.is_object()) fail(at + ": a relationship must be an object");
-                        RelationshipDescription relationship;
-                        relationship.name = requireString(r, "name", at);
-                        checkName(relationship.name, "relationship");
-                        relationship.destinationEntityName =
-                            requireString(r, "destination", at + "." + relationship.name);
-                        relationship.inverseName =
-                            requireString(r, "inverse", at + "." + relationship.name);
-                        if (auto many = r.find("toMany"); many != r.end()) {
-                            if (!many->is_boolean())
-                                fail(at + "." + relationship.name +
-                                     ": \"toMany\" must be true or false");
-                            relationship.toMany = many->get<bool>();
-                        }
-                        if (auto rule = r.find("deleteRule"); rule != r.end()) {
-                            const std::string text =
-                                rule->is_string() ? rule->get<std::string>() : "";
-                            if (text == "cascade")
-                                relationship.deleteRule = DeleteRule::Cascade;
-                            else if (text == "nullify")
-                                relationship.deleteRule = DeleteRule::Nullify;
-                            else
-                                fail(at + "." + relationship.name +
-                                     ": \"deleteRule\" must be \"cascade\" or \"nullify\"");
-                        }
+                        RelationshipDescription relationship = parseRelationship(r, at);
                         if (!keys.insert(relationship.name).second)
                             fail(at + ": key " + relationship.name + " appears twice");
                         entity.relationships_.push_back(std::move(relationship));
@@ -293,17 +338,7 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
                 }
                 if (auto idx = entityJson.find("indexes"); idx != entityJson.end()) {
                     if (!idx->is_array()) fail(at + ": \"indexes\" must be a list");
-                    for (const Json& list : *idx) {
-                        if (!list.is_array() || list.empty())
-                            fail(at + ": an index is a list of attribute names");
-                        std::vector<std::string> names;
-                        for (const Json& n : list) {
-                            if (!n.is_string())
-                                fail(at + ": an index is a list of attribute names");
-                            names.push_back(n.get<std::string>());
-                        }
-                        entity.indexes_.push_back(std::move(names));
-                    }
+                    for (const Json& list : *idx) entity.indexes_.push_back(parseIndex(list, at));
                 }
                 version.entities.push_back(std::move(entity));
             }
@@ -312,10 +347,8 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
             for (EntityDescription& entity : version.entities) {
                 for (RelationshipDescription& r : entity.relationships_) {
                     const std::string at = where + ", " + entity.name_ + "." + r.name;
-                    const EntityDescription* destination = nullptr;
-                    for (const auto& candidate : version.entities) {
-                        if (candidate.name_ == r.destinationEntityName) destination = &candidate;
-                    }
+                    const EntityDescription* destination =
+                        findEntity(version.entities, r.destinationEntityName);
                     if (!destination) fail(at + ": unknown destination " + r.destinationEntityName);
                     r.destinationEntityIndex = destination->index_;
                     r.inverseIndex = destination->relationshipIndex(r.inverseName);
@@ -339,31 +372,8 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
             }
 
             // A later version only adds to the one before.
-            if (!model->versions_.empty()) {
-                for (const EntityDescription& old : model->versions_.back().entities) {
-                    const EntityDescription* now = nullptr;
-                    for (const auto& candidate : version.entities) {
-                        if (candidate.name_ == old.name_) now = &candidate;
-                    }
-                    if (!now) fail(where + ": entity " + old.name_ + " was removed");
-                    for (const auto& a : old.attributes_) {
-                        const int i = now->attributeIndex(a.name);
-                        if (i < 0 || now->attributes_[i].type != a.type) {
-                            fail(where + ": attribute " + old.name_ + "." + a.name +
-                                 " was removed or changed");
-                        }
-                    }
-                    for (const auto& r : old.relationships_) {
-                        const int i = now->relationshipIndex(r.name);
-                        if (i < 0 || now->relationships_[i].toMany != r.toMany ||
-                            now->relationships_[i].destinationEntityName !=
-                                r.destinationEntityName) {
-                            fail(where + ": relationship " + old.name_ + "." + r.name +
-                                 " was removed or changed");
-                        }
-                    }
-                }
-            }
+            if (!model->versions_.empty())
+                checkOnlyAdds(model->versions_.back().entities, version.entities, where);
 
             // Templates: only the newest version's are kept.
             model->templates_.clear();
@@ -376,11 +386,7 @@ std::shared_ptr<ManagedObjectModel> ManagedObjectModel::fromJson(std::string_vie
                     FetchRequest request;
                     const std::string name = requireString(t, "name", where);
                     request.entityName = requireString(t, "entity", where + ", template " + name);
-                    const EntityDescription* entity = nullptr;
-                    for (const auto& candidate : version.entities) {
-                        if (candidate.name_ == request.entityName) entity = &candidate;
-                    }
-                    if (!entity)
+                    if (!findEntity(version.entities, request.entityName))
                         fail(where + ", template " + name + ": unknown entity " +
                              request.entityName);
                     if (auto p = t.find("predicate"); p != t.end()) {

@@ -10,10 +10,11 @@
 
 namespace platform::data {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The kinds of attribute the store keeps.
+// The kinds of attribute the store keeps. (Declared before the type `Bytes`, so that the
+// enumerator does not shadow it.)
 enum class AttributeType { Text, Int64, Double, Bool, Date, Bytes };
+
+using Bytes = std::vector<std::uint8_t>;
 
 // One attribute value, or null. Holds exactly one of the attribute types.
 class Value {

@@ -212,40 +212,41 @@ struct RequestQueue::Impl : std::enable_shared_from_this<Impl> {
 
     // Queues a call, with `args`, of the callback that `pick` takes from the callbacks as they
     // are when it runs on the main executor; dropped there unless the queue is still in
-    // `generation`.
+    // `queueGeneration`.
     template <typename Pick, typename... Args>
-    void deliver(std::uint64_t generation, Pick pick, Args... args) {
-        MainExecutor::shared().post([weak = weak_from_this(), generation, pick, args...] {
+    void deliver(std::uint64_t queueGeneration, Pick pick, Args... args) {
+        MainExecutor::shared().post([weak = weak_from_this(), queueGeneration, pick, args...] {
             const auto self = weak.lock();
             if (!self) return;
             decltype(pick(self->callbacks)) callback;
             {
                 std::lock_guard lock(self->mutex);
-                if (self->generation != generation) return;
+                if (self->generation != queueGeneration) return;
                 callback = pick(self->callbacks);
             }
             if (callback) callback(args...);
         });
     }
 
-    void post(Event event, std::shared_ptr<DownloadRequest> request, std::uint64_t generation) {
+    void post(Event event, std::shared_ptr<DownloadRequest> request,
+              std::uint64_t queueGeneration) {
         deliver(
-            generation,
-            [event](const Callbacks& callbacks) {
-                return event == Event::Started    ? callbacks.started
-                       : event == Event::Finished ? callbacks.finished
-                                                  : callbacks.failed;
+            queueGeneration,
+            [event](const Callbacks& current) {
+                return event == Event::Started    ? current.started
+                       : event == Event::Finished ? current.finished
+                                                  : current.failed;
             },
             std::move(request));
     }
 
-    void postQueueFinished(std::uint64_t generation) {
-        deliver(generation, [](const Callbacks& callbacks) { return callbacks.queueFinished; });
+    void postQueueFinished(std::uint64_t queueGeneration) {
+        deliver(queueGeneration, [](const Callbacks& current) { return current.queueFinished; });
     }
 
-    void postProgress(std::uint64_t generation, double fraction) {
+    void postProgress(std::uint64_t queueGeneration, double fraction) {
         deliver(
-            generation, [](const Callbacks& callbacks) { return callbacks.progress; }, fraction);
+            queueGeneration, [](const Callbacks& current) { return current.progress; }, fraction);
     }
 
     const CellularCheck isOnCellular;

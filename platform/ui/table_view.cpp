@@ -49,6 +49,51 @@ constexpr float kDeleteButtonRightMargin = 8;
 constexpr float kDeleteButtonCornerRadius = 5;
 const Color kDeleteButtonColor = Color::fromBytes(204, 23, 23);
 
+// Each section's row count after an update is the one before, plus the rows inserted into it or
+// minus the rows deleted from it; anything else is the data source's fault.
+void requireCountsAfter(TableRowUpdate::Kind kind, const std::vector<IndexPath>& paths,
+                        const std::vector<int>& oldCounts, const std::vector<int>& newCounts) {
+    using Kind = TableRowUpdate::Kind;
+    for (std::size_t s = 0; s < oldCounts.size(); ++s) {
+        int changed = 0;
+        for (const auto& path : paths) changed += path.section == static_cast<int>(s) ? 1 : 0;
+        int inserted = kind == Kind::Insert ? changed : 0;
+        int deleted = kind == Kind::Delete ? changed : 0;
+        if (newCounts[s] != oldCounts[s] + inserted - deleted) {
+            throw Exception(
+                "NSInternalInconsistencyException",
+                "Invalid update: invalid number of rows in section " + std::to_string(s) +
+                    ". The number of rows after the update (" + std::to_string(newCounts[s]) +
+                    ") must be equal to the number before the update (" +
+                    std::to_string(oldCounts[s]) +
+                    "), plus or minus the rows inserted or deleted (" + std::to_string(inserted) +
+                    " inserted, " + std::to_string(deleted) + " deleted)");
+        }
+    }
+}
+
+// Where a row that stays goes after an update of `paths` (unique, ascending); nothing for a row
+// that goes away (or is reloaded).
+std::optional<IndexPath> rowAfter(TableRowUpdate::Kind kind, const std::vector<IndexPath>& paths,
+                                  const IndexPath& indexPath) {
+    using Kind = TableRowUpdate::Kind;
+    if (kind != Kind::Insert && std::binary_search(paths.begin(), paths.end(), indexPath))
+        return std::nullopt;
+    int row = indexPath.row;
+    if (kind == Kind::Delete) {
+        int before = 0;
+        for (const auto& path : paths) {
+            if (path.section == indexPath.section && path.row < indexPath.row) ++before;
+        }
+        row -= before;
+    } else if (kind == Kind::Insert) {
+        for (const auto& path : paths) {  // ascending
+            if (path.section == indexPath.section && path.row <= row) ++row;
+        }
+    }
+    return IndexPath{indexPath.section, row};
+}
+
 }  // namespace
 
 TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
@@ -509,39 +554,10 @@ void TableView::applyUpdate(TableRowUpdate update) {
             requireValid(paths, oldCounts, "reload");
             break;
     }
-    for (std::size_t s = 0; s < oldCounts.size(); ++s) {
-        int changed = 0;
-        for (const auto& path : paths) changed += path.section == static_cast<int>(s) ? 1 : 0;
-        int inserted = update.kind == Kind::Insert ? changed : 0;
-        int deleted = update.kind == Kind::Delete ? changed : 0;
-        if (newCounts[s] != oldCounts[s] + inserted - deleted) {
-            throw Exception(
-                "NSInternalInconsistencyException",
-                "Invalid update: invalid number of rows in section " + std::to_string(s) +
-                    ". The number of rows after the update (" + std::to_string(newCounts[s]) +
-                    ") must be equal to the number before the update (" +
-                    std::to_string(oldCounts[s]) +
-                    "), plus or minus the rows inserted or deleted (" + std::to_string(inserted) +
-                    " inserted, " + std::to_string(deleted) + " deleted)");
-        }
-    }
+    requireCountsAfter(update.kind, paths, oldCounts, newCounts);
 
-    // Where a row that stays goes; nothing for a row that goes away (or is reloaded).
-    auto remap = [&](const IndexPath& indexPath) -> std::optional<IndexPath> {
-        if (update.kind != Kind::Insert && unique.count(indexPath)) return std::nullopt;
-        int row = indexPath.row;
-        if (update.kind == Kind::Delete) {
-            int before = 0;
-            for (const auto& path : paths) {
-                if (path.section == indexPath.section && path.row < indexPath.row) ++before;
-            }
-            row -= before;
-        } else if (update.kind == Kind::Insert) {
-            for (const auto& path : paths) {  // ascending
-                if (path.section == indexPath.section && path.row <= row) ++row;
-            }
-        }
-        return IndexPath{indexPath.section, row};
+    auto remap = [&](const IndexPath& indexPath) {
+        return rowAfter(update.kind, paths, indexPath);
     };
 
     setHighlightedRow(std::nullopt);

@@ -28,7 +28,7 @@ class NewsCell : public platform::ui::TableViewCell,
     // The row height: 94 points while the status bar is landscape, else 105.
     static float height();
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     // Shows the item: its title, its preview, and its picture when the file is there.
     void updateWithNews(std::shared_ptr<News> news);
     const std::shared_ptr<News>& news() const { return news_; }

@@ -34,7 +34,7 @@ class NewsFilterView : public platform::ui::View, public platform::ui::OutletRec
         delegate_ = std::move(delegate);
     }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     // buttonAll, buttonMac, buttonIos, buttonCydia.
     std::vector<std::shared_ptr<platform::ui::Button>> buttons() const;
     // Selects exactly that button (by identity).

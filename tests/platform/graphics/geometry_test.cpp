@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
+// Found by GoogleTest through argument-dependent lookup, so in the namespace of the types.
 namespace platform::graphics {
-void PrintTo(const Rect& r, std::ostream* out) {
+static void PrintTo(const Rect& r, std::ostream* out) {
     *out << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height
          << ')';
 }
-void PrintTo(const Point& p, std::ostream* out) {
+static void PrintTo(const Point& p, std::ostream* out) {
     *out << '(' << p.x << ", " << p.y << ')';
 }
 }  // namespace platform::graphics

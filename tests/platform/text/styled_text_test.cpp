@@ -126,7 +126,7 @@ TEST_P(CommentRenderingTest, TextHasQuoteBlockLinkAndSmileys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, CommentRenderingTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Tablet" : "Phone"; });
 
 TEST(StyledTextTest, NestedStylesInheritAndOverride) {
     const StyledText text = StyledText::fromHtml(

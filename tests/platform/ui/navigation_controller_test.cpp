@@ -77,8 +77,8 @@ TEST_F(NavigationControllerTest, ContainerAppearancePassesToTheTopController) {
     auto a = controller("A");
     auto navigation = std::make_shared<Recording<NavigationController>>("N", log);
     navigation->setViewControllers({controller("Z"), a}, false);
-    auto window = makeWindow();
-    window->setRootViewController(navigation);
+    auto shown = makeWindow();
+    shown->setRootViewController(navigation);
     // Only the top controller is loaded and told; the container's own call comes first.
     EXPECT_EQ(log->take(), (Strings{"N.viewDidLoad", "N.willAppear(0)", "A.viewDidLoad",
                                     "A.willAppear(0)", "N.didAppear(0)", "A.didAppear(0)"}));

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwipeCase{"too_short", SwipeDirection::Right, SwipeDirection::Right, 40, false},
         SwipeCase{"diagonal_strays", SwipeDirection::Right,
                   SwipeDirection::Right | SwipeDirection::Down, 100, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace platform::ui

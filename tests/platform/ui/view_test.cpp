@@ -283,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
         AutoresizeCase{"all six", Autoresizing::FlexibleAll, Rect(20, 30, 60, 60)},
         AutoresizeCase{"width+height", Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight,
                        Rect(10, 20, 130, 90)}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testInfo) {
+        std::string name = testInfo.param.name;
         for (auto& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         }
@@ -471,8 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"scrolled bounds shift the subviews",
                 [](View&, View& c, View&) { c.setBounds(Rect(20, 20, 100, 100)); }, Point{20, 20},
                 "leaf"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testInfo) {
+        std::string name = testInfo.param.name;
         for (auto& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         }

@@ -57,7 +57,7 @@ class FakePage : public platform::ui::ViewController, public SliderItemViewContr
 
 class FakeLoadingView : public platform::ui::View, public SliderLoadingView {
   public:
-    explicit FakeLoadingView(int index) : index(index) {}
+    explicit FakeLoadingView(int pageIndex) : index(pageIndex) {}
     void sliderLoadingViewDidAppear() override { ++appeared; }
     int index;
     int appeared = 0;
@@ -65,8 +65,8 @@ class FakeLoadingView : public platform::ui::View, public SliderLoadingView {
 
 class FakeSource : public SliderWithLoadingViewControllerDataSource {
   public:
-    explicit FakeSource(int count, bool nextAvailable = false)
-        : count(count), nextAvailable(nextAvailable) {}
+    explicit FakeSource(int pages, bool morePages = false)
+        : count(pages), nextAvailable(morePages) {}
 
     int count;
     bool nextAvailable;
