@@ -69,12 +69,12 @@ TEST(ThreadSourceTest, SectionsMapToSources) {
 class ThreadSourceStoreTest : public testing::SiteAppFixture {};
 
 TEST_F(ThreadSourceStoreTest, PredicateTestsForumAndForTopSourcesTheTopFlag) {
-    struct Row {
+    struct FlagRow {
         std::int32_t forum;
         bool top;
         bool topSource, newsSource, cydiaSource, allNews;
     };
-    const Row rows[] = {
+    const FlagRow rows[] = {
         {2, true, true, true, false, false},
         {2, false, false, true, false, false},
         {42, false, false, false, true, false},
@@ -83,7 +83,7 @@ TEST_F(ThreadSourceStoreTest, PredicateTestsForumAndForTopSourcesTheTopFlag) {
         {7, true, false, false, false, false},
     };
     LocalModel model;
-    for (const Row& row : rows) {
+    for (const FlagRow& row : rows) {
         auto post = model.managedObjectContext()->insertNewObject<Post>("Post");
         post->setForum(row.forum);
         post->setTop(row.top);

@@ -20,7 +20,7 @@ using platform::graphics::Rect;
 
 // A delegate at a font step that answers as the article page does.
 struct Steps : ChangeFontViewDelegate {
-    explicit Steps(int step) : step(step) {}
+    explicit Steps(int start) : step(start) {}
     bool changeFontViewDidEnlargeFont() override { return move(+1); }
     bool changeFontViewDidReduceFont() override { return move(-1); }
     bool move(int delta) {
