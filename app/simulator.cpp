@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <istream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -292,155 +293,218 @@ Simulator::Outcome Simulator::execute(const std::string& line, std::string* erro
 
 Simulator::Outcome Simulator::run(const Command& command, std::string& error) {
     using Kind = Command::Kind;
-    auto& application = ui::Application::shared();
-    const bool background = application.applicationState() == ui::ApplicationState::Background;
-    const bool touches = command.kind == Kind::Tap || command.kind == Kind::DoubleTap ||
-                         command.kind == Kind::Swipe || command.kind == Kind::Drag ||
-                         command.kind == Kind::Scroll || command.kind == Kind::Pull ||
-                         command.kind == Kind::Type || command.kind == Kind::Back ||
-                         command.kind == Kind::Rotate;
-    if (background && touches) {
+    // What each command does, in the order of Command::Kind. `touches`: the command acts on
+    // the screen, which the application in the background does not show. `printsScreen`: once
+    // the command is done, the screen is printed.
+    struct CommandHandler {
+        Kind kind;
+        bool touches;
+        bool printsScreen;
+        Outcome (Simulator::*handle)(const Command&, std::string&);
+    };
+    static constexpr CommandHandler kHandlers[] = {
+        {Kind::Nothing, false, false, &Simulator::runNothing},
+        {Kind::Tap, true, true, &Simulator::runTap},
+        {Kind::DoubleTap, true, true, &Simulator::runDoubleTap},
+        {Kind::Swipe, true, true, &Simulator::runSwipe},
+        {Kind::Drag, true, true, &Simulator::runDrag},
+        {Kind::Scroll, true, true, &Simulator::runScrollOrPull},
+        {Kind::Pull, true, true, &Simulator::runScrollOrPull},
+        {Kind::Type, true, true, &Simulator::runType},
+        {Kind::Back, true, true, &Simulator::runBack},
+        {Kind::Rotate, true, true, &Simulator::runRotate},
+        {Kind::Wait, false, true, &Simulator::runWait},
+        {Kind::Push, false, true, &Simulator::runPush},
+        {Kind::Background, false, true, &Simulator::runBackground},
+        {Kind::Activate, false, true, &Simulator::runActivate},
+        {Kind::Network, false, true, &Simulator::runNetwork},
+        {Kind::Screenshot, false, false, &Simulator::runScreenshot},
+        {Kind::Paste, false, false, &Simulator::runPaste},
+        {Kind::Require, false, false, &Simulator::runRequire},
+        {Kind::Show, false, true, &Simulator::runNothing},
+        {Kind::Help, false, false, &Simulator::runHelp},
+        {Kind::Quit, false, false, &Simulator::runQuit},
+    };
+    static_assert(std::size(kHandlers) == static_cast<std::size_t>(Kind::Quit) + 1,
+                  "every command has a handler");
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+                if (kHandlers[i].kind != static_cast<Kind>(i)) return false;
+            }
+            return true;
+        }(),
+        "the handlers are in the order of Command::Kind");
+
+    const CommandHandler& handler = kHandlers[static_cast<std::size_t>(command.kind)];
+    if (handler.touches && inBackground()) {
         error = "the application is in the background (activate returns to it)";
         return Outcome::BadInput;
     }
+    const Outcome outcome = (this->*handler.handle)(command, error);
+    if (outcome == Outcome::Done && handler.printsScreen) report(/*printScreen=*/true);
+    return outcome;
+}
 
-    switch (command.kind) {
-        case Kind::Nothing:
-            return Outcome::Done;
-        case Kind::Help:
-            out_ << commandHelp();
-            out_.flush();
-            return Outcome::Done;
-        case Kind::Quit:
-            terminate();
-            return Outcome::Quit;
-        case Kind::Show:
-            break;
-        case Kind::Paste: {
-            const auto text = platform::services::Pasteboard::general().string();
-            out_ << "pasteboard: "
-                 << (text ? "\"" + sim::visibleText(*text) + "\"" : std::string("(empty)")) << "\n";
-            out_.flush();
-            return Outcome::Done;
-        }
-        case Kind::Tap:
-            if (command.hasPoint) {
-                auto win = window();
-                const auto size = win ? win->bounds().size : platform::graphics::Size{};
-                if (command.x < 0 || command.y < 0 || command.x >= size.width ||
-                    command.y >= size.height) {
-                    error = "the point is off the screen (" + std::to_string(int(size.width)) +
-                            " x " + std::to_string(int(size.height)) + " points)";
-                    return Outcome::BadInput;
-                }
-                driver_->tap(Point{command.x, command.y});
-            } else if (!tapElement(*command.element, error)) {
-                return Outcome::BadInput;
-            }
-            break;
-        case Kind::DoubleTap: {
-            const auto* element = findElement(*command.element, error);
-            if (!element) return Outcome::BadInput;
-            driver_->doubleTap(element->point);
-            break;
-        }
-        case Kind::Swipe: {
-            Point start;
-            if (command.element) {
-                const auto* element = findElement(*command.element, error);
-                if (!element) return Outcome::BadInput;
-                start = element->point;
-            } else if (auto win = window()) {
-                start = Point{win->bounds().width() / 2, win->bounds().height() / 2};
-            }
-            driver_->swipe(start, command.direction, kSwipeDistance);
-            break;
-        }
-        case Kind::Drag: {
-            const auto* element = findElement(*command.element, error);
-            if (!element) return Outcome::BadInput;
-            // The finger moves steadily (its velocity says which way it goes) and comes to
-            // rest before it lifts.
-            const Point velocity{command.x / kDragSeconds, command.y / kDragSeconds};
-            std::vector<ui::TouchDriver::PanStep> moves;
-            for (int i = 1; i <= kDragMoves; ++i) {
-                const float part = static_cast<float>(i) / kDragMoves;
-                moves.push_back({Point{element->point.x + command.x * part,
-                                       element->point.y + command.y * part},
-                                 i == kDragMoves ? Point{} : velocity});
-            }
-            driver_->pan(element->point, moves);
-            break;
-        }
-        case Kind::Scroll:
-        case Kind::Pull: {
-            const auto* element = findElement(*command.element, error);
-            if (!element) return Outcome::BadInput;
-            auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(element->view.lock());
-            if (!scroll) {
-                error = "element " + std::to_string(*command.element) + " does not scroll";
-                return Outcome::BadInput;
-            }
-            if (command.kind == Kind::Scroll) {
-                scroll->simulateDrag(Point{0, command.y});
-            } else {
-                const float target = scroll->minimumContentOffset().y - kPullDistance;
-                scroll->simulateDrag(Point{0, target - scroll->contentOffset().y});
-            }
-            break;
-        }
-        case Kind::Type:
-            if (!typeInto(command, error)) return Outcome::BadInput;
-            break;
-        case Kind::Back:
-            if (pressOwnBackButton()) break;
-            goBack(error);
-            if (!error.empty()) return Outcome::BadInput;
-            break;
-        case Kind::Require:
-            if (!freshDevice_) {
-                error = "this needs a fresh device folder, and " + platform::AppContainer::home() +
-                        " was used before (--home \"$(mktemp -d)\" gives a new one)";
-                return Outcome::BadInput;
-            }
-            return Outcome::Done;
-        case Kind::Rotate:
-            rotate(command.orientation);
-            break;
-        case Kind::Wait:
-            wait(command.seconds);
-            break;
-        case Kind::Push:
-            push(command.id, command.active);
-            break;
-        case Kind::Background:
-            if (background) {
-                out_ << "the application is already in the background\n";
-            } else {
-                enterBackground();
-            }
-            break;
-        case Kind::Activate:
-            if (application.applicationState() == ui::ApplicationState::Active) {
-                out_ << "the application is already active\n";
-            } else {
-                becomeActive();
-            }
-            break;
-        case Kind::Network: {
-            using platform::services::NetworkKind;
-            platform::services::NetworkStatus::set(command.text == "wifi" ? NetworkKind::Wifi
-                                                   : command.text == "cellular"
-                                                       ? NetworkKind::Cellular
-                                                       : NetworkKind::Offline);
-            break;
-        }
-        case Kind::Screenshot:
-            screenshot(command.text, error);
-            return error.empty() ? Outcome::Done : Outcome::BadInput;
-    }
-    report(/*printScreen=*/true);
+bool Simulator::inBackground() const {
+    return ui::Application::shared().applicationState() == ui::ApplicationState::Background;
+}
+
+Simulator::Outcome Simulator::runNothing(const Command&, std::string&) {
     return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runHelp(const Command&, std::string&) {
+    out_ << commandHelp();
+    out_.flush();
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runQuit(const Command&, std::string&) {
+    terminate();
+    return Outcome::Quit;
+}
+
+Simulator::Outcome Simulator::runPaste(const Command&, std::string&) {
+    const auto text = platform::services::Pasteboard::general().string();
+    out_ << "pasteboard: "
+         << (text ? "\"" + sim::visibleText(*text) + "\"" : std::string("(empty)")) << "\n";
+    out_.flush();
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runTap(const Command& command, std::string& error) {
+    if (!command.hasPoint) {
+        return tapElement(*command.element, error) ? Outcome::Done : Outcome::BadInput;
+    }
+    auto win = window();
+    const auto size = win ? win->bounds().size : platform::graphics::Size{};
+    if (command.x < 0 || command.y < 0 || command.x >= size.width || command.y >= size.height) {
+        error = "the point is off the screen (" + std::to_string(int(size.width)) + " x " +
+                std::to_string(int(size.height)) + " points)";
+        return Outcome::BadInput;
+    }
+    driver_->tap(Point{command.x, command.y});
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runDoubleTap(const Command& command, std::string& error) {
+    const auto* element = findElement(*command.element, error);
+    if (!element) return Outcome::BadInput;
+    driver_->doubleTap(element->point);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runSwipe(const Command& command, std::string& error) {
+    Point start;
+    if (command.element) {
+        const auto* element = findElement(*command.element, error);
+        if (!element) return Outcome::BadInput;
+        start = element->point;
+    } else if (auto win = window()) {
+        start = Point{win->bounds().width() / 2, win->bounds().height() / 2};
+    }
+    driver_->swipe(start, command.direction, kSwipeDistance);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runDrag(const Command& command, std::string& error) {
+    const auto* element = findElement(*command.element, error);
+    if (!element) return Outcome::BadInput;
+    // The finger moves steadily (its velocity says which way it goes) and comes to rest before
+    // it lifts.
+    const Point velocity{command.x / kDragSeconds, command.y / kDragSeconds};
+    std::vector<ui::TouchDriver::PanStep> moves;
+    for (int i = 1; i <= kDragMoves; ++i) {
+        const float part = static_cast<float>(i) / kDragMoves;
+        moves.push_back(
+            {Point{element->point.x + command.x * part, element->point.y + command.y * part},
+             i == kDragMoves ? Point{} : velocity});
+    }
+    driver_->pan(element->point, moves);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runScrollOrPull(const Command& command, std::string& error) {
+    const auto* element = findElement(*command.element, error);
+    if (!element) return Outcome::BadInput;
+    auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(element->view.lock());
+    if (!scroll) {
+        error = "element " + std::to_string(*command.element) + " does not scroll";
+        return Outcome::BadInput;
+    }
+    if (command.kind == Command::Kind::Scroll) {
+        scroll->simulateDrag(Point{0, command.y});
+    } else {
+        const float target = scroll->minimumContentOffset().y - kPullDistance;
+        scroll->simulateDrag(Point{0, target - scroll->contentOffset().y});
+    }
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runType(const Command& command, std::string& error) {
+    return typeInto(command, error) ? Outcome::Done : Outcome::BadInput;
+}
+
+Simulator::Outcome Simulator::runBack(const Command&, std::string& error) {
+    if (pressOwnBackButton()) return Outcome::Done;
+    goBack(error);
+    return error.empty() ? Outcome::Done : Outcome::BadInput;
+}
+
+Simulator::Outcome Simulator::runRequire(const Command&, std::string& error) {
+    if (!freshDevice_) {
+        error = "this needs a fresh device folder, and " + platform::AppContainer::home() +
+                " was used before (--home \"$(mktemp -d)\" gives a new one)";
+        return Outcome::BadInput;
+    }
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runRotate(const Command& command, std::string&) {
+    rotate(command.orientation);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runWait(const Command& command, std::string&) {
+    wait(command.seconds);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runPush(const Command& command, std::string&) {
+    push(command.id, command.active);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runBackground(const Command&, std::string&) {
+    if (inBackground()) {
+        out_ << "the application is already in the background\n";
+    } else {
+        enterBackground();
+    }
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runActivate(const Command&, std::string&) {
+    if (ui::Application::shared().applicationState() == ui::ApplicationState::Active) {
+        out_ << "the application is already active\n";
+    } else {
+        becomeActive();
+    }
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runNetwork(const Command& command, std::string&) {
+    using platform::services::NetworkKind;
+    platform::services::NetworkStatus::set(command.text == "wifi"       ? NetworkKind::Wifi
+                                           : command.text == "cellular" ? NetworkKind::Cellular
+                                                                        : NetworkKind::Offline);
+    return Outcome::Done;
+}
+
+Simulator::Outcome Simulator::runScreenshot(const Command& command, std::string& error) {
+    screenshot(command.text, error);
+    return error.empty() ? Outcome::Done : Outcome::BadInput;
 }
 
 int Simulator::runScript(std::istream& in, const std::string& name) {

@@ -74,7 +74,28 @@ class Simulator {
     bool keepsInHistory(const std::string& line) const;
 
   private:
+    // Carries out a parsed command through its handler (one per command, below).
     Outcome run(const Command& command, std::string& error);
+    bool inBackground() const;
+    Outcome runNothing(const Command& command, std::string& error);
+    Outcome runHelp(const Command& command, std::string& error);
+    Outcome runQuit(const Command& command, std::string& error);
+    Outcome runPaste(const Command& command, std::string& error);
+    Outcome runTap(const Command& command, std::string& error);
+    Outcome runDoubleTap(const Command& command, std::string& error);
+    Outcome runSwipe(const Command& command, std::string& error);
+    Outcome runDrag(const Command& command, std::string& error);
+    Outcome runScrollOrPull(const Command& command, std::string& error);
+    Outcome runType(const Command& command, std::string& error);
+    Outcome runBack(const Command& command, std::string& error);
+    Outcome runRequire(const Command& command, std::string& error);
+    Outcome runRotate(const Command& command, std::string& error);
+    Outcome runWait(const Command& command, std::string& error);
+    Outcome runPush(const Command& command, std::string& error);
+    Outcome runBackground(const Command& command, std::string& error);
+    Outcome runActivate(const Command& command, std::string& error);
+    Outcome runNetwork(const Command& command, std::string& error);
+    Outcome runScreenshot(const Command& command, std::string& error);
     bool tapElement(int number, std::string& error);
     bool startSite(const std::string& home, SiteAddresses& addresses);
     bool typeInto(const Command& command, std::string& error);
