@@ -31,17 +31,9 @@ constexpr std::string_view kCachesMarker = "Library/Caches/";
 // On a tablet only every this many attempted downloads is announced; on a phone every one.
 constexpr std::int32_t kTabletNotificationDivisor = 40;
 
-// The last path component of a text, path style: trailing "/" ignored.
-std::string_view lastPathComponent(std::string_view text) {
-    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-    if (text == "/") return text;
-    const size_t slash = text.rfind('/');
-    return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
 // The part after the last "." of the last path component; empty when there is none.
 std::string_view imagePathExtension(std::string_view text) {
-    const std::string_view component = lastPathComponent(text);
+    const std::string_view component = utils::lastPathComponent(text);
     if (component == "/") return {};
     const size_t dot = component.rfind('.');
     return dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);

@@ -20,14 +20,6 @@ namespace {
 
 constexpr const char* kPollScriptBaseUrlKey = "pollScriptBaseUrl";
 
-// The last path component of an address, path style: trailing "/" ignored.
-std::string pollLastPathComponent(std::string_view text) {
-    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-    if (text == "/") return std::string(text);
-    const size_t slash = text.rfind('/');
-    return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
-}
-
 // Whether a name from the network may be used as a file name inside the thread folder.
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -81,7 +73,7 @@ std::string PostPollExtractor::htmlWithFixedPoll(
         const auto source = script.attribute("src");
         if (!source || !utils::startsWith(*source, baseUrl)) continue;
 
-        const std::string name = pollLastPathComponent(*source);
+        const std::string name(utils::lastPathComponent(*source));
         if (!isPlainFileName(name)) continue;  // never written, left as it is
 
         const auto folder = PostImageExtractor::absolutePath(

@@ -191,6 +191,13 @@ void performAfterRunLoop(std::function<void()> step) {
     platform::MainExecutor::shared().performNextTurn(std::move(step));
 }
 
+std::string_view lastPathComponent(std::string_view text) {
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    if (text == "/") return text;
+    const size_t slash = text.rfind('/');
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
 int compareNumeric(std::string_view a, std::string_view b) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0, j = 0;

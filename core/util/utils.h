@@ -176,6 +176,11 @@ std::string stringByTrimming(std::string_view text);
 void replaceOccurrencesOfString(std::string& text, std::string_view target,
                                 std::string_view replacement);
 
+// The last component of a path or of an address's path, by bytes: what follows the last "/",
+// trailing "/" ignored; "/" for a text of slashes only ("/", "//"), the whole text when it has no
+// "/". Views into `text`.
+std::string_view lastPathComponent(std::string_view text);
+
 // ---- run loop -----------------------------------------------------------------------------
 
 // Compares two texts the way the platform's numeric string comparison does, as version numbers

@@ -24,10 +24,6 @@ namespace {
 constexpr std::uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
 constexpr const char* kRetinaSuffix = "@2x";
 
-float validScale(float scale) {
-    return std::isfinite(scale) && scale > 0 ? scale : 1;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,12 @@ namespace platform::graphics {
 
 class Bitmap;
 using BitmapPtr = std::shared_ptr<const Bitmap>;
+
+// A scale (pixels per point) that can be drawn with: `scale` when it is finite and positive,
+// else 1.
+inline float validScale(float scale) {
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
 
 // One pixel: 8-bit red, green, blue and alpha, not premultiplied.
 struct Rgba8 {

@@ -17,14 +17,10 @@ std::vector<std::shared_ptr<GraphicsContext>>& contextStack() {
     return stacks.get();
 }
 
-float validContextScale(float scale) {
-    return std::isfinite(scale) && scale > 0 ? scale : 1;
-}
-
 }  // namespace
 
 GraphicsContext::GraphicsContext(Size size, float scale, bool opaque)
-    : size_(size), scale_(validContextScale(scale)), opaque_(opaque) {
+    : size_(size), scale_(validScale(scale)), opaque_(opaque) {
     state_.push_back(
         State{Color::black(), AffineTransform::identity(), Rect(0, 0, size.width, size.height)});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,11 @@ bool setCssBoxSide(Edges& edges, std::string_view suffix, const Side& side) {
     else
         return false;
     return true;
+}
+
+// A length that layout can use: `value` when it is finite and positive, else 0.
+inline double finiteLengthOrZero(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0;
 }
 
 // The first family of a font-family list or a face attribute, without quotes.

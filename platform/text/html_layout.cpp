@@ -279,10 +279,6 @@ std::optional<Length> sizeAttribute(std::string_view value) {
     return Length{*px, false};
 }
 
-double finiteOrZero(double value) {
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
-
 // The line height of text in a style, in px; nothing for "normal".
 std::optional<float> lineHeightOf(const TextStyle& style) {
     switch (style.lineHeight.kind) {
@@ -309,10 +305,10 @@ struct ImageBox {
 
     graphics::Size resolve(double containingWidth) const {
         std::optional<double> w, h;
-        if (width) w = finiteOrZero(width->resolve(containingWidth));
-        if (height && !height->percent) h = finiteOrZero(height->value);
-        const double nw = natural ? finiteOrZero(natural->width) : 0;
-        const double nh = natural ? finiteOrZero(natural->height) : 0;
+        if (width) w = finiteLengthOrZero(width->resolve(containingWidth));
+        if (height && !height->percent) h = finiteLengthOrZero(height->value);
+        const double nw = natural ? finiteLengthOrZero(natural->width) : 0;
+        const double nh = natural ? finiteLengthOrZero(natural->height) : 0;
         if (w && !h) h = nw > 0 ? *w * nh / nw : *w;
         if (h && !w) w = nh > 0 ? *h * nw / nh : *h;
         if (!w) {
@@ -320,7 +316,7 @@ struct ImageBox {
             h = nh;
         }
         if (maxWidth) {
-            const double limit = finiteOrZero(maxWidth->resolve(containingWidth));
+            const double limit = finiteLengthOrZero(maxWidth->resolve(containingWidth));
             if (*w > limit) {
                 h = *w > 0 ? *h * limit / *w : 0;
                 w = limit;
@@ -388,7 +384,7 @@ class Builder {
         block_ = viewport.get();
         TextStyle initial;
         initial.fontFamily = impl_.options.defaultFontFamily;
-        initial.fontSize = finiteOrZero(impl_.options.defaultFontSize);
+        initial.fontSize = finiteLengthOrZero(impl_.options.defaultFontSize);
         rootFontSize_ = initial.fontSize;
         blockStyle_ = initial;
         startParagraph();

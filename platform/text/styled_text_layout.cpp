@@ -1,5 +1,6 @@
 #include "platform/text/styled_text_layout.h"
 
+#include "platform/text/css_values.h"
 #include "platform/text/utf8_codec.h"
 
 #include <algorithm>
@@ -12,10 +13,6 @@ namespace {
 // Sizes are compared with this much room, so that sums of advances that land a hair above the
 // width still fit.
 constexpr double kFitSlack = 1e-6;
-
-double finiteLengthOrZero(double value) {
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
 
 // What the layout needs of one run.
 struct RunInfo {

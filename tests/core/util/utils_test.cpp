@@ -330,6 +330,26 @@ TEST(StringUtilsReplaceTest, ArgumentsMayViewIntoTheText) {
     EXPECT_EQ(cyrillic, "---");
 }
 
+TEST(LastPathComponentTest, TakesWhatFollowsTheLastSlash) {
+    struct PathCase {
+        std::string_view text;
+        std::string_view component;
+    };
+    const PathCase cases[] = {
+        {"https://host/images/a.png", "a.png"},
+        {"https://host/poll/", "poll"},
+        {"dir//", "dir"},
+        {"name", "name"},
+        {"/", "/"},
+        {"///", "/"},
+        {"", ""},
+        {"https://host/a.js?v=1/2", "2"},  // the query is not set apart
+    };
+    for (const auto& pathCase : cases) {
+        EXPECT_EQ(lastPathComponent(pathCase.text), pathCase.component) << pathCase.text;
+    }
+}
+
 // ---- run loop -------------------------------------------------------------------------------
 
 class PerformAfterRunLoopTest : public kalvani::testing::MainThreadFixture {};
