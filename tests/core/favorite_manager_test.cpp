@@ -26,6 +26,7 @@
 #include "core/synchronizer.h"
 #include "demo_site/demo_site.h"
 #include "platform/data/managed_object_context.h"
+#include "platform/data/persistent_store_coordinator.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/date.h"
@@ -580,11 +581,15 @@ TEST_F(FavoriteManagerTest, AMatchedListIsFollowedThroughChangesAndAFreshStore) 
     EXPECT_EQ(site_.requestCount(kNews), 0u);
     EXPECT_THAT(favoriteIds(), UnorderedElementsAre(kOtherThread, 101));
 
-    // The store file is lost: the same list is fetched into the fresh store.
+    // The store file is lost: the same list is fetched into the fresh store. The thread of the
+    // last reconciliation may still be letting go of the store when the application stops, and a
+    // store that is still open would be found again by its path: its files go once it is closed.
     App::stop();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(container_.path() + "/phone/Documents/Kalvani.sqlite" +
-                                std::string(suffix));
+    const std::string store = container_.path() + "/phone/Documents/Kalvani.sqlite";
+    ASSERT_TRUE(testing::pump([&] {
+        return platform::data::PersistentStoreCoordinator::moveStoreAside(store, nullptr)
+            .has_value();
+    }));
     becomeDevice("phone");
     ASSERT_THAT(favoriteIds(), IsEmpty());
     reconcile();
