@@ -40,19 +40,26 @@ std::string pageBytes(demo::DemoSite& site) {
         .value_or("");
 }
 
-void BM_CommentPageToLaidOutTable(benchmark::State& state) {
+// The bytes of a page of comments from the demo site, and an empty comments panel, laid out
+// and shown, ready to take them.
+std::shared_ptr<kalvani::CommentsViewController> shownPanel(std::string& bytes) {
     platform::MainExecutor::shared().adoptCurrentThread();
     demo::DemoSite site;
     site.start();
     platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
-    const std::string bytes = pageBytes(site);
+    bytes = pageBytes(site);
     site.stop();
-
     kalvani::registerCommunityScreens();
     auto panel = kalvani::CommentsViewController::fromNib(kalvani::ScreenContext());
     panel->view();
+    panel->tableView()->setAlpha(1);
+    return panel;
+}
+
+void BM_CommentPageToLaidOutTable(benchmark::State& state) {
+    std::string bytes;
+    auto panel = shownPanel(bytes);
     const auto& table = panel->tableView();
-    table->setAlpha(1);
     kalvani::ResultReader reader;
     size_t shown = 0;
 
@@ -128,17 +135,9 @@ BENCHMARK(BM_CommentCells)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // end): the panel's main-thread work, as its reload runs it (cells and heights, the table
 // reloaded, the layout pass). The work should not grow with N.
 void BM_CommentPageArrival(benchmark::State& state) {
-    platform::MainExecutor::shared().adoptCurrentThread();
-    demo::DemoSite site;
-    site.start();
-    platform::Bundle::main().setInfoValue("storePageUrl", site.storePageUrl());
-    const std::string bytes = pageBytes(site);
-    site.stop();
-    kalvani::registerCommunityScreens();
-    auto panel = kalvani::CommentsViewController::fromNib(kalvani::ScreenContext());
-    panel->view();
+    std::string bytes;
+    auto panel = shownPanel(bytes);
     const auto& table = panel->tableView();
-    table->setAlpha(1);
     kalvani::ResultReader reader;
     auto json = platform::parseJson(bytes);
     auto page = reader.readEntities<kalvani::PostServerEntity>("posts", json ? &*json : nullptr);
