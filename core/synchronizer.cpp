@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <future>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -111,6 +112,8 @@ void Synchronizer::update() {
     std::shared_ptr<Synchronizer> self = shared_from_this();
     updateStarted();
     updating_.store(true);
+    // The first request waits for the network library: it starts loading now, before the job.
+    platform::net::curl::loadInBackground();
     platform::Thread::detach([self] { self->updateCore(); });
 }
 
@@ -169,19 +172,27 @@ void Synchronizer::updateCore() {
     // The page indexes, the update's date and the favourites' note: one write of the user
     // defaults when the job ends, not one per change.
     platform::UserDefaults::WriteBatch defaultsWrite;
-    // The first request waits for the network library to load; the store (when nothing has
-    // opened it yet) opens meanwhile instead of after the first answer.
-    platform::net::curl::loadInBackground();
+    // The store (when nothing has opened it yet) opens while the network library loads, instead
+    // of after the first answer.
     (void)LocalModel::persistentStoreCoordinator();
     // A poll host that stalls holds the whole update up no longer than the limit.
     const Deadline pollDeadline = AnswerLimits::pollScriptsDeadline();
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::topSource(), pollDeadline);
+    auto top = requestPage(/*refresh=*/true, ThreadSource::topSource());
+    // The other two pages are asked for while the top page is stored, and stored after it in
+    // turn: their answers arrive meanwhile instead of one after another.
+    const auto requestLater = [this](ThreadSource source) {
+        return std::async(std::launch::async,
+                          [this, source] { return requestPage(/*refresh=*/true, source); });
+    };
+    auto news = requestLater(ThreadSource::newsSource());
+    auto cydia = requestLater(ThreadSource::cydiaSource());
+    storePage(/*refresh=*/true, ThreadSource::topSource(), std::move(top), pollDeadline);
     if (!platform::Device::isTabletIdiom()) {
-        // The phone's top list shows at once, before the other sources arrive.
+        // The phone's top list shows at once, before the other sources are stored.
         platform::MainExecutor::shared().post([] { updateFinishedNotification(); });
     }
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::newsSource(), pollDeadline);
-    loadThreadsWithRefresh(/*refresh=*/true, ThreadSource::cydiaSource(), pollDeadline);
+    storePage(/*refresh=*/true, ThreadSource::newsSource(), news.get(), pollDeadline);
+    storePage(/*refresh=*/true, ThreadSource::cydiaSource(), cydia.get(), pollDeadline);
     refreshFavorites();
 
     updating_.store(false);
@@ -222,6 +233,11 @@ bool Synchronizer::isUsableRecord(const std::shared_ptr<PostServerEntity>& recor
 
 void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& source,
                                           Deadline pollDeadline) {
+    storePage(refresh, source, requestPage(refresh, source), pollDeadline);
+}
+
+std::vector<std::shared_ptr<PostServerEntity>> Synchronizer::requestPage(
+    bool refresh, const ThreadSource& source) {
     // The index moves before the request, so a failed page is skipped by the next load-more.
     std::int64_t page = 0;
     if (!refresh) {
@@ -246,7 +262,12 @@ void Synchronizer::loadThreadsWithRefresh(bool refresh, const ThreadSource& sour
     // Records without a usable thread id would all be stored under id 0 and would prune every
     // stored post of the source: a page of only such records is as good as no answer.
     std::erase_if(posts, [](const auto& record) { return !isUsableRecord(record); });
+    return posts;
+}
 
+void Synchronizer::storePage(bool refresh, const ThreadSource& source,
+                             std::vector<std::shared_ptr<PostServerEntity>> posts,
+                             Deadline pollDeadline) {
     if (refresh && !posts.empty()) {
         clearLocalModel(source, posts);
         platform::UserDefaults::standard().setDate(kLastUpdateKey, platform::Date::now());

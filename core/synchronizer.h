@@ -117,6 +117,12 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     void updateCore();
     void loadMoreCore(const ThreadSource& source);
     void loadThreadsWithRefresh(bool refresh, const ThreadSource& source, Deadline pollDeadline);
+    // The two halves of loadThreadsWithRefresh: the source's page asked for (its stored index
+    // moved first) with the records that can be stored, then those records stored.
+    std::vector<std::shared_ptr<PostServerEntity>> requestPage(bool refresh,
+                                                               const ThreadSource& source);
+    void storePage(bool refresh, const ThreadSource& source,
+                   std::vector<std::shared_ptr<PostServerEntity>> posts, Deadline pollDeadline);
     void writePost(const std::shared_ptr<PostServerEntity>& record, LocalModel& model,
                    bool favorite, Deadline pollDeadline);
     void clearLocalModel(const ThreadSource& source,

@@ -395,9 +395,16 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
     {
         std::lock_guard lock(mutex);
         records.push_back(std::move(record));
+        const auto hits = [&req](const Fault& candidate) {
+            return std::all_of(candidate.params.begin(), candidate.params.end(),
+                               [&req](const auto& wanted) {
+                                   return req.has_param(wanted.first) &&
+                                          req.get_param_value(wanted.first) == wanted.second;
+                               });
+        };
         auto it = cmd.empty() ? faults.end() : faults.find({req.path, cmd});
-        if (it == faults.end()) it = faults.find({req.path, std::string()});
-        if (it != faults.end()) {
+        if (it == faults.end() || !hits(it->second)) it = faults.find({req.path, std::string()});
+        if (it != faults.end() && hits(it->second)) {
             fault = it->second;
             if (it->second.times && --*it->second.times <= 0) faults.erase(it);
         }

@@ -241,15 +241,18 @@ TEST_F(SynchronizerTest, PhoneUpdateStoresTheFirstPagesAndPostsFinishedAtEachMom
     EXPECT_EQ(sync().lastUpdate(), platform::Date{clock().currentTime()});
     EXPECT_EQ(eventNames(), std::vector<std::string>{"Update"});
 
-    // The three requests, in order, as the sources and the phone's preview size (70 x 2) say.
+    // The three requests, as the sources and the phone's preview size (70 x 2) say: the top
+    // page first, then the news and Cydia pages together, while the top page is stored.
     auto requests = site_.requests(kSyncNews);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].query,
               "forumid=2&perpage=25&pagenumber=0&show_on_index=1&fulltext=1&preview_size=140&");
-    EXPECT_EQ(requests[1].query,
-              "forumid=2&perpage=25&pagenumber=0&show_on_index=0&fulltext=1&preview_size=140&");
-    EXPECT_EQ(requests[2].query,
-              "forumid=42&perpage=10&pagenumber=0&show_on_index=0&fulltext=1&preview_size=140&");
+    std::set<std::string> later{requests[1].query, requests[2].query};
+    EXPECT_EQ(later, (std::set<std::string>{
+                         "forumid=2&perpage=25&pagenumber=0&show_on_index=0&fulltext=1&"
+                         "preview_size=140&",
+                         "forumid=42&perpage=10&pagenumber=0&show_on_index=0&fulltext=1&"
+                         "preview_size=140&"}));
     for (const auto& source :
          {ThreadSource::topSource(), ThreadSource::newsSource(), ThreadSource::cydiaSource()}) {
         ASSERT_TRUE(platform::UserDefaults::standard().objectForKey(source.loadedPageKey()));
@@ -489,17 +492,12 @@ TEST_F(SynchronizerTest, AFailedPageLeavesItsSourceAloneAndTheJobGoesOn) {
         setPageIndex(ThreadSource::newsSource(), 3);
         clock().advance(60);
 
-        // The top refresh's prune notification (the job waits for it) arms a fault for the
-        // next request: the news page.
-        bool armed = true;
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &faultArmer_, kFinished, [&](const platform::Notification&) {
-                if (!armed) return;
-                armed = false;
-                site_.setFault(kSyncNews, demo::Fault(kind).onlyTimes(1));
-            });
+        // The news page fails (the top and Cydia pages share its path).
+        site_.setFault(kSyncNews, demo::Fault(kind)
+                                      .onlyParam("forumid", "2")
+                                      .onlyParam("show_on_index", "0")
+                                      .onlyTimes(1));
         runUpdate();
-        platform::NotificationCenter::defaultCenter().removeObserver(&faultArmer_);
 
         EXPECT_EQ(storedIds(ThreadSource::newsSource()).size(), kNewsCount + 1);
         EXPECT_TRUE(exists(900002)) << "the failed news page pruned nothing";

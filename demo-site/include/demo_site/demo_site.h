@@ -41,6 +41,9 @@ struct Fault {
     // "/forum/app/request.php" serves several commands. A switch for one command and one for the
     // whole path may coexist; the command's own switch wins.
     std::string cmd;
+    // When not empty, only requests carrying each of these parameters with its value are hit:
+    // Fault(...).onlyParam("forumid", "2") for one forum's page of a path all forums share.
+    std::vector<std::pair<std::string, std::string>> params;
     // How many matching requests the switch hits before it clears itself; none = until cleared.
     std::optional<int> times;
     // The inflated size of InflatingBody (default 1 GiB) and the size of HugeBody (default
@@ -56,6 +59,10 @@ struct Fault {
     }
     Fault& onlyCmd(std::string c) {
         cmd = std::move(c);
+        return *this;
+    }
+    Fault& onlyParam(std::string name, std::string value) {
+        params.emplace_back(std::move(name), std::move(value));
         return *this;
     }
     Fault& onlyTimes(int n) {
