@@ -23,12 +23,13 @@ constexpr std::array<std::uint32_t, 64> kSines = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-constexpr std::array<int, 64> kShifts = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
-};
+// The rotation of each step: four per round, taken in turn by the round's sixteen steps.
+constexpr std::array<std::array<int, 4>, 4> kShifts = {{
+    {7, 12, 17, 22},
+    {5, 9, 14, 20},
+    {4, 11, 16, 23},
+    {6, 10, 15, 21},
+}};
 
 constexpr std::uint32_t rotateLeft(std::uint32_t value, int bits) {
     return (value << bits) | (value >> (32 - bits));
@@ -62,7 +63,8 @@ struct Md5State {
                 f = c ^ (b | ~d);
                 g = (7 * i) % 16;
             }
-            const std::uint32_t next = b + rotateLeft(a + f + kSines[i] + m[g], kShifts[i]);
+            const std::uint32_t next =
+                b + rotateLeft(a + f + kSines[i] + m[g], kShifts[i / 16][i % 4]);
             a = d;
             d = c;
             c = b;
