@@ -1,5 +1,6 @@
 #include "reader/news_list/news_view_controller.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -165,7 +166,12 @@ TEST_F(NewsViewControllerTest, PullingTheListDownRefreshesIt) {
     waitIdle();
     EXPECT_EQ(screen->refreshHeaderView()->state(), platform::ui::PullToRefreshState::Normal);
     EXPECT_EQ(table.contentInset().top, 0);
-    EXPECT_EQ(pagesAsked(site_), (std::vector<std::string>{"2/1/0", "2/0/0", "42/0/0"}));
+    // The top page first; the news and Cydia pages leave together while it is stored.
+    auto asked = pagesAsked(site_);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "2/1/0");
+    std::sort(asked.begin() + 1, asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"2/1/0", "2/0/0", "42/0/0"}));
     ASSERT_TRUE(before && Synchronizer::shared()->lastUpdate());
     EXPECT_GT(Synchronizer::shared()->lastUpdate()->timeIntervalSince(*before), 59);
 }
