@@ -112,6 +112,9 @@ class Sharer : public std::enable_shared_from_this<Sharer> {
     virtual std::string sharerId() const = 0;
     // Whether the service needs a connected account (the social and note services).
     virtual bool requiresAuthentication() const { return false; }
+    // Whether the service takes a text item's text as HTML (a note's content). The share form
+    // then shows it as a reader sees it, and sends it as it came unless the user edits it.
+    virtual bool takesHtmlText() const { return false; }
 
     // Whether the user is connected: an account is kept for the service, or none is needed.
     bool isAuthorized() const;
@@ -169,6 +172,7 @@ class EvernoteSharer : public Sharer {
     std::string sharerTitle() const override { return "Evernote"; }
     std::string sharerId() const override { return "evernote"; }
     bool requiresAuthentication() const override { return true; }
+    bool takesHtmlText() const override { return true; }
 };
 
 // A mail: the kit's mail composer shows the recipients (typed by the user), the subject (the

@@ -9,6 +9,7 @@
 #include "platform/foundation/device.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/sharing_kit.h"
+#include "platform/text/html_utils.h"
 #include "platform/text/styled_text.h"
 #include "platform/text/text_metrics.h"
 #include "platform/ui/application.h"
@@ -96,10 +97,10 @@ std::shared_ptr<ui::TextField> makeField(const Rect& frame, const std::string& p
     return field;
 }
 
-// The text a reader of an HTML mail sees. A body may go on after its page's end tags (a
+// The text a reader of an HTML mail or note sees. A body may go on after its page's end tags (a
 // signature appended to a whole page); mail programs show that part too, so those end tags are
 // left out before the body is read.
-std::string mailText(const std::string& html) {
+std::string readerText(const std::string& html) {
     std::string body = html;
     for (const std::string_view tag : {"</body>", "</html>"}) {
         for (std::size_t at = 0; at + tag.size() <= body.size();) {
@@ -259,9 +260,10 @@ void SharingFormViewController::loadView() {
             makeLabel(Rect(kMargin, y, width, kAddressHeight), item.url, 13, Color::gray(), 2));
         return;
     }
+    shownText_ = sharer_->takesHtmlText() ? readerText(item.text) : item.text;
     textView_ = makeTextView(
         Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)),
-        item.text, kTextFontSize);
+        shownText_, kTextFontSize);
     textView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     root->addSubview(textView_);
 }
@@ -275,7 +277,11 @@ void SharingFormViewController::send() {
     view();
     ShareItem item = sharer_->item();
     item.title = titleView_->text();
-    if (textView_) item.text = textView_->text();
+    if (textView_ && textView_->text() != shownText_) {
+        const std::string& edited = textView_->text();
+        item.text =
+            sharer_->takesHtmlText() ? text::newLinesToBr(text::escapeHtml(edited)) : edited;
+    }
     sharer_->setItem(std::move(item));
     view()->endEditing(/*force=*/true);
     auto sharer = sharer_;
@@ -304,12 +310,13 @@ SharingMailComposeViewController::~SharingMailComposeViewController() = default;
 
 void SharingMailComposeViewController::loadView() {
     auto self = std::static_pointer_cast<SharingMailComposeViewController>(shared_from_this());
+    sendItem_ = ui::BarButtonItem::withTitle(std::string("Отправить"), ui::BarButtonItemStyle::Done,
+                                             self, &SharingMailComposeViewController::send);
     bar_ = makeScreen(
         *this, sharer_->sharerTitle(),
         ui::BarButtonItem::withTitle(std::string("Отмена"), ui::BarButtonItemStyle::Bordered, self,
                                      &SharingMailComposeViewController::cancel),
-        ui::BarButtonItem::withTitle(std::string("Отправить"), ui::BarButtonItemStyle::Done, self,
-                                     &SharingMailComposeViewController::send));
+        sendItem_);
     const auto& root = view();
     const float width = root->bounds().width() - 2 * kMargin;
     const float fieldLeft = kMargin + kCaptionWidth;
@@ -329,12 +336,15 @@ void SharingMailComposeViewController::loadView() {
     };
     recipientsField_ = addField("Кому:", "Адреса получателей", {});
     recipientsField_->setKeyboardType(ui::KeyboardType::EmailAddress);
+    recipientsField_->addTarget(self, &SharingMailComposeViewController::recipientsDidChange,
+                                ui::ControlEvent::EditingChanged);
+    recipientsDidChange();
     subjectField_ = addField("Тема:", "Тема", sharer_->item().title);
 
     const std::string& body = sharer_->body();
     bodyView_ = makeTextView(
         Rect(kMargin, y, width, std::max(kFieldHeight, root->bounds().height() - y - kMargin)),
-        sharer_->isHtml() ? mailText(body) : body, kTextFontSize);
+        sharer_->isHtml() ? readerText(body) : body, kTextFontSize);
     bodyView_->setEditable(false);
     bodyView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     root->addSubview(bodyView_);
@@ -357,6 +367,10 @@ std::vector<std::string> SharingMailComposeViewController::recipientsIn(const st
         }
     }
     return addresses;
+}
+
+void SharingMailComposeViewController::recipientsDidChange() {
+    sendItem_->setEnabled(!recipientsIn(recipientsField_->text()).empty());
 }
 
 void SharingMailComposeViewController::send() {

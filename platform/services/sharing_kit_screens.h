@@ -9,6 +9,7 @@
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
+class BarButtonItem;
 class Label;
 class NavigationBar;
 class TextView;
@@ -56,7 +57,10 @@ class SharingAuthorizationViewController : public ui::ViewController, public ui:
 
 // The share form: the account, the title (editable, on as many lines as it takes), and the text
 // (editable) or the address to share. "Отправить" closes the form and sends the item with the
-// edited title and text.
+// edited title and text. A service that takes HTML text (a note) has its text shown as a reader
+// sees it, not its markup; sending leaves that HTML as it came unless the user changed the
+// shown text, whose edited version then goes as HTML of the same kind (escaped, line breaks as
+// "<br />").
 class SharingFormViewController : public ui::ViewController {
   public:
     explicit SharingFormViewController(std::shared_ptr<Sharer> sharer);
@@ -77,12 +81,15 @@ class SharingFormViewController : public ui::ViewController {
     std::shared_ptr<ui::NavigationBar> bar_;
     std::shared_ptr<ui::TextView> titleView_;
     std::shared_ptr<ui::TextView> textView_;
+    // What the text view showed when the form opened.
+    std::string shownText_;
 };
 
 // The mail composer: the recipients ("Кому": addresses separated by commas, semicolons or
 // spaces), the subject (editable) and the body, shown as the text a reader of the mail sees (an
-// HTML body as its text, not its markup; it is not edited here). "Отправить" with at least one
-// recipient closes the composer and sends the mail; without one the composer stays.
+// HTML body as its text, not its markup; it is not edited here). "Отправить" is disabled while
+// the recipients hold no address and enabled as soon as the user types one; it closes the
+// composer and sends the mail (send() without a recipient leaves the composer as it is).
 class SharingMailComposeViewController : public ui::ViewController {
   public:
     explicit SharingMailComposeViewController(std::shared_ptr<MailSharer> sharer);
@@ -102,8 +109,12 @@ class SharingMailComposeViewController : public ui::ViewController {
     static std::vector<std::string> recipientsIn(const std::string& line);
 
   private:
+    // Follows the typed recipients: "Отправить" is enabled while they hold an address.
+    void recipientsDidChange();
+
     std::shared_ptr<MailSharer> sharer_;
     std::shared_ptr<ui::NavigationBar> bar_;
+    std::shared_ptr<ui::BarButtonItem> sendItem_;
     std::shared_ptr<ui::TextField> recipientsField_;
     std::shared_ptr<ui::TextField> subjectField_;
     std::shared_ptr<ui::TextView> bodyView_;

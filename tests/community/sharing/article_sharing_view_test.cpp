@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@
 #include "platform/services/sharing_kit_screens.h"
 #include "platform/text/text_metrics.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/status_overlay.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
+#include "reader/article/article_view_controller.h"
+#include "reader/slider/article_slider_view_controller.h"
 #include "tests/support/screens/screen_fixture.h"
 #include "widgets/ui_utils.h"
 
@@ -73,6 +77,51 @@ class ArticleSharingViewTest : public testing::ScreenFixture {
         }
         return nullptr;
     }
+
+    // Taps the element whose text begins with `text` on the screen as printed.
+    void tapOn(const std::string& text) {
+        const std::string screen = screenText();
+        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
+        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), element);
+             it != std::sregex_iterator(); ++it) {
+            if ((*it)[2].str().starts_with(text)) {
+                ASSERT_TRUE(tapElement(std::stoi((*it)[1].str())));
+                waitIdle();
+                return;
+            }
+        }
+        FAIL() << "no element \"" << text << "\" on\n" << screen;
+    }
+
+    // The second article of the top news, opened by a tap on its row; its news item.
+    std::shared_ptr<News> openTheSecondArticle() {
+        tapOn("Складной iPhone");
+        auto slider = std::dynamic_pointer_cast<ArticleSliderViewController>(
+            phoneTab(0)->topViewController());
+        auto page =
+            slider ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
+                   : nullptr;
+        return page ? page->news() : nullptr;
+    }
+
+    // As a reader shares the open article: "Поделиться", "Ещё" when the service is not among
+    // the first, then the service.
+    void shareTo(const std::string& service) {
+        tapOn("Поделиться");
+        if (screenText().find("] " + service) == std::string::npos) tapOn("Ещё");
+        tapOn(service);
+    }
+
+    // The navigation bar's line on the screen as printed.
+    std::string barLine() {
+        const std::string screen = screenText();
+        const std::string section = "── navigation bar\n   ";
+        const auto at = screen.find(section);
+        if (at == std::string::npos) return {};
+        const auto begin = at + section.size();
+        return screen.substr(begin, screen.find('\n', begin) - begin);
+    }
+
     template <class Screen>
     std::shared_ptr<Screen> front() {
         return std::dynamic_pointer_cast<Screen>(
@@ -234,6 +283,79 @@ TEST_F(ArticleSharingViewTest, MailOpensTheComposerAndSendsTheArticleAsHtml) {
     EXPECT_EQ(outbox[0]["recipients"], nlohmann::json::array({"friend@example.com"}));
     EXPECT_EQ(outbox[0]["body"], ArticleSharer::mailFullText(*news));
     EXPECT_EQ(outbox[0]["html"], true);
+}
+
+// A note's text is HTML: the share form shows it as a reader reads it (line breaks, the link's
+// text) and sends the HTML as it came; text the reader changed goes as HTML of the same kind.
+TEST_F(ArticleSharingViewTest, TheNoteFormShowsItsTextAndSendsItsHtml) {
+    platform::services::EvernoteSharer().setAccountName("ivan");
+    launch();
+    auto news = openTheSecondArticle();
+    ASSERT_TRUE(news) << screenText();
+    shareTo("Evernote");
+    auto form = front<platform::services::SharingFormViewController>();
+    ASSERT_TRUE(form && form->textView()) << screenText();
+    const std::string url = site_.baseUrl() + "/forum/showthread.php?t=318541";
+    const std::string shown = form->textView()->text();
+    EXPECT_TRUE(shown.starts_with("В сети появились первые живые фотографии")) << shown;
+    EXPECT_TRUE(shown.ends_with("презентации.\n\n" + url)) << shown;
+    const std::string screen = screenText();
+    for (const char* markup : {"<br", "<a ", "</a>", "&lt;"})
+        EXPECT_EQ(screen.find(markup), std::string::npos) << markup << " shows on\n" << screen;
+
+    tapOn("Отправить");
+    wait(1);
+    auto outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0]["text"], *ArticleSharer::evernoteFullText(*news));
+
+    // The reader adds a line of their own.
+    shareTo("Evernote");
+    form = front<platform::services::SharingFormViewController>();
+    ASSERT_TRUE(form && form->textView()) << screenText();
+    touch().tap(*form->textView());
+    ASSERT_TRUE(touch().typeText("\nМнение: a<b & c"));
+    tapOn("Отправить");
+    wait(1);
+    outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 2u);
+    const std::string edited = outbox[1]["text"];
+    EXPECT_TRUE(edited.starts_with("В сети появились первые живые фотографии")) << edited;
+    EXPECT_TRUE(edited.ends_with("презентации.<br /><br />" + url + "<br />Мнение: a&lt;b &amp; c"))
+        << edited;
+}
+
+// The mail composer's "Отправить" reads disabled until an address is typed in "Кому", and
+// again when what is typed there holds none.
+TEST_F(ArticleSharingViewTest, MailSendsOnlyOnceARecipientIsTyped) {
+    launch();
+    ASSERT_TRUE(openTheSecondArticle()) << screenText();
+    shareTo("Почта");
+    auto composer = front<platform::services::SharingMailComposeViewController>();
+    ASSERT_TRUE(composer) << screenText();
+    const std::string disabled = "[1] Отмена   Почта   Отправить (disabled)";
+    const std::string enabled = "[1] Отмена   Почта   [2] Отправить";
+    EXPECT_EQ(barLine(), disabled);
+
+    touch().tap(*composer->recipientsField());
+    const struct {
+        std::string typed;
+        int backspaces;
+        std::string bar;
+    } steps[] = {
+        {" ;, ", 0, disabled}, {"friend@example.com", 0, enabled}, {"", 18, disabled},
+        {"", 4, disabled},     {"a@example.com", 0, enabled},
+    };
+    for (const auto& step : steps) {
+        if (!step.typed.empty()) ASSERT_TRUE(touch().typeText(step.typed));
+        if (step.backspaces > 0) ASSERT_TRUE(touch().pressBackspace(step.backspaces));
+        EXPECT_EQ(barLine(), step.bar) << "[" << composer->recipientsField()->text() << "]";
+    }
+    tapOn("Отправить");
+    wait(1);
+    const auto outbox = platform::services::SharingKit::outboxEntries();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0]["recipients"], nlohmann::json::array({"a@example.com"}));
 }
 
 TEST_F(ArticleSharingViewTest, RotatingWhileOpenMovesThePanel) {
