@@ -233,6 +233,11 @@ platform::ui::ViewPtr NewsViewController::sliderViewControllerLoadingViewAtIndex
     return utils::fromNib<platform::ui::View>(kLoadingPageFile, {});
 }
 
+std::optional<std::int64_t> NewsViewController::sliderViewControllerItemIdAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(news_.size())) return std::nullopt;
+    return news_[static_cast<std::size_t>(index)]->threadId();
+}
+
 int NewsViewController::sliderViewControllerControllersCount() {
     return static_cast<int>(news_.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,8 @@ class NewsViewController : public CustomViewController,
     platform::ui::ViewControllerPtr sliderViewControllerControllerAtIndex(
         SliderViewController& slider, int index) override;
     platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int index) override;
+    // The thread id of the item at `index`.
+    std::optional<std::int64_t> sliderViewControllerItemIdAtIndex(int index) override;
     int sliderViewControllerControllersCount() override;
     void loadNextPage() override;
     bool isNextPageAvailable() override;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/graphics/geometry.h"
 #include "platform/ui/view.h"
@@ -54,6 +56,12 @@ class SliderViewControllerDataSource {
         SliderViewController& slider, int index) = 0;
     // A view that also adopts SliderLoadingView.
     virtual platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int index) = 0;
+    // What the item at `index` is (an article's thread id), so that a reload finds the item
+    // shown again wherever the list now holds it. None: the data source does not say (an item
+    // without identity, or an index out of range), and the slider keeps its index.
+    virtual std::optional<std::int64_t> sliderViewControllerItemIdAtIndex(int /*index*/) {
+        return std::nullopt;
+    }
 };
 
 // Told by a data source with a next page that its list reloaded.

@@ -1,5 +1,7 @@
 #include "reader/slider/slider_view_controller.h"
 
+#include <cstdlib>
+
 #include "core/util/utils.h"
 #include "platform/foundation/exception.h"
 #include "platform/ui/pan_gesture_recognizer.h"
@@ -102,6 +104,7 @@ void SliderViewController::reloadData() {
     dragging_ = false;
     // The page shown until now stays alive until the page built in its place took over.
     const ViewControllerPtr previous = currentController_;
+    findCurrentItemAgain();
     readControllersCount();
     loadingViewFromDataSourceAtIndex(currentControllerIndex_);
     changeCurrentControllerWithIndexChange(0);
@@ -110,14 +113,32 @@ void SliderViewController::reloadData() {
         page->takeOverFromPage(*replaced);
 }
 
+void SliderViewController::findCurrentItemAgain() {
+    auto source = dataSource();
+    if (!source || !currentItemId_) return;
+    // The place nearest the old index, should the list hold the item twice.
+    std::optional<int> found;
+    const int count = source->sliderViewControllerControllersCount();
+    for (int index = 0; index < count; ++index) {
+        if (source->sliderViewControllerItemIdAtIndex(index) != currentItemId_) continue;
+        if (!found ||
+            std::abs(index - currentControllerIndex_) < std::abs(*found - currentControllerIndex_))
+            found = index;
+    }
+    // An item the list no longer holds leaves the index, kept within the pages, as it is.
+    if (found) currentControllerIndex_ = *found;
+}
+
 void SliderViewController::readControllersCount() {
     auto source = dataSource();
     controllersCount_ = source ? std::max(0, source->sliderViewControllerControllersCount()) : 0;
-    const int count = controllersCount();
-    if (count == 0) {
+    // Kept within the pages the data source builds: a list that shrank under the slider leaves
+    // it on its last page, not on the virtual page of the loading variant, where no page would
+    // show and the loading view would refuse every drag.
+    if (controllersCount_ == 0) {
         currentControllerIndex_ = 0;
-    } else if (currentControllerIndex_ >= count) {
-        currentControllerIndex_ = count - 1;
+    } else if (currentControllerIndex_ >= controllersCount_) {
+        currentControllerIndex_ = controllersCount_ - 1;
     }
     if (currentControllerIndex_ < 0) currentControllerIndex_ = 0;
 }
@@ -171,6 +192,7 @@ void SliderViewController::removeCurrentController() {
     if (const auto& pageView = currentController_->viewIfLoaded()) pageView->removeFromSuperview();
     if (auto* page = currentPage()) page->setSliderItemDelegate({});
     currentController_.reset();
+    currentItemId_.reset();
 }
 
 void SliderViewController::currentControllerFromDataSource() {
@@ -183,6 +205,7 @@ void SliderViewController::currentControllerFromDataSource() {
     auto* item = dynamic_cast<SliderItemViewController*>(page.get());
     if (!item) return;
     currentController_ = page;
+    currentItemId_ = source->sliderViewControllerItemIdAtIndex(currentControllerIndex_);
     item->setSliderItemDelegate(std::static_pointer_cast<SliderItemViewControllerDelegate>(self()));
     const auto& pageView = page->view();
     pageView->setFrame(view()->bounds());

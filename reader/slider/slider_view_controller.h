@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/view_controller.h"
@@ -60,8 +62,10 @@ class SliderViewController : public platform::ui::ViewController,
     const State& state() const { return state_; }
 
     // Reads the count again, covers the slider with a fresh loading view and builds the page at
-    // the current index (kept within the pages). A new page built in place of the one shown is
-    // told to take over from it (takeOverFromPage).
+    // the current index (kept within the pages). The item shown until now keeps its place: when
+    // the data source tells what its items are and still lists that one, the current index
+    // moves to where the list now holds it (a page sorted in above it, older ones pruned). A new
+    // page built in place of the one shown is told to take over from it (takeOverFromPage).
     void reloadData();
 
     // ---- life cycle: the inherited steps, then the same call to the current page ----
@@ -100,6 +104,7 @@ class SliderViewController : public platform::ui::ViewController,
 
   private:
     void listenPanGesture();
+    void findCurrentItemAgain();
     void readControllersCount();
     void loadingViewFromDataSourceAtIndex(int index);
     void currentControllerFromDataSource();
@@ -124,6 +129,8 @@ class SliderViewController : public platform::ui::ViewController,
     int controllersCount_ = 0;
     int currentControllerIndex_ = 0;
     platform::ui::ViewControllerPtr currentController_;
+    // What the data source said the current page's item is when the page was built.
+    std::optional<std::int64_t> currentItemId_;
     platform::ui::ViewPtr loadingView_;
     State state_;
     // A drag moves the views (set between its start and its release).

@@ -313,6 +313,12 @@ platform::ui::ViewPtr MainViewController::sliderViewControllerLoadingViewAtIndex
     return LoadingPageView::fromNib();
 }
 
+std::optional<std::int64_t> MainViewController::sliderViewControllerItemIdAtIndex(int index) {
+    const auto& list = sliderViewController_->news();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return std::nullopt;
+    return list[static_cast<std::size_t>(index)]->threadId();
+}
+
 void MainViewController::loadNextPage() {
     loadMore();
 }

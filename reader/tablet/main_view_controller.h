@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,8 @@ class MainViewController : public platform::ui::ViewController,
     platform::ui::ViewControllerPtr sliderViewControllerControllerAtIndex(
         SliderViewController& slider, int index) override;
     platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int index) override;
+    // The thread id of the pager's item at `index` (none for a blank item).
+    std::optional<std::int64_t> sliderViewControllerItemIdAtIndex(int index) override;
     void loadNextPage() override;
     bool isNextPageAvailable() override;
     std::shared_ptr<SliderWithLoadingViewControllerDataSourceDelegate> delegate() const override {

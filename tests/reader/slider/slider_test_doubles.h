@@ -3,7 +3,9 @@
 // Pages and data sources for the slider tests: pages that record what the slider tells them,
 // and a data source of N such pages that may offer a next page.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ class FakeSource : public SliderWithLoadingViewControllerDataSource {
     int loadNextPageCalls = 0;
     std::vector<std::shared_ptr<FakePage>> made;
     std::vector<int> loadingViewsAsked;
+    // What the items are, by index (none told when empty).
+    std::vector<std::optional<std::int64_t>> ids;
 
     int sliderViewControllerControllersCount() override { return count; }
     platform::ui::ViewControllerPtr sliderViewControllerControllerAtIndex(SliderViewController&,
@@ -85,6 +89,10 @@ class FakeSource : public SliderWithLoadingViewControllerDataSource {
     platform::ui::ViewPtr sliderViewControllerLoadingViewAtIndex(int index) override {
         loadingViewsAsked.push_back(index);
         return std::make_shared<FakeLoadingView>(index);
+    }
+    std::optional<std::int64_t> sliderViewControllerItemIdAtIndex(int index) override {
+        if (index < 0 || index >= static_cast<int>(ids.size())) return std::nullopt;
+        return ids[static_cast<std::size_t>(index)];
     }
     void loadNextPage() override { ++loadNextPageCalls; }
     bool isNextPageAvailable() override { return nextAvailable; }

@@ -1,6 +1,8 @@
 #include "reader/slider/slider_with_loading_view_controller.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,10 @@ using testing::FakeSource;
 
 class SliderWithLoadingViewControllerTest : public testing::SliderFixture {
   protected:
-    void open(int count, int index, bool nextAvailable) {
+    void open(int count, int index, bool nextAvailable,
+              std::vector<std::optional<std::int64_t>> ids = {}) {
         source = std::make_shared<FakeSource>(count, nextAvailable);
+        source->ids = std::move(ids);
         slider = std::make_shared<SliderWithLoadingViewController>();
         slider->setDataSource(source);
         slider->setCurrentControllerIndex(index);
@@ -90,6 +94,42 @@ TEST_F(SliderWithLoadingViewControllerTest, AReloadOfTheListReloadsThePageShown)
     EXPECT_EQ(slider->currentControllerIndex(), 0);
     EXPECT_NE(slider->currentController(), shown);
     EXPECT_EQ(source->loadNextPageCalls, 0);
+}
+
+// A reload finds the item shown again where the list now holds it (the nearest place, should it
+// be there twice); an item the list no longer holds, or one without identity, keeps the index
+// within the pages.
+TEST_F(SliderWithLoadingViewControllerTest, AReloadShowsTheSameItemWhereverTheListNowHoldsIt) {
+    using Ids = std::vector<std::optional<std::int64_t>>;
+    struct Case {
+        const char* name;
+        Ids before;
+        Ids after;
+        int index;
+    };
+    const Case cases[] = {
+        {"newer items sorted in above", {10, 20, 30}, {10, 15, 20, 25, 30, 40}, 4},
+        {"older items added below", {10, 20, 30}, {10, 20, 30, 40, 50}, 2},
+        {"held twice", {10, 20, 30}, {5, 10, 20, 30, 40, 50, 30}, 3},
+        {"pruned", {10, 20, 30}, {10, 20}, 1},
+        {"pruned, other items in its place", {10, 20, 30}, {10, 20, 25, 26}, 2},
+        {"an item without identity", {10, 20, std::nullopt}, {5, 10, 20, std::nullopt}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(static_cast<int>(c.before.size()), 2, /*nextAvailable=*/true, c.before);
+        dragLeft();  // onto the virtual page: the next page loads
+        settle();
+        ASSERT_EQ(source->loadNextPageCalls, 1);
+        source->count = static_cast<int>(c.after.size());
+        source->ids = c.after;
+        slider->sliderWithLoadingViewControllerDataSourceDidLoadNextPage();
+        settle();
+        EXPECT_EQ(slider->currentControllerIndex(), c.index);
+        ASSERT_TRUE(slider->currentController());
+        EXPECT_EQ(page().index(), c.index);
+        EXPECT_EQ(slider->loadingView(), nullptr);
+    }
 }
 
 // The page built in place of the one shown takes over from it once the old one has gone;

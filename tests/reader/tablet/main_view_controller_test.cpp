@@ -19,6 +19,7 @@
 #include "platform/graphics/path.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/swipe_gesture_recognizer.h"
 #include "reader/article/article_view_controller.h"
 #include "reader/chrome/custom_navigation_controller.h"
 #include "reader/chrome/custom_view_controller.h"
@@ -372,6 +373,48 @@ TEST_F(MainViewControllerTest, ABlankItemOfTheLastPageOpensTheSliderToo) {
         std::dynamic_pointer_cast<ArticleSliderViewController>(navigation()->topViewController());
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->currentControllerIndex(), 3);
+}
+
+// The page that loads when the reader swipes past the last article of all news sorts newer posts
+// in above it (the Cydia page's): the slider shows that article again, where the magazine now
+// holds it.
+TEST_F(MainViewControllerTest, ThePageLoadedPastTheLastArticleKeepsThatArticleInFront) {
+    launch();  // the update on becoming active fills the store from the demo site
+    const auto& magazine = main()->sliderViewController()->news();
+    ASSERT_FALSE(magazine.empty());
+    tapOn(*magazine.front()->title());
+    auto slider =
+        std::dynamic_pointer_cast<ArticleSliderViewController>(navigation()->topViewController());
+    ASSERT_TRUE(slider);
+    const auto shown = [&] {
+        auto page = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
+        return page ? page->news() : nullptr;
+    };
+    const auto swipeLeft = [&] {
+        const auto bounds = window().bounds();
+        touch().swipe({bounds.midX(), bounds.midY()}, platform::ui::SwipeDirection::Left);
+        waitIdle();
+        wait(SliderViewController::kFadeDuration);
+    };
+    // On to the last article, with nothing loaded on the way.
+    const std::size_t count = magazine.size();
+    while (slider->currentControllerIndex() + 1 < static_cast<int>(count)) {
+        const int index = slider->currentControllerIndex();
+        swipeLeft();
+        ASSERT_EQ(slider->currentControllerIndex(), index + 1);
+        ASSERT_EQ(magazine.size(), count);
+    }
+    const std::shared_ptr<News> last = shown();
+    ASSERT_TRUE(last);
+
+    swipeLeft();  // onto the loading page: the next page loads
+    ASSERT_GT(magazine.size(), count);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(shown()->threadId(), last->threadId()) << shown()->title().value_or("");
+    EXPECT_NE(screenText().find(*last->title()), std::string::npos) << screenText();
+    const auto index = static_cast<std::size_t>(slider->currentControllerIndex());
+    ASSERT_LT(index, magazine.size());
+    EXPECT_EQ(magazine[index]->threadId(), last->threadId());
 }
 
 TEST_F(MainViewControllerTest, FavouritesAreReadAgainWhenTheScreenComesBack) {
