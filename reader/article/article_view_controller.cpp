@@ -357,6 +357,9 @@ void ArticleViewController::takeOverFromPage(SliderItemViewController& previous)
         if (auto navigation = appNavigationController())
             navigation->setNavigationBarHidden(true, /*animated=*/false);
     }
+    // Before the comments come in front, which would load them anew.
+    if (commentsController_ && page->commentsController_)
+        commentsController_->takeOverFromPanel(*page->commentsController_);
     articleView()->takePlaceFrom(*previousView);
 }
 

@@ -38,7 +38,7 @@ class News;
 // updateWithNews(). What the page opens goes with it: the sharing popup and the font panel close
 // when the page disappears; a page that a reload of the slider builds in its place takes over
 // the composer's report, and, for the same article, the reader's place, the bars a double tap
-// hid and the comments in front. Main thread only.
+// hid and the comments in front, in view where they were. Main thread only.
 class ArticleViewController : public CustomViewController,
                               public SliderItemViewController,
                               public SliderWithLoadingViewControllerDataSource,
@@ -177,7 +177,7 @@ class ArticleViewController : public CustomViewController,
     bool isLoaded() override { return true; }
     // The composer opened from the page in front goes on reporting here; for the same article
     // the page opens at the reader's place, with the bars hidden when a double tap hid them and
-    // the comments in front when they were.
+    // the comments in front when they were, the same ones in view.
     void takeOverFromPage(SliderItemViewController& previous) override;
     std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const override {
         return sliderItemDelegate_.lock();
