@@ -79,6 +79,9 @@ class CommentsManager : public std::enable_shared_from_this<CommentsManager> {
     bool loading() const { return loading_.load(); }
     bool forceReloadPage() const { return forceReloadPage_; }
     const Action& currentAction() const { return currentAction_; }
+    // Replaces the action of the page request in flight (a panel built in place of the one
+    // that asked takes the manager over with it).
+    void setCurrentAction(Action action) { currentAction_ = std::move(action); }
 
   private:
     void loadCommentsPage();

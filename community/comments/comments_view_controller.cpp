@@ -134,6 +134,39 @@ void CommentsViewController::reportScrollPosition() {
     didScroll(nullptr);
 }
 
+void CommentsViewController::takeOverFromPanel(CommentsPanel& previous) {
+    auto* old = dynamic_cast<CommentsViewController*>(&previous);
+    if (!old || old == this || manager_ || !old->manager_) return;
+    view();  // the table, the spinner and the footer
+    manager_ = std::move(old->manager_);
+    std::weak_ptr<CommentsViewController> weak = self();
+    auto refreshed = [weak] {
+        if (auto panel = weak.lock()) panel->reloadData();
+    };
+    if (tableView_ && old->tableView_ && old->tableView_->alpha() > 0) {
+        // The list as the reader saw it, at once: no spinner, no fade-in, no jump.
+        const auto inView = old->firstCommentInView();
+        setComments(old->comments_);
+        createCache();
+        createHeightsForOrientation(utils::landscape());
+        if (pullToRefreshManager_)
+            pullToRefreshManager_->setViewVisible(!manager_->hasMoreComments());
+        tableView_->setAlpha(1);
+        if (activityIndicator_) activityIndicator_->stopAnimating();
+        tableView_->reloadData();
+        shownComments_ = comments_;
+        if (pullToRefreshManager_) pullToRefreshManager_->tableViewReloadFinished();
+        if (inView) keepInView(*inView);
+        keepRowsInView_ = true;
+    }
+    // A page on its way comes here now; else the last page is asked for again.
+    if (manager_->loading()) {
+        manager_->setCurrentAction(std::move(refreshed));
+    } else {
+        manager_->reloadLastPageWithAction(std::move(refreshed));
+    }
+}
+
 // ---- showing the data ---------------------------------------------------------------------------
 
 void CommentsViewController::reloadData() {
@@ -158,10 +191,15 @@ void CommentsViewController::reloadData() {
         [weak](bool) {
             auto panel = weak.lock();
             if (!panel || !panel->tableView_) return;
+            const auto inView = std::exchange(panel->keepRowsInView_, false)
+                                    ? panel->firstCommentInView()
+                                    : std::nullopt;
             panel->tableView_->reloadData();
+            panel->shownComments_ = panel->comments_;
             panel->rowsReloadPending_ = false;
             if (panel->pullToRefreshManager_)
                 panel->pullToRefreshManager_->tableViewReloadFinished();
+            if (inView) panel->keepInView(*inView);
             if (std::exchange(panel->scrollToBottomAfterRowsReload_, false))
                 panel->scrollToBottom();
         });
@@ -240,6 +278,32 @@ void CommentsViewController::scrollToBottomOnceRowsReloaded() {
         return;
     }
     scrollToBottom();
+}
+
+std::optional<CommentsViewController::InView> CommentsViewController::firstCommentInView() {
+    if (!tableView_) return std::nullopt;
+    const float top = tableView_->contentOffset().y;
+    for (const auto& indexPath : tableView_->indexPathsForRowsInRect(tableView_->bounds())) {
+        const auto row = static_cast<std::size_t>(indexPath.row);
+        if (row >= shownComments_.size()) break;  // the loading row
+        const auto rect = tableView_->rectForRowAtIndexPath(indexPath);
+        if (rect.maxY() > top) return InView{shownComments_[row], rect.minY() - top};
+    }
+    return std::nullopt;
+}
+
+void CommentsViewController::keepInView(const InView& inView) {
+    if (!tableView_ || !inView.comment) return;
+    const auto& post = inView.comment->postId();
+    const auto found = std::find_if(comments_.begin(), comments_.end(), [&](const auto& comment) {
+        return comment == inView.comment ||
+               (comment && post && !post->empty() && comment->postId() == post);
+    });
+    if (found == comments_.end()) return;
+    const auto rect = tableView_->rectForRowAtIndexPath(
+        IndexPath::forRow(static_cast<int>(found - comments_.begin()), 0));
+    const float y = std::max(tableView_->minimumContentOffset().y, rect.minY() - inView.top);
+    if (y != tableView_->contentOffset().y) tableView_->setContentOffset({0, y});
 }
 
 void CommentsViewController::hideActionsInCells() {

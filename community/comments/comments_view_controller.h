@@ -62,6 +62,9 @@ class CommentsViewController : public platform::ui::ViewController,
     void reloadLastPage() override;
     void cancel() override;
     void reportScrollPosition() override;
+    // Takes over the previous panel's manager and shows its comments at once, the first one in
+    // view at the same place, then loads the last page again (new comments come in below).
+    void takeOverFromPanel(CommentsPanel& previous) override;
 
     // Shows the manager's current list.
     void reloadData();
@@ -124,18 +127,31 @@ class CommentsViewController : public platform::ui::ViewController,
     bool actionsShown() const { return actionsShown_; }
 
   private:
+    // A comment in view and its row's top against the top of the view.
+    struct InView {
+        std::shared_ptr<PostServerEntity> comment;
+        float top = 0;
+    };
+
     // The table's scroll, or the article page asking again (no scroll view: offset 0).
     void didScroll(platform::ui::ScrollView* scrollView);
     void openComment(CommentCell& cell, bool quote);
     // The delayed scroll after a reload of the last page: at once when the table shows the
     // reloaded rows, else as soon as it does (the rows come when the fade-in ends).
     void scrollToBottomOnceRowsReloaded();
+    // The first comment row the table shows in view (the top row, when it is partly hidden).
+    std::optional<InView> firstCommentInView();
+    // Scrolls the table so that the comment's row is where it was (found by its post when the
+    // record is a fresh copy); nothing when the list no longer holds it.
+    void keepInView(const InView& inView);
     std::shared_ptr<CommentsViewController> self();
 
     ScreenContext context_;
     std::weak_ptr<CommentsViewControllerDelegate> delegate_;
     std::shared_ptr<CommentsManager> manager_;
     std::vector<std::shared_ptr<PostServerEntity>> comments_;
+    // The comments of the table's rows: comments_ as it was when the rows were last reloaded.
+    std::vector<std::shared_ptr<PostServerEntity>> shownComments_;
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::map<platform::ui::IndexPath, CommentCellPtr> cellCache_;
     std::map<platform::ui::IndexPath, float> cellHeights_;
@@ -154,6 +170,8 @@ class CommentsViewController : public platform::ui::ViewController,
     // for them.
     bool rowsReloadPending_ = false;
     bool scrollToBottomAfterRowsReload_ = false;
+    // The next reload of the rows keeps the first comment in view where it is.
+    bool keepRowsInView_ = false;
 };
 
 }  // namespace kalvani

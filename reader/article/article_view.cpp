@@ -196,6 +196,9 @@ float ArticleView::threshold() const {
 }
 
 void ArticleView::takePlaceFrom(const ArticleView& other) {
+    // The bar first: the height it leaves the article is the one the place is restored in.
+    if (other.bottomPanelHidden_ != bottomPanelHidden_)
+        showBottomPanel(/*show=*/!other.bottomPanelHidden_, /*animated=*/false);
     lastContentOffset_ = other.lastContentOffset_;
     if (!other.commentsHidden_ && commentsHidden_) {
         commentsHidden_ = false;

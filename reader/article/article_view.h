@@ -99,7 +99,8 @@ class ArticleView : public platform::ui::View {
 
     // ---- scrolling ----
     // Takes the reader's place in the same article from the view of the page this one
-    // replaces: its saved place, and the comments in front (at once) when they were there.
+    // replaces: its bar shown or hidden, its saved place, and the comments in front (at once)
+    // when they were there.
     void takePlaceFrom(const ArticleView& other);
     void saveScrollPosition();
     void restoreScrollPosition();

@@ -350,7 +350,17 @@ void ArticleViewController::takeOverFromPage(SliderItemViewController& previous)
     const auto previousThread = page->news_ ? page->news_->threadId() : std::nullopt;
     if (!thread || thread != previousThread) return;
     auto previousView = std::dynamic_pointer_cast<ArticleView>(page->viewIfLoaded());
-    if (previousView) articleView()->takePlaceFrom(*previousView);
+    if (!previousView) return;
+    // The bars as a double tap left them: the page's own bar goes with its view; the
+    // navigation bar, which the previous page showed again as it went, is hidden again.
+    if (previousView->bottomPanelHidden() && !utils::isTabletIdiom()) {
+        if (auto navigation = appNavigationController())
+            navigation->setNavigationBarHidden(true, /*animated=*/false);
+    }
+    // Before the comments come in front, which would load them anew.
+    if (commentsController_ && page->commentsController_)
+        commentsController_->takeOverFromPanel(*page->commentsController_);
+    articleView()->takePlaceFrom(*previousView);
 }
 
 platform::ui::ViewControllerPtr ArticleViewController::sliderViewControllerControllerAtIndex(

@@ -37,8 +37,8 @@ class News;
 // Made by fromNib() (the tablet subclass on a tablet) and given its item once by
 // updateWithNews(). What the page opens goes with it: the sharing popup and the font panel close
 // when the page disappears; a page that a reload of the slider builds in its place takes over
-// the composer's report, and, for the same article, the reader's place and the comments in
-// front. Main thread only.
+// the composer's report, and, for the same article, the reader's place, the bars a double tap
+// hid and the comments in front, in view where they were. Main thread only.
 class ArticleViewController : public CustomViewController,
                               public SliderItemViewController,
                               public SliderWithLoadingViewControllerDataSource,
@@ -176,7 +176,8 @@ class ArticleViewController : public CustomViewController,
     bool shouldBeginSliding(platform::graphics::Point point) override;
     bool isLoaded() override { return true; }
     // The composer opened from the page in front goes on reporting here; for the same article
-    // the page opens at the reader's place, with the comments in front when they were.
+    // the page opens at the reader's place, with the bars hidden when a double tap hid them and
+    // the comments in front when they were, the same ones in view.
     void takeOverFromPage(SliderItemViewController& previous) override;
     std::shared_ptr<SliderItemViewControllerDelegate> sliderItemDelegate() const override {
         return sliderItemDelegate_.lock();

@@ -55,6 +55,10 @@ class CommentsPanel {
     virtual void cancel() = 0;
     // Reports the table's scroll position to the delegate again.
     virtual void reportScrollPosition() = 0;
+    // This panel was made for the same thread in place of `previous` (the article page was
+    // built anew): it shows at once the comments `previous` had loaded, the same ones in view,
+    // and then loads them again. Nothing by default.
+    virtual void takeOverFromPanel(CommentsPanel& /*previous*/) {}
 };
 
 // Told by the comment composer that the comment was sent.

@@ -414,5 +414,94 @@ TEST_F(CommentsViewControllerTest, LinksGoThroughTheArticlePagesRouter) {
     EXPECT_EQ(page->context().root(), std::static_pointer_cast<Navigator>(appDelegate()))
         << "the panel hands its context on to the page it opens";
 }
+
+// ---- on the article page ----------------------------------------------------------------------
+
+class CommentsOnArticleTest : public CommentsViewControllerTest {
+  protected:
+    // The first comment row in view and its top against the top of the view.
+    using InView = std::pair<std::string, float>;
+
+    // The article page in front of the phone's navigation, or nullptr.
+    std::shared_ptr<ArticleViewController> pageInFront() {
+        auto slider = std::dynamic_pointer_cast<ArticleSliderViewController>(
+            appDelegate()->navigationController()->topViewController());
+        return slider
+                   ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
+                   : nullptr;
+    }
+    static CommentsViewController& panelOf(ArticleViewController& page) {
+        return dynamic_cast<CommentsViewController&>(*page.commentsController()->viewController());
+    }
+    static InView firstInView(CommentsViewController& comments) {
+        auto& list = *comments.tableView();
+        const float top = list.contentOffset().y;
+        for (const auto& indexPath : list.indexPathsForRowsInRect(list.bounds())) {
+            const auto rect = list.rectForRowAtIndexPath(indexPath);
+            const auto comment = comments.commentAtIndexPath(indexPath);
+            if (comment && rect.maxY() > top)
+                return {comment->postId().value_or(""), rect.minY() - top};
+        }
+        return {"", 0};
+    }
+    // The screen's line of the comments table.
+    std::string tableLine() {
+        const std::string text = screenText();
+        const auto at = text.find("table, rows");
+        return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+    }
+};
+
+// An update rebuilds the article page: its comments panel shows the same comments in view, where
+// they were, from the start (no spinner, no fade-in), and a comment posted meanwhile comes in
+// below them.
+TEST_F(CommentsOnArticleTest, AnUpdateKeepsTheCommentsInViewAndAddsNewOnesBelow) {
+    constexpr std::int64_t kEightComments = 318544;
+    wait(2);
+    const std::string text = screenText();
+    const auto row = text.find("] Презентация Apple");
+    ASSERT_NE(row, std::string::npos) << text;
+    ASSERT_TRUE(tapElement(std::stoi(text.substr(text.rfind('[', row) + 1))));
+    waitIdle();
+    wait(1);
+    auto page = pageInFront();
+    ASSERT_TRUE(page);
+    // Past the article's end the comments come in front; the reader scrolls them a little.
+    page->articleView()->webView()->scrollView()->simulateDrag(Point{0, 2000});
+    wait(1.1);
+    ASSERT_FALSE(page->articleView()->commentsHidden());
+    panelOf(*page).tableView()->simulateDrag(Point{0, 55});
+    waitIdle();
+    const std::string before = tableLine();
+    ASSERT_EQ(before, "table, rows 2–8 of 8, offset 55");
+    const InView inView = firstInView(panelOf(*page));
+    ASSERT_EQ(panelOf(*page).comments()[1]->postId(), inView.first);
+
+    ASSERT_FALSE(Server().loginWithInfo(UserInfo("demo", "demo123")));
+    ASSERT_FALSE(Server().sendMessage("Ждём вечера", static_cast<std::uint64_t>(kEightComments)));
+    wait(301);
+    enterBackground();
+    becomeActive();
+    ASSERT_TRUE(testing::pump([&] { return pageInFront() != page; }));
+    auto rebuilt = pageInFront();
+    ASSERT_TRUE(rebuilt);
+    auto& comments = panelOf(*rebuilt);
+    EXPECT_EQ(comments.tableView()->alpha(), 1);
+    EXPECT_EQ(firstInView(comments), inView);
+    EXPECT_EQ(tableLine(), before);
+
+    // The phone's update reports twice (after the top news, then at its end): each report
+    // builds the page anew.
+    waitIdle();
+    wait(1);
+    rebuilt = pageInFront();
+    ASSERT_TRUE(rebuilt);
+    auto& fresh = panelOf(*rebuilt);
+    EXPECT_EQ(firstInView(fresh), inView);
+    ASSERT_EQ(fresh.comments().size(), 9u);
+    EXPECT_EQ(fresh.comments().back()->username(), "demo");
+    EXPECT_EQ(tableLine().rfind("table, rows 2–", 0), 0u) << tableLine();
+}
+
 }  // namespace
 }  // namespace kalvani

@@ -630,6 +630,40 @@ TEST_F(ArticleViewControllerTest, AnUpdateKeepsTheReadersPlaceAndTheCommentsInFr
     EXPECT_FALSE(again->shouldBeginSliding({100, 100}));
 }
 
+TEST_F(ArticleViewControllerTest, AnUpdateKeepsTheBarsADoubleTapHid) {
+    launch();
+    auto page = openFromTopNews("Складной iPhone");
+    ASSERT_TRUE(page);
+    auto navigation = appDelegate()->navigationController();
+    auto scroll = page->articleView()->webView()->scrollView();
+    scroll->simulateDrag({0, 300});
+    waitIdle();
+    touch().doubleTap(*page->articleView()->webView());
+    waitIdle();
+    ASSERT_TRUE(navigation->isNavigationBarHidden());
+    const float offset = scroll->contentOffset().y;
+    const float height = scroll->bounds().height();
+
+    updateOnReturn();
+    auto rebuilt = currentPage();
+    ASSERT_TRUE(rebuilt);
+    ASSERT_NE(rebuilt, page);
+    auto view = rebuilt->articleView();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(view->bottomPanelHidden());
+    EXPECT_EQ(elementNumber("Назад"), 0) << screenText();
+    EXPECT_EQ(elementNumber("В избранное"), 0) << screenText();
+    // The article fills the screen at the same place, as before the update.
+    EXPECT_EQ(view->webView()->bounds().height(), height);
+    EXPECT_NEAR(view->webView()->scrollView()->contentOffset().y, offset, 0.5);
+
+    // A double tap on the new page brings both back.
+    touch().doubleTap(*view->webView());
+    waitIdle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(view->bottomPanelHidden());
+}
+
 // A modal screen that turns with the device, as the login does.
 class TurningScreen : public platform::ui::ViewController {
   public:
