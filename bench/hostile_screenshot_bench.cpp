@@ -54,9 +54,12 @@ std::string words(std::size_t bytes) {
     return text;
 }
 
+// Short lines, a number each: the comment page stays within the answer limit (4 MiB), so the
+// comment reaches the screen (lines of a word and a number made a page of 4.7 MB, which the
+// application rightly refused, and the case measured an empty panel).
 std::string lines(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "строка " + std::to_string(i) + "<br/>";
+    for (int i = 0; i < count; ++i) text += std::to_string(i) + "<br/>";
     return text;
 }
 

@@ -207,6 +207,33 @@ std::string gestureNames(const View& view) {
     return names;
 }
 
+// The state of a control, after what it reads: " (selected)", " (disabled)" (a disabled
+// control takes no touch, so it has no number; the mark says why).
+std::string stateMarks(const ui::Control& control) {
+    std::string marks;
+    if (control.isSelected()) marks += " (selected)";
+    if (!control.isEnabled()) marks += " (disabled)";
+    return marks;
+}
+
+// What a touch does to an element that shows none of its texts (a row of which only an edge is
+// in view): its gestures, a tap first where the element takes one of its own (a control, a row
+// of a table that selects its rows).
+std::string touchNames(const View& view) {
+    bool tapped = dynamic_cast<const ui::Control*>(&view) != nullptr;
+    if (dynamic_cast<const ui::TableViewCell*>(&view)) {
+        auto table = std::dynamic_pointer_cast<ui::TableView>(view.superview());
+        tapped = table && table->allowsSelection();
+    }
+    const std::string gestures = gestureNames(view);
+    if (!tapped) return gestures;
+    if (gestures.empty()) return "tap";
+    if (gestures == "tap" || gestures.starts_with("tap, ") ||
+        gestures.find(", tap,") != std::string::npos || gestures.ends_with(", tap"))
+        return gestures;
+    return "tap, " + gestures;
+}
+
 // What a view shows of its own, and whether its subviews are part of that.
 struct OwnText {
     std::string text;
@@ -230,8 +257,6 @@ OwnText ownText(const View& view) {
         } else {
             own.text = "(button)";
         }
-        if (button->isSelected()) own.text += " (selected)";
-        if (!button->isEnabled()) own.text += " (disabled)";
         own.coversChildren = true;
     } else if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
         own.text = toggle->isOn() ? "switch on" : "switch off";
@@ -269,6 +294,7 @@ OwnText ownText(const View& view) {
             own.image = true;
         }
     }
+    if (auto* control = dynamic_cast<const ui::Control*>(&view)) own.text += stateMarks(*control);
     return own;
 }
 
@@ -307,6 +333,42 @@ constexpr const char* kIndentMark = "  ";
 // The longest line read out of a styled text, in bytes: far more than any screen holds, so a
 // paragraph of megabytes (a hostile comment) costs the reading no more than a screenful.
 constexpr std::size_t kLongestStyledLine = 64 * 1024;
+
+// The line of a styled text's paragraph that a fragment lies on, as the line breaks before it
+// count them; asked in the order of the text, so each paragraph is read once.
+class BreakCounter {
+  public:
+    explicit BreakCounter(const std::vector<text::TextParagraph>& paragraphs)
+        : paragraphs_(paragraphs) {}
+
+    std::size_t lineOf(const text::LineFragment& fragment) {
+        if (fragment.paragraph != paragraph_) {
+            paragraph_ = fragment.paragraph;
+            run_ = offset_ = breaks_ = 0;
+        }
+        const auto& runs = paragraphs_[paragraph_].runs;
+        for (; run_ < fragment.run && run_ < runs.size(); ++run_, offset_ = 0)
+            count(runs[run_].text, runs[run_].text.size());
+        if (run_ == fragment.run && run_ < runs.size())
+            count(runs[run_].text, std::min(fragment.begin, runs[run_].text.size()));
+        return breaks_;
+    }
+
+  private:
+    void count(const std::string& text, std::size_t end) {
+        if (end <= offset_) return;
+        breaks_ += static_cast<std::size_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(offset_),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        offset_ = end;
+    }
+
+    const std::vector<text::TextParagraph>& paragraphs_;
+    std::size_t paragraph_ = static_cast<std::size_t>(-1);
+    std::size_t run_ = 0;
+    std::size_t offset_ = 0;
+    std::size_t breaks_ = 0;
+};
 
 // "file:///.../icon_smile.gif" -> "icon_smile".
 std::string sourceStem(const std::string& source) {
@@ -463,7 +525,12 @@ class Reader {
 
         if (auto label = view->accessibilityLabel()) {
             if (!onScreen) return;
+            // The label stands for the view's texts; a control's state still shows after it.
             std::string text = *label;
+            if (auto* control = dynamic_cast<const ui::Control*>(view.get())) {
+                const std::string marks = stateMarks(*control);
+                text += text.empty() && !marks.empty() ? marks.substr(1) : marks;
+            }
             if (takesTouches(*view) && reaches(*view, frame))
                 text = "[" + std::to_string(addElement(view, frame)) + "] " + text;
             emit(std::move(text), false, lines, parts);
@@ -513,7 +580,7 @@ class Reader {
                 std::string head = own.text;
                 if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view))
                     head = scrollPosition(*scroll);
-                if (head.empty()) head = "(" + view->className() + ")";
+                if (head.empty()) head = "(" + touchNames(*view) + ")";
                 emit("[" + std::to_string(n) + "] " + head, false, lines, parts);
                 visitChildren(*view, lines, parts);
                 return;
@@ -527,7 +594,7 @@ class Reader {
                 inside.texts.insert(inside.texts.begin(), scrollPosition(*scroll));
             std::string text =
                 "[" + std::to_string(n) + "] " +
-                (inside.empty() ? "(" + view->className() + ")" : inside.join(kPartSeparator));
+                (inside.empty() ? "(" + touchNames(*view) + ")" : inside.join(kPartSeparator));
             emit(std::move(text), false, lines, parts);
             continueLines(std::move(inside.more), lines, parts);
             return;
@@ -572,31 +639,53 @@ class Reader {
         }
     }
 
-    // A styled text's paragraphs that show, one line each (a line break starts another line):
-    // the boxes around a paragraph as marks before it (those around the whole text aside),
-    // inline images as [image NAME WxH], and each link that a tap reaches numbered before its
-    // text. Inside an element the first line joins the element's line and the rest follow it.
+    // A styled text's lines that show: one line per paragraph, and another wherever a line break
+    // starts one, read only when some of it is in view (a comment of thousands of lines in a
+    // row that shows a few of them reads those few). The boxes around a paragraph show as marks
+    // before its lines (those around the whole text aside), inline images as [image NAME WxH],
+    // and each link that a tap reaches is numbered before its first text read. Inside an
+    // element the first line joins the element's line and the rest follow it.
     void readStyledText(ui::StyledTextView& view, const Rect& visible,
                         std::vector<std::string>& lines, Parts* parts) {
         const auto& text = view.styledText();
         const auto& layout = view.layout();
         const auto& paragraphs = text.paragraphs();
         if (paragraphs.empty()) return;
+        const auto& fragments = layout.fragments();
+        const auto usable = [&](const text::LineFragment& fragment) {
+            return fragment.paragraph < paragraphs.size() &&
+                   fragment.run < paragraphs[fragment.paragraph].runs.size();
+        };
 
-        // The link number of each link group (paragraph, first run), as the layout counts them.
+        // The lines (paragraph, line break count before it) that have a fragment in view.
+        const Rect inView = view.convertRectFromView(visible, nullptr)
+                                .offsetBy(-view.textOrigin().x, -view.textOrigin().y);
+        std::vector<std::pair<std::size_t, std::size_t>> shownLines;
+        BreakCounter breaks(paragraphs);
+        for (const auto& fragment : fragments) {
+            if (!usable(fragment) || fragment.frame.intersection(inView).isEmpty()) continue;
+            shownLines.emplace_back(fragment.paragraph, breaks.lineOf(fragment));
+        }
+        if (shownLines.empty()) return;
+        std::sort(shownLines.begin(), shownLines.end());
+        shownLines.erase(std::unique(shownLines.begin(), shownLines.end()), shownLines.end());
+        const auto lineShows = [&](std::size_t paragraph, std::size_t line) {
+            return std::binary_search(shownLines.begin(), shownLines.end(),
+                                      std::pair{paragraph, line});
+        };
+
+        // For the lines read: the size of each image, and the number of each link group
+        // (paragraph, first run) as the layout counts them, all groups of the text in order.
         std::map<std::pair<std::size_t, std::size_t>, std::size_t> linkIndex;
-        std::vector<bool> paragraphShows(paragraphs.size(), false);
         std::map<std::pair<std::size_t, std::size_t>, Size> imageSizes;
         std::optional<std::pair<std::size_t, std::size_t>> group;
-        for (const auto& fragment : layout.fragments()) {
-            if (fragment.paragraph >= paragraphs.size()) continue;
+        std::size_t groups = 0;
+        BreakCounter lineBreaks(paragraphs);
+        for (const auto& fragment : fragments) {
+            if (!usable(fragment)) continue;
             const auto& runs = paragraphs[fragment.paragraph].runs;
-            if (fragment.run >= runs.size()) continue;
-            const Rect onWindow = view.convertRectToView(
-                fragment.frame.offsetBy(view.textOrigin().x, view.textOrigin().y), nullptr);
-            if (!onWindow.intersection(visible).isEmpty())
-                paragraphShows[fragment.paragraph] = true;
-            if (fragment.isImage)
+            const bool inLineRead = lineShows(fragment.paragraph, lineBreaks.lineOf(fragment));
+            if (fragment.isImage && inLineRead)
                 imageSizes.emplace(std::pair{fragment.paragraph, fragment.run},
                                    fragment.frame.size);
             if (!runs[fragment.run].link) continue;
@@ -604,9 +693,10 @@ class Reader {
             while (first > 0 && runs[first - 1].link == runs[fragment.run].link) --first;
             const std::pair<std::size_t, std::size_t> current{fragment.paragraph, first};
             if (group != current) {
-                linkIndex.emplace(current, linkIndex.size());
                 group = current;
+                ++groups;
             }
+            if (inLineRead) linkIndex.emplace(current, groups - 1);
         }
 
         // Boxes shared by every paragraph frame the whole text; they mark nothing.
@@ -621,7 +711,9 @@ class Reader {
 
         std::vector<std::string> out;
         for (std::size_t p = 0; p < paragraphs.size(); ++p) {
-            if (!paragraphShows[p]) continue;
+            const auto firstShown = std::lower_bound(shownLines.begin(), shownLines.end(),
+                                                     std::pair<std::size_t, std::size_t>{p, 0});
+            if (firstShown == shownLines.end() || firstShown->first != p) continue;
             const auto& paragraph = paragraphs[p];
             std::string marks;
             for (std::size_t b = shared; b < paragraph.blocks.size(); ++b) {
@@ -633,15 +725,19 @@ class Reader {
                     marks += kIndentMark;
                 }
             }
+            std::size_t lineNumber = 0;
+            bool lineRead = lineShows(p, lineNumber);
             std::string line;
             bool cut = false;  // the line reached kLongestStyledLine and ends in "…"
+            // The link whose number goes before the next text read (none when it has none).
+            std::optional<std::size_t> pendingLink;
             const auto flush = [&] {
                 if (!line.empty()) out.push_back(marks + line);
                 line.clear();
                 cut = false;
+                lineRead = lineShows(p, ++lineNumber);
             };
             const auto append = [&](std::string_view piece) {
-                if (cut) return;
                 if (line.size() + piece.size() <= kLongestStyledLine) {
                     line += piece;
                     return;
@@ -653,31 +749,45 @@ class Reader {
                 line += "…";
                 cut = true;
             };
+            // A piece of a line that shows, after the number of the link it starts.
+            const auto readPiece = [&](std::string_view piece) {
+                if (!lineRead || cut || piece.empty()) return;
+                if (pendingLink) {
+                    append(linkNumber(view, layout, *pendingLink));
+                    pendingLink.reset();
+                    if (cut) return;
+                }
+                append(piece);
+            };
             for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
                 const auto& run = paragraph.runs[r];
-                if (run.link && (r == 0 || paragraph.runs[r - 1].link != run.link)) {
-                    auto found = linkIndex.find({p, r});
-                    if (found != linkIndex.end()) append(linkNumber(view, layout, found->second));
+                if (!run.link) {
+                    pendingLink.reset();
+                } else if (r == 0 || paragraph.runs[r - 1].link != run.link) {
+                    pendingLink.reset();
+                    if (auto found = linkIndex.find({p, r}); found != linkIndex.end())
+                        pendingLink = found->second;
                 }
                 if (run.image) {
+                    if (!lineRead) continue;
                     auto size = imageSizes.find({p, r});
                     const Size shown = size == imageSizes.end() ? Size{} : size->second;
-                    append(std::string(view.imageForSource(run.image->source) ? "[image "
-                                                                              : "[no image ") +
-                           sourceStem(run.image->source) + " " + sizeText(shown) + "]");
+                    readPiece(std::string(view.imageForSource(run.image->source) ? "[image "
+                                                                                 : "[no image ") +
+                              sourceStem(run.image->source) + " " + sizeText(shown) + "]");
                     continue;
                 }
                 const std::string_view runText = run.text;
                 std::size_t start = 0;
                 for (std::size_t end = runText.find('\n'); end != std::string_view::npos;
                      end = runText.find('\n', start)) {
-                    append(runText.substr(start, end - start));
+                    readPiece(runText.substr(start, end - start));
                     flush();
                     start = end + 1;
                 }
-                append(runText.substr(start));
+                readPiece(runText.substr(start));
             }
-            flush();
+            if (!line.empty()) out.push_back(marks + line);
         }
         if (out.empty()) return;
         if (!parts) {

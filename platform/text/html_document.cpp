@@ -257,30 +257,186 @@ void HtmlDocument::DocFree::operator()(_xmlDoc* doc) const {
     xmlFreeDoc(doc);
 }
 
-std::optional<HtmlDocument> HtmlDocument::parse(std::string_view html) {
+namespace {
+
+constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                              HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC |
+                              HTML_PARSE_COMPACT;
+
+// The bytes to hand libxml2 (`html`, or its cleaned copy in `cleaned`); nothing for a text it
+// makes no document of.
+std::optional<std::string_view> parserInput(std::string_view html, std::string& cleaned) {
     initLibxmlOnce();
-    std::string cleaned;
     std::string_view input = html;
     if (!isCleanUtf8(html)) {
         cleaned = cleanUtf8(html);
         input = cleaned;
     }
     if (input.empty() || input.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    return input;
+}
 
-    constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                             HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC |
-                             HTML_PARSE_COMPACT;
+void freeNode(xmlNode* node) {
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
+
+// Frees what an element holds but its last node that is not a comment: all the parser still
+// asks of the tree made so far is whether that node is text, or else its name (to tell white
+// space that shows from white space between blocks). The document's own nodes (a DTD among
+// them) stay.
+void dropAllButLast(xmlNode* element) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
+    xmlNode* keep = element->last;
+    while (keep != nullptr && keep->type == XML_COMMENT_NODE) keep = keep->prev;
+    while (element->last != keep) freeNode(element->last);
+    while (keep != nullptr && keep->prev != nullptr) freeNode(keep->prev);
+}
+
+void dropChildren(xmlNode* element) {
+    while (element->children != nullptr) freeNode(element->children);
+}
+
+}  // namespace
+
+std::optional<HtmlDocument> HtmlDocument::parse(std::string_view html) {
+    std::string cleaned;
+    const auto input = parserInput(html, cleaned);
+    if (!input) return std::nullopt;
+
     SilentErrorsScope silence;
     std::unique_ptr<htmlParserCtxt, ParserFree> parser(htmlNewParserCtxt());
     if (!parser || parser->sax == nullptr) return std::nullopt;
     parser->sax->startElement = startElement;
     parser->sax->endElement = endElement;
     flattenedOpen = 0;
-    xmlDocPtr doc = htmlCtxtReadMemory(parser.get(), input.data(), static_cast<int>(input.size()),
-                                       nullptr, "UTF-8", kOptions);
+    xmlDocPtr doc = htmlCtxtReadMemory(parser.get(), input->data(), static_cast<int>(input->size()),
+                                       nullptr, "UTF-8", kParseOptions);
     flattenedOpen = 0;
     if (doc == nullptr) return std::nullopt;
     return HtmlDocument(doc);
+}
+
+// The callbacks make the tree as parse() does (the parser reads it back), report it and free
+// what was reported. Text is the exception: its characters are kept here, not in the tree, and
+// a text node without them stands in for it, so that the parser sees the same tree.
+class HtmlDocument::Reading {
+  public:
+    explicit Reading(HtmlReadHandler& handler) : handler_(handler) {}
+
+    bool run(std::string_view input) {
+        SilentErrorsScope silence;
+        std::unique_ptr<htmlParserCtxt, ParserFree> parser(htmlNewParserCtxt());
+        if (!parser || parser->sax == nullptr) return false;
+        parser->sax->startElement = startElement;
+        parser->sax->endElement = endElement;
+        parser->sax->characters = characters;
+        parser->sax->cdataBlock = cdataBlock;
+        parser->sax->comment = comment;
+        parser->sax->processingInstruction = processingInstruction;
+        flattenedOpen = 0;
+        current_ = this;
+        std::unique_ptr<_xmlDoc, DocFree> doc(htmlCtxtReadMemory(parser.get(), input.data(),
+                                                                 static_cast<int>(input.size()),
+                                                                 nullptr, "UTF-8", kParseOptions));
+        flushText();
+        current_ = nullptr;
+        flattenedOpen = 0;
+        return doc != nullptr;
+    }
+
+  private:
+    static htmlParserCtxtPtr parserOf(void* context) {
+        return static_cast<htmlParserCtxtPtr>(context);
+    }
+
+    void flushText() {
+        if (text_.empty()) return;
+        handler_.text(text_);
+        text_.clear();
+    }
+
+    static void startElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+        auto* parser = parserOf(context);
+        current_->flushText();
+        xmlNode* before = parser->node;
+        xmlSAX2StartElement(context, name, attributes);
+        xmlNode* element = parser->node != before ? parser->node : nullptr;
+        if (element != nullptr) {
+            dropAllButLast(element->parent);
+            current_->handler_.startElement(HtmlNode(element));
+        }
+        if (parser->nodeNr > kMaxTreeDepth) {
+            // Flattened, as parse() does: made and left at once, its end tag skipped.
+            xmlSAX2EndElement(context, name);
+            ++flattenedOpen;
+            if (element != nullptr) current_->handler_.endElement(HtmlNode(element));
+        }
+    }
+
+    static void endElement(void* context, const xmlChar* name) {
+        if (flattenedOpen > 0) {
+            --flattenedOpen;
+            return;
+        }
+        auto* parser = parserOf(context);
+        current_->flushText();
+        xmlNode* element = parser->node;
+        xmlSAX2EndElement(context, name);
+        if (element == nullptr || parser->node == element) return;
+        dropChildren(element);
+        current_->handler_.endElement(HtmlNode(element));
+        dropAllButLast(element->parent);
+    }
+
+    static void characters(void* context, const xmlChar* text, int length) {
+        xmlNode* parent = parserOf(context)->node;
+        // As the tree does: text outside any element is dropped, and text after text joins it.
+        if (parent == nullptr || length <= 0) return;
+        if (parent->last == nullptr || parent->last->type != XML_TEXT_NODE) {
+            xmlNode* standIn = xmlNewDocText(parserOf(context)->myDoc, nullptr);
+            if (standIn == nullptr) return;
+            xmlAddChild(parent, standIn);
+            dropAllButLast(parent);
+        }
+        current_->text_.append(chars(text), static_cast<size_t>(length));
+    }
+
+    // Each block of a script's or a style's content is a node of its own.
+    static void cdataBlock(void* context, const xmlChar* text, int length) {
+        auto* parser = parserOf(context);
+        current_->flushText();
+        xmlSAX2CDataBlock(context, text, length);
+        if (parser->node == nullptr || length <= 0) return;
+        current_->handler_.text(std::string_view(chars(text), static_cast<size_t>(length)));
+        dropAllButLast(parser->node);
+    }
+
+    static void comment(void* context, const xmlChar* text) {
+        current_->flushText();
+        xmlSAX2Comment(context, text);
+        dropAllButLast(parserOf(context)->node);
+    }
+
+    static void processingInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+        current_->flushText();
+        xmlSAX2ProcessingInstruction(context, target, data);
+        dropAllButLast(parserOf(context)->node);
+    }
+
+    static thread_local Reading* current_;
+
+    HtmlReadHandler& handler_;
+    std::string text_;  // the characters of the text node being made
+};
+
+thread_local HtmlDocument::Reading* HtmlDocument::Reading::current_ = nullptr;
+
+bool HtmlDocument::read(std::string_view html, HtmlReadHandler& handler) {
+    std::string cleaned;
+    const auto input = parserInput(html, cleaned);
+    if (!input) return false;
+    return Reading(handler).run(*input);
 }
 
 HtmlNode HtmlDocument::root() const {

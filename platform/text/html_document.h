@@ -71,6 +71,20 @@ class HtmlNode {
     _xmlNode* node_ = nullptr;
 };
 
+// What HtmlDocument::read() reports, in document order: the tree that parse() would make, as it
+// is made. An element is reported at its start, with its attributes, and at its end, when what
+// it held is gone already; the text between two other nodes comes as one piece, as a text node
+// of the tree would hold it.
+class HtmlReadHandler {
+  public:
+    virtual ~HtmlReadHandler() = default;
+
+    virtual void startElement(HtmlNode element) = 0;
+    virtual void endElement(HtmlNode element) = 0;
+    // Text and CDATA (the content of script and style elements), as HtmlNode::text() gives it.
+    virtual void text(std::string_view text) = 0;
+};
+
 // A parsed HTML document: libxml2's lenient HTML parser over UTF-8 input. The parse never
 // prints (libxml2's error and warning reports are swallowed on the parsing thread), never
 // touches the network, and recovers from broken markup the way libxml2 does (implied html,
@@ -82,6 +96,13 @@ class HtmlDocument {
     // makes no document: an empty text (also one of NUL bytes only) or one over 2 GiB.
     // Safe to call from any thread; documents are independent of each other.
     static std::optional<HtmlDocument> parse(std::string_view html);
+
+    // Parses `html` as parse() does and reports the tree to `handler` while it is made, without
+    // keeping it: a node goes once nothing more is reported of it (an element at its end, a
+    // node before another in its parent), so a text of hundreds of thousands of elements takes
+    // the memory of its deepest element's ancestors. False, with nothing reported, when parse()
+    // gives nothing.
+    static bool read(std::string_view html, HtmlReadHandler& handler);
 
     HtmlDocument(HtmlDocument&&) noexcept = default;
     HtmlDocument& operator=(HtmlDocument&&) noexcept = default;
@@ -96,6 +117,9 @@ class HtmlDocument {
     std::vector<HtmlNode> bodyElementsByTagName(std::string_view tagName) const;
 
   private:
+    // The state of one read() and libxml2's callbacks for it.
+    class Reading;
+
     struct DocFree {
         void operator()(_xmlDoc* doc) const;
     };

@@ -100,28 +100,77 @@ struct ListContext {
     int next = 1;
 };
 
-class StyledTextBuilder {
+// Builds the paragraphs from the document as HtmlDocument::read() reports it: the content of
+// its first <body>, each element styled from its parent's style.
+class StyledTextBuilder : public HtmlReadHandler {
   public:
-    explicit StyledTextBuilder(const StyledTextOptions& options) : options_(options) {}
+    StyledTextBuilder(const StyledTextOptions& options, ElementStyle bodyStyle)
+        : options_(options), bodyStyle_(std::move(bodyStyle)) {}
 
-    void renderChildren(HtmlNode parent, const ElementStyle& style) {
-        for (HtmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
-            if (child.isText())
-                appendText(child.text(), style);
-            else if (child.isElement())
-                renderElement(child, style);
+    void startElement(HtmlNode element) override {
+        if (body_ == Body::Before) {
+            if (ascii::equalsIgnoringCase(element.tagName(), "body")) body_ = Body::Inside;
+            return;
+        }
+        if (body_ == Body::After) return;
+        if (skipped_ > 0) {
+            ++skipped_;
+            return;
+        }
+        const ElementStyle& parentStyle = open_.empty() ? bodyStyle_ : open_.back().style;
+        std::optional<OpenElement> opened = openElement(element, parentStyle);
+        if (opened)
+            open_.push_back(std::move(*opened));
+        else
+            skipped_ = 1;
+    }
+
+    void endElement(HtmlNode) override {
+        if (body_ != Body::Inside) return;
+        if (skipped_ > 0) {
+            --skipped_;
+        } else if (!open_.empty()) {
+            closeElement(open_.back());
+            open_.pop_back();
+        } else {
+            body_ = Body::After;
         }
     }
 
+    void text(std::string_view text) override {
+        if (body_ != Body::Inside || skipped_ > 0) return;
+        appendText(text, open_.empty() ? bodyStyle_ : open_.back().style);
+    }
+
     std::vector<TextParagraph> finish() {
+        // Elements a broken parse left open end here.
+        for (; !open_.empty(); open_.pop_back()) closeElement(open_.back());
         finishParagraph();
         return std::move(paragraphs_);
     }
 
   private:
     enum class Last { LineStart, Space, Other };
+    enum class Body { Before, Inside, After };
 
-    void renderElement(HtmlNode element, const ElementStyle& parentStyle);
+    // An element whose content is read, and what its end undoes.
+    struct OpenElement {
+        ElementStyle style;
+        bool block = false;
+        bool hasBox = false;
+        bool list = false;
+    };
+
+    // What an element's start means; nothing when its content does not show (hidden elements,
+    // display:none, and elements that stand for themselves: br, img, hr).
+    std::optional<OpenElement> openElement(HtmlNode element, const ElementStyle& parentStyle);
+    void closeElement(const OpenElement& element) {
+        if (element.list) lists_.pop_back();
+        if (element.block) {
+            finishParagraph();
+            if (element.hasBox) boxes_.pop_back();
+        }
+    }
 
     TextRun& runFor(const ElementStyle& style) {
         if (!current_.runs.empty()) {
@@ -234,6 +283,10 @@ class StyledTextBuilder {
     }
 
     const StyledTextOptions& options_;
+    const ElementStyle bodyStyle_;
+    Body body_ = Body::Before;
+    std::vector<OpenElement> open_;
+    int skipped_ = 0;  // elements open inside one whose content does not show
     std::vector<TextParagraph> paragraphs_;
     TextParagraph current_;
     Last last_ = Last::LineStart;
@@ -242,9 +295,10 @@ class StyledTextBuilder {
     std::vector<ListContext> lists_;
 };
 
-void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& parentStyle) {
+std::optional<StyledTextBuilder::OpenElement> StyledTextBuilder::openElement(
+    HtmlNode element, const ElementStyle& parentStyle) {
     const std::string_view tag = element.tagName();
-    if (contains(kHiddenElements, tag)) return;
+    if (contains(kHiddenElements, tag)) return std::nullopt;
 
     ElementStyle style = parentStyle;
     bool block = contains(kBlockElements, tag);
@@ -303,7 +357,7 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
         const std::string& name = d.name;
         const std::string value = lower(d.value);
         if (name == "display") {
-            if (value == "none") return;
+            if (value == "none") return std::nullopt;
             if (value == "block" || value == "list-item" || value == "table") block = true;
             if (value == "inline" || value == "inline-block") block = false;
         } else if (applyCssFontDeclaration(name, d.value, style.fontFamily, style.bold,
@@ -346,11 +400,11 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
 
     if (tag == "br") {
         appendLineBreak(style);
-        return;
+        return std::nullopt;
     }
     if (tag == "img") {
         auto source = element.attribute("src");
-        if (!source) return;
+        if (!source) return std::nullopt;
         InlineImage image{std::move(*source), std::nullopt, std::nullopt};
         if (auto width = element.attribute("width"))
             image.width = imageDimension(*width, style.fontSize);
@@ -359,11 +413,11 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
         if (styleWidth) image.width = styleWidth;
         if (styleHeight) image.height = styleHeight;
         appendImage(std::move(image), style);
-        return;
+        return std::nullopt;
     }
     if (tag == "hr") {
         finishParagraph();
-        return;
+        return std::nullopt;
     }
 
     const bool hasBox = box.backgroundColor.has_value() || box.padding != EdgeInsets() ||
@@ -387,13 +441,7 @@ void StyledTextBuilder::renderElement(HtmlNode element, const ElementStyle& pare
             appendMarker("\u2022 ", style);
     }
 
-    renderChildren(element, style);
-
-    if (list) lists_.pop_back();
-    if (block) {
-        finishParagraph();
-        if (hasBox) boxes_.pop_back();
-    }
+    return OpenElement{std::move(style), block, hasBox, list};
 }
 
 }  // namespace
@@ -417,16 +465,13 @@ std::string TextParagraph::text() const {
 }
 
 StyledText StyledText::fromHtml(std::string_view html, const StyledTextOptions& options) {
-    const auto document = HtmlDocument::parse(html);
-    if (!document) return StyledText();
-    const HtmlNode body = document->body();
-    if (!body) return StyledText();
     ElementStyle style;
     style.fontFamily = options.fontFamily;
     style.fontSize = options.fontSize;
     style.color = options.textColor;
-    StyledTextBuilder builder(options);
-    builder.renderChildren(body, style);
+    // Read as the parser goes: a text of many thousand elements never stands as a whole tree.
+    StyledTextBuilder builder(options, std::move(style));
+    if (!HtmlDocument::read(html, builder)) return StyledText();
     return StyledText(builder.finish());
 }
 

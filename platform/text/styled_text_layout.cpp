@@ -353,6 +353,23 @@ StyledTextLayout::StyledTextLayout(const StyledText& text, float width,
     : width_(width) {
     const double fullWidth = width == INFINITY ? INFINITY : finiteLengthOrZero(width);
 
+    // Room from the start for a line per paragraph and per line break, and for a fragment per
+    // run and per line break in it (what a text without wrapped lines takes), so that a text of
+    // many thousand lines does not hold its lines twice over while the vectors grow.
+    size_t leastLines = 0;
+    size_t leastFragments = 0;
+    for (const TextParagraph& paragraph : text.paragraphs()) {
+        if (!paragraph.runs.empty()) ++leastLines;
+        for (const TextRun& run : paragraph.runs) {
+            const auto breaks =
+                static_cast<size_t>(std::count(run.text.begin(), run.text.end(), '\n'));
+            leastLines += breaks;
+            leastFragments += breaks + 1;
+        }
+    }
+    lines_.reserve(leastLines);
+    fragments_.reserve(leastFragments);
+
     // The boxes open around the current paragraph, outermost first.
     struct OpenBox {
         std::shared_ptr<const TextBlock> block;

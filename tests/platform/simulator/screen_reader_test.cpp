@@ -10,7 +10,9 @@
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
+#include "platform/ui/switch.h"
 #include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/web_view.h"
 #include "tests/platform/simulator/screen_fixture.h"
@@ -422,6 +424,140 @@ TEST_F(ScreenReaderTest, AStyledTextReadsByParagraphWithBoxesImagesAndLinks) {
     EXPECT_TRUE(alone.elements.empty());
 }
 
+// A comment of 20,000 lines in a row of a scrolling list reads the lines that show, wherever the
+// list stands, and nothing of the others; a link that a line break splits gets its number on
+// the first of its lines that is read.
+TEST_F(ScreenReaderTest, AStyledTextOfThousandsOfLinesReadsTheLinesInView) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    std::string html = "<div>";
+    for (int i = 0; i < 20000; ++i) html += "строка " + std::to_string(i) + "<br/>";
+    html += "<a href=\"http://example.invalid/\">ссылка<br/>дальше</a></div>";
+    auto text = std::make_shared<ui::StyledTextView>(Rect(0, 0, 320, 0));
+    auto links = std::make_shared<TappableLinks>();
+    text->setDelegate(links);
+    text->setStyledText(text::StyledText::fromHtml(html));
+    text->sizeToFit();
+    auto row = std::make_shared<ui::View>(text->bounds());
+    row->addGestureRecognizer(std::make_shared<ui::SwipeGestureRecognizer>());
+    row->addSubview(text);
+    auto list = std::make_shared<ui::ScrollView>(window_->bounds());
+    list->setContentSize(row->bounds().size);
+    list->addSubview(row);
+    screen->view()->addSubview(list);
+    advance(1);
+    const auto& laidOut = text->layout().lines();
+    ASSERT_EQ(laidOut.size(), 20002u);
+
+    const float bottom = row->bounds().height() - list->bounds().height();
+    for (const float offset : {0.0f, laidOut[12345].frame.minY() - 7, bottom}) {
+        list->setContentOffset({0, offset});
+        advance(1);
+        // The lines that meet the list's part of the window, one per line of the text: the first
+        // on the row's line.
+        const Rect shown = visibleFrameInWindow(*list);
+        const ui::Point origin = text->convertPointToView({0, 0}, nullptr);
+        std::string expected;
+        for (std::size_t i = 0; i < laidOut.size(); ++i) {
+            const Rect onScreen = laidOut[i].frame.offsetBy(origin.x, origin.y);
+            if (onScreen.maxY() <= shown.minY() || onScreen.minY() >= shown.maxY()) continue;
+            std::string line =
+                i < 20000 ? "строка " + std::to_string(i) : (i == 20000 ? "[3] ссылка" : "дальше");
+            expected += (expected.empty() ? "   [2] " : "       ") + line + "\n";
+        }
+        const auto read = readScreen(*window_, "phone");
+        const auto start = read.text.find("   [2] ");
+        ASSERT_NE(start, std::string::npos) << read.text.substr(0, 600);
+        EXPECT_EQ(read.text.substr(start), expected) << "offset " << offset;
+        EXPECT_LT(read.text.size(), 2000u) << "offset " << offset;
+    }
+}
+
+// A row of which only an edge shows reads the texts that meet that edge, or else what a touch
+// does to it, never the kind of view it is.
+class EdgeRows : public ui::TableViewDataSource {
+  public:
+    explicit EdgeRows(bool swipes) : swipes_(swipes) {}
+    int numberOfRowsInSection(ui::TableView&, int) override { return 20; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&,
+                                                             const ui::IndexPath& path) override {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        auto label = std::make_shared<ui::Label>(Rect(10, 10, 200, 24));
+        label->setText("Строка " + std::to_string(path.row + 1));
+        cell->contentView()->addSubview(label);
+        if (swipes_) cell->addGestureRecognizer(std::make_shared<ui::SwipeGestureRecognizer>());
+        return cell;
+    }
+
+  private:
+    bool swipes_;
+};
+
+TEST_F(ScreenReaderTest, ARowOfWhichOnlyAnEdgeShowsReadsItsTextsOrItsGestures) {
+    struct Case {
+        bool selects, swipes;
+        float offset;  // the first row (44 points, its label 10 to 34) shows from here down
+        const char* reads;
+    };
+    for (const Case& c : {Case{true, false, 40, "(tap)"}, Case{false, true, 40, "(swipe)"},
+                          Case{true, true, 40, "(tap, swipe)"}, Case{true, true, 30, "Строка 1"}}) {
+        auto screen = std::make_shared<ui::ViewController>();
+        window_->setRootViewController(screen);
+        auto source = std::make_shared<EdgeRows>(c.swipes);
+        auto table = std::make_shared<ui::TableView>(window_->bounds());
+        table->setAllowsSelection(c.selects);
+        table->setDataSource(source);
+        screen->view()->addSubview(table);
+        advance(1);
+        table->setContentOffset({0, c.offset});
+        advance(1);
+
+        const auto read = readScreen(*window_, "phone");
+        EXPECT_NE(read.text.find("table, rows 1–12 of 20, offset " +
+                                 std::to_string(static_cast<int>(c.offset)) + "\n   [2] " +
+                                 c.reads + "\n   [3] Строка 2\n"),
+                  std::string::npos)
+            << read.text;
+        EXPECT_EQ(read.text.find("Cell"), std::string::npos) << read.text;
+    }
+}
+
+// Every control says that it is disabled (it takes no touch, so it has no number), whether it
+// reads its title, its state or the label that stands for its picture.
+TEST_F(ScreenReaderTest, EveryDisabledControlSaysSo) {
+    auto screen = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(screen);
+    std::vector<std::shared_ptr<ui::Control>> controls;
+    auto send = std::make_shared<ui::Button>();
+    send->setTitle("Отправить", ui::ControlState::Normal);
+    controls.push_back(send);
+    for (const char* label : {"Увеличить шрифт", "Уменьшить шрифт"}) {
+        auto button = std::make_shared<ui::Button>();
+        button->setAccessibilityLabel(std::string(label));
+        controls.push_back(button);
+    }
+    auto toggle = std::make_shared<ui::Switch>();
+    toggle->setOn(true);
+    controls.push_back(toggle);
+    auto field = std::make_shared<ui::TextField>();
+    field->setPlaceholder("Имя");
+    controls.push_back(field);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        controls[i]->setFrame(Rect(10, 10 + 60.0f * static_cast<float>(i), 200, 40));
+        controls[i]->setEnabled(i == 2);
+        screen->view()->addSubview(controls[i]);
+    }
+    advance(1);
+
+    const auto read = readScreen(*window_, "phone");
+    EXPECT_NE(read.text.find("── content\n   Отправить (disabled)\n   Увеличить шрифт (disabled)\n"
+                             "   [1] Уменьшить шрифт\n   switch on (disabled)\n"
+                             "   text field (Имя) (disabled)\n"),
+              std::string::npos)
+        << read.text;
+    EXPECT_EQ(read.elements.size(), 1u);
+}
+
 // What a site writes must not reach the terminal as control: a title with a window-title and a
 // clear-screen sequence, a row with C1 controls and a right-to-left override, a comment with
 // DEL, a bidi isolate and a C1 control (its C0 controls the styled text leaves out itself).
@@ -459,7 +595,7 @@ TEST_F(ScreenReaderTest, SiteTextThatCouldDriveTheTerminalReadsAsVisibleEscapes)
 
 // A comment whose paragraph runs for a megabyte reads as one line of its first 64 KB (cut
 // before a character, never inside one) and a mark that it goes on; the next line (after a
-// line break) reads whole.
+// line break) lies far below the screen and is not read.
 TEST_F(ScreenReaderTest, AMegabyteParagraphReadsAsItsFirstSixtyFourKilobytes) {
     std::string words;
     while (words.size() < (1u << 20)) words += "жжжжжжж ";  // 15 bytes: byte 65536 is inside a ж
@@ -471,8 +607,9 @@ TEST_F(ScreenReaderTest, AMegabyteParagraphReadsAsItsFirstSixtyFourKilobytes) {
     advance(1);
 
     const std::string text = readScreen(*window_, "phone").text;
-    EXPECT_NE(text.find("\n   " + words.substr(0, 65535) + "…\n   конец\n"), std::string::npos)
+    EXPECT_NE(text.find("\n   " + words.substr(0, 65535) + "…\n"), std::string::npos)
         << text.substr(0, 400);
+    EXPECT_EQ(text.find("конец"), std::string::npos);
     EXPECT_LT(text.size(), 70'000u);
 }
 

@@ -298,4 +298,93 @@ TEST(HtmlDocumentTest, ParsesOnSeveralThreadsAtOnce) {
     EXPECT_EQ(written, "");
 }
 
+// The tree as events: "<name attr=value>", "</name>", and text in quotes.
+class EventLog : public platform::text::HtmlReadHandler {
+  public:
+    void startElement(HtmlNode element) override {
+        std::string event = "<" + std::string(element.tagName());
+        for (const auto& attribute : element.attributes())
+            event += " " + attribute.name + "=" + attribute.value;
+        events.push_back(event + ">");
+    }
+    void endElement(HtmlNode element) override {
+        events.push_back("</" + std::string(element.tagName()) + ">");
+    }
+    void text(std::string_view text) override { events.push_back("'" + std::string(text) + "'"); }
+
+    std::vector<std::string> events;
+};
+
+void walk(HtmlNode node, EventLog& log) {
+    log.startElement(node);
+    for (HtmlNode child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.isElement()) {
+            walk(child, log);
+        } else if (child.isText()) {
+            log.text(child.text());
+        }
+    }
+    log.endElement(node);
+}
+
+// A read reports the tree that parse() makes, white space and all: which blanks the parser
+// keeps depends on the nodes it made before, and the read keeps only the last of them.
+TEST(HtmlDocumentReadTest, ReportsTheTreeThatParseMakes) {
+    const std::string deep = [] {
+        std::string html;
+        for (int i = 0; i < 260; ++i) html += "<div><b>x ";
+        for (int i = 0; i < 260; ++i) html += "</b></div>";
+        return html;
+    }();
+    const std::string documents[] = {
+        "<div>a</div> <div>b</div>\n<p>c <i>d</i> <b>e</b> </p>",
+        "<ul> <li>один</li> <!-- c --> <li>два</li> </ul> <table> <tr> <td>x</td> </tr> </table>",
+        "текст<!-- c -->ещё<?pi x?>и ещё &amp; &nbsp;<br>после",
+        "<ul>x&amp; <li>a</li>&lt; <!-- c --> <li>b</li></ul><table>t&gt; "
+        "<tr><td>c</td></tr></table>",
+        "<pre>\r\nстрока\r\n  отступ\n</pre><script>if (a < b) x();</script>",
+        "<html><head><title>t</title><style>p{}</style></head><body class=a> <p>x</p> "
+        "</body></html>",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><body> <b>a</b> <i>b</i> </body>",
+        "<p>one<p>two<body>misplaced</body>three</div></span>",
+        "<img src=a.gif width=13><font color=red size=+1>x<hr>y</font>",
+        deep,
+    };
+    for (const std::string& html : documents) {
+        EventLog read;
+        ASSERT_TRUE(HtmlDocument::read(html, read)) << html;
+        const auto document = HtmlDocument::parse(html);
+        ASSERT_TRUE(document);
+        EventLog tree;
+        walk(document->root(), tree);
+        EXPECT_EQ(read.events, tree.events) << html;
+    }
+    EventLog none;
+    EXPECT_FALSE(HtmlDocument::read("", none));
+    EXPECT_TRUE(none.events.empty());
+}
+
+// However many nodes the text holds, a read keeps only the elements open and the last node of
+// each: an element's earlier siblings are gone at its start, and what it held at its end.
+TEST(HtmlDocumentReadTest, KeepsOnlyTheOpenElementsAndTheLastNodeOfEach) {
+    struct Check : platform::text::HtmlReadHandler {
+        void startElement(HtmlNode element) override {
+            ++elements;
+            if (element.parent() && element.parent().children().size() != 1) ++kept;
+        }
+        void endElement(HtmlNode element) override {
+            if (element.firstChild()) ++kept;
+        }
+        void text(std::string_view) override {}
+        int elements = 0;
+        int kept = 0;
+    } check;
+    std::string html = "<div>";
+    for (int i = 0; i < 5000; ++i)
+        html += "<p>строка <!-- c --><b>" + std::to_string(i) + "</b> и <br></p>";
+    ASSERT_TRUE(HtmlDocument::read(html + "</div>", check));
+    EXPECT_GT(check.elements, 15000);
+    EXPECT_EQ(check.kept, 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/device.h"
 #include "platform/services/analytics_tracker.h"
+#include "platform/simulator/screen_reader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -109,6 +110,27 @@ TEST_F(ChangeFontViewTest, AStepButtonThatCannotBeUsedIsDrawnDimmed) {
     EXPECT_EQ(steps->step, 0);
     EXPECT_LT(shown(panel->reduceButton()), 0.5f) << "the smallest step";
     EXPECT_EQ(shown(panel->enlargeButton()), 1);
+}
+
+// At either end of the steps the button that cannot be used reads as disabled, with no number,
+// as the picture dims it; the other keeps its number.
+TEST_F(ChangeFontViewTest, AtEitherEndTheButtonThatCannotBeUsedReadsDisabled) {
+    struct Case {
+        int start;
+        bool enlarge;  // the button tapped, once, to reach the end
+        const char* reads;
+    };
+    for (const Case& c :
+         {Case{2, true, "[2] Уменьшить шрифт\n     Увеличить шрифт (disabled)\n"},
+          Case{1, false, " Уменьшить шрифт (disabled)\n     [2] Увеличить шрифт\n"}}) {
+        auto panel = open(c.start);
+        platform::ui::TouchDriver driver(window);
+        driver.tap(c.enlarge ? *panel->enlargeButton() : *panel->reduceButton());
+        advance(0.3);
+        const std::string text = platform::simulator::readScreen(*window, "phone").text;
+        EXPECT_NE(text.find(c.reads), std::string::npos) << text;
+        panel->removeFromSuperview();
+    }
 }
 
 TEST_F(ChangeFontViewTest, ATouchOnThePanelKeepsItATouchOutsideClosesIt) {

@@ -52,6 +52,26 @@ TEST_F(TopNewsViewControllerTest, TheBarShowsTheLogoAndTheSettingsButton) {
         << screenText();
 }
 
+// A row scrolled up until only its bottom edge shows, below its texts, reads as what a tap does
+// to it, and then as its texts again when they come back into view.
+TEST_F(TopNewsViewControllerTest, ARowOfWhichOnlyTheEdgeShowsReadsAsATap) {
+    launch();
+    auto& table = *screen()->tableView();
+    const float bottom = table.rectForRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0)).maxY();
+    table.simulateScrollTo({0, bottom - 4});
+    waitIdle();
+    const std::string edge = screenText();
+    const auto head = edge.find("[2] table, rows 1–");
+    ASSERT_NE(head, std::string::npos) << edge;
+    EXPECT_EQ(edge.substr(edge.find('\n', head) + 1, 13), "   [3] (tap)\n") << edge;
+    EXPECT_EQ(edge.find("Cell)"), std::string::npos) << edge;
+
+    table.simulateScrollTo({0, bottom - 30});
+    waitIdle();
+    const std::string more = screenText();
+    EXPECT_EQ(more.find("(tap)"), std::string::npos) << more;
+}
+
 TEST_F(TopNewsViewControllerTest, RotationRemakesTheLogoForTheNewOrientation) {
     launch();
     ASSERT_TRUE(platform::ui::rotateInterface(window(), InterfaceOrientation::LandscapeLeft));
