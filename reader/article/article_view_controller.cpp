@@ -48,6 +48,9 @@ constexpr std::string_view kFileScheme = "file:";
 constexpr std::string_view kFileAddressStart = "//";
 constexpr const char* kSavedText = "Сохранено!";
 constexpr const char* kRemovedText = "Удалено!";
+// The same overlay's failed state, when the store could not keep the change.
+constexpr const char* kNotSavedText = "Не сохранено!";
+constexpr const char* kNotRemovedText = "Не удалено!";
 constexpr const char* kSentText = "Отправлено!";
 constexpr const char* kOpenInSafariTitle = "Открыть в Safari?";
 constexpr const char* kNo = "Нет";
@@ -523,16 +526,22 @@ bool ArticleViewController::postLoaded() const {
 void ArticleViewController::addToFavorite() {
     if (!postLoaded()) return;
     Analytics::trackEvent("SaveToFavorite", "Save");
-    news_->setFavorite(true);
-    showStatus(kSavedText);
+    if (news_->setFavorite(true)) {
+        showStatus(kSavedText);
+    } else {
+        platform::ui::StatusOverlay::currentOverlay()->showFailed(kNotSavedText);
+    }
     articleView()->setFavorite(news_->favorite());
 }
 
 void ArticleViewController::removeFromFavorite() {
     if (!news_) return;
     Analytics::trackEvent("SaveToFavorite", "Remove");
-    news_->setFavorite(false);
-    showStatus(kRemovedText);
+    if (news_->setFavorite(false)) {
+        showStatus(kRemovedText);
+    } else {
+        platform::ui::StatusOverlay::currentOverlay()->showFailed(kNotRemovedText);
+    }
     articleView()->setFavorite(news_->favorite());
 }
 

@@ -30,6 +30,7 @@
 #include "reader/font_panel/change_font_view.h"
 #include "reader/gallery/images_view_controller.h"
 #include "tests/reader/article/article_test_support.h"
+#include "tests/support/core/store_write_refusal.h"
 #include "tests/support/test_files.h"
 
 namespace kalvani {
@@ -410,6 +411,58 @@ TEST_F(ArticleViewControllerTest, AFavouriteMarkedOnThePageIsStoredAndInTheCloud
     EXPECT_FALSE(LocalModel::shared()->favoritePostByThreadId(kStoredThread));
     EXPECT_EQ(events("SaveToFavorite", "Save"), 1);
     EXPECT_EQ(events("SaveToFavorite", "Remove"), 1);
+}
+
+// On a device whose store cannot be written the star says so, stays as it was, and neither
+// the store nor the cloud list changes, then or later.
+TEST_F(ArticleViewControllerTest, AFavouriteTheStoreRefusesIsReportedAndTheStarStaysAsItWas) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto panel = page->articleView()->bottomPanel();
+    auto& overlay = *platform::ui::StatusOverlay::currentOverlay();
+    const auto cloudList = [this] {
+        platform::services::CloudKeyValueStore cloud(container_.path() + "/cloud");
+        cloud.synchronize();
+        return cloud.arrayForKey("FAVORITES_KEY").value_or(std::vector<std::int64_t>{});
+    };
+    const auto storedFavourite = [] {
+        return LocalModel().favoritePostByThreadId(kStoredThread) != nullptr;
+    };
+    struct Case {
+        bool favouriteBefore;
+        const char* failure;
+    };
+    for (const Case& c : {Case{false, "Не сохранено!"}, Case{true, "Не удалено!"}}) {
+        SCOPED_TRACE(c.failure);
+        ASSERT_EQ(page->news()->favorite(), c.favouriteBefore);
+        const std::string star = c.favouriteBefore ? "Убрать из избранного" : "В избранное";
+        EXPECT_NE(screenText().find("] " + star + "\n"), std::string::npos) << screenText();
+        {
+            testing::StoreWriteRefusal refusal;
+            touch().tap(c.favouriteBefore ? *panel->favoriteFullButton()
+                                          : *panel->favoriteButton());
+            waitIdle();
+        }
+        EXPECT_TRUE(overlay.isFailed());
+        EXPECT_EQ(overlay.text(), c.failure);
+        EXPECT_EQ(page->news()->favorite(), c.favouriteBefore);
+        EXPECT_EQ(panel->favoriteButton()->isHidden(), c.favouriteBefore);
+        EXPECT_EQ(panel->favoriteFullButton()->isHidden(), !c.favouriteBefore);
+        EXPECT_NE(screenText().find("] " + star + "\n"), std::string::npos) << screenText();
+        // The application saves its store when it leaves: nothing of the refused change goes in.
+        enterBackground();
+        becomeActive();
+        waitIdle();
+        EXPECT_EQ(storedFavourite(), c.favouriteBefore);
+        EXPECT_EQ(cloudList(), c.favouriteBefore ? std::vector<std::int64_t>{kStoredThread}
+                                                 : std::vector<std::int64_t>{});
+        if (!c.favouriteBefore) {
+            touch().tap(*panel->favoriteButton());  // writes go through again
+            waitIdle();
+            EXPECT_EQ(overlay.text(), "Сохранено!");
+            ASSERT_TRUE(storedFavourite());
+        }
+    }
 }
 
 TEST_F(ArticleViewControllerTest, CommentSharingAndTheComposer) {
