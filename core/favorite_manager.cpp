@@ -119,13 +119,14 @@ bool FavoriteManager::isFavorite(const News& news) {
     return favoritePostForNews(news) != nullptr;
 }
 
-void FavoriteManager::addToFavorites(const News& news) {
+bool FavoriteManager::addToFavorites(const News& news) {
     const auto threadId = news.threadId();
-    if (!threadId || isFavorite(news)) return;
+    if (!threadId) return false;
+    if (isFavorite(news)) return true;
     const auto model = LocalModel::shared();
-    if (!model) return;
+    if (!model) return false;
     const auto context = model->managedObjectContext();
-    if (!context) return;
+    if (!context) return false;
 
     // The copy is saved and its id listed under one hold of the cloud lock: an update job that
     // reconciles in between would otherwise find a saved favourite missing from the list and
@@ -153,33 +154,35 @@ void FavoriteManager::addToFavorites(const News& news) {
         news.fields().writeListFields(*copy);
         copy->setText(news.text());
         // The background job finds the copy by its permanent id, which the save gives it.
-        model->saveContext();
-        const auto objectId = copy->objectId();
-        if (!objectId.isTemporaryId()) {
-            platform::Thread::detach([writer = synchronizer(), objectId] {
-                FavoriteManager(writer).extractImages(objectId);
-            });
-        }
+        if (!model->saveContextOrRollback()) return false;
+        platform::Thread::detach([writer = synchronizer(), objectId = copy->objectId()] {
+            FavoriteManager(writer).extractImages(objectId);
+        });
     }
 
-    model->saveContext();
+    // A copy the store refused is not listed either: another device would fetch a favourite
+    // that this one does not keep.
+    if (!model->saveContextOrRollback()) return false;
     changeIcloudWithLocalCopies([id = *threadId](std::vector<std::int64_t>& list) {
         if (!contains(list, id)) list.push_back(id);
     });
+    return true;
 }
 
-void FavoriteManager::removeFromFavorites(const News& news) {
+bool FavoriteManager::removeFromFavorites(const News& news) {
     const auto copy = favoritePostForNews(news);
-    if (!copy) return;
+    if (!copy) return true;
     const auto model = LocalModel::shared();
     const auto context = model ? model->managedObjectContext() : nullptr;
-    if (!context) return;
+    if (!context) return false;
     // The copy's image rows go with it; the files stay (the ordinary post may name them too).
     context->deleteObject(copy);
-    model->saveContext();
+    // A copy the store kept stays listed, so that the next reconciliation does not delete it.
+    if (!model->saveContextOrRollback()) return false;
     std::lock_guard lock(icloudLock());
     changeIcloudWithLocalCopies(
         [id = *news.threadId()](std::vector<std::int64_t>& list) { eraseAll(list, id); });
+    return true;
 }
 
 void FavoriteManager::extractImages(const platform::data::ManagedObjectId& objectId) {

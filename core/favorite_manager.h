@@ -52,11 +52,16 @@ class FavoriteManager {
     // Makes the favourite copy of the item (nothing when it is a favourite already) and adds its
     // thread id to the cloud list. The copy takes the ordinary stored post's data and image rows
     // when that post has image rows; otherwise the item's own data, and its image rows are made
-    // on a background thread (extractImages()). Main thread.
-    void addToFavorites(const News& news);
+    // on a background thread (extractImages()). Answers whether the item is a favourite now.
+    // When the store cannot be written (a read-only device folder), nothing is kept: the copy
+    // is dropped from the main context, the cloud list stays as it was, and the answer is
+    // false. Main thread.
+    [[nodiscard]] bool addToFavorites(const News& news);
     // Deletes the favourite copy and takes its thread id off the cloud list; nothing when the
-    // item is not a favourite. The ordinary post and every image file stay. Main thread.
-    void removeFromFavorites(const News& news);
+    // item is not a favourite. The ordinary post and every image file stay. Answers whether the
+    // item is no favourite now; when the store refuses the delete, the copy and the cloud list
+    // stay as they were and the answer is false. Main thread.
+    [[nodiscard]] bool removeFromFavorites(const News& news);
 
     // Whether the app container offers a cloud folder (so the cloud list exists). Any thread.
     static bool isIcloudAvailable();

@@ -140,6 +140,17 @@ void LocalModel::saveContext() {
     if (!context->save(&error)) logUnresolved(error);
 }
 
+bool LocalModel::saveContextOrRollback() {
+    auto context = managedObjectContext();
+    if (!context) return false;
+    if (!context->hasChanges()) return true;
+    StoreError error;
+    if (context->save(&error)) return true;
+    logUnresolved(error);
+    context->rollback();
+    return false;
+}
+
 void LocalModel::contextDidSave(const platform::Notification& notification) {
     // Held for the whole call: should the shared instance be let go meanwhile, it must not go
     // away under this call.

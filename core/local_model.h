@@ -66,6 +66,9 @@ class LocalModel {
 
     // Saves the context; a failure is logged, and the store stays as after the last good save.
     void saveContext();
+    // Saves the context; on a failure (logged) every unsaved change is dropped, so the context
+    // shows what the store holds. Answers whether the changes were saved.
+    [[nodiscard]] bool saveContextOrRollback();
     // The did-save observer: the shared instance hands the save to its context's merge on the
     // main thread; other instances ignore it.
     void contextDidSave(const platform::Notification& notification);

@@ -334,12 +334,10 @@ bool News::favorite() const {
     return favoriteManager_ && favoriteManager_->isFavorite(*this);
 }
 
-void News::setFavorite(bool favorite) {
-    if (!favoriteManager_) return;
-    if (favorite)
-        favoriteManager_->addToFavorites(*this);
-    else
-        favoriteManager_->removeFromFavorites(*this);
+bool News::setFavorite(bool favorite) {
+    if (!favoriteManager_) return false;
+    return favorite ? favoriteManager_->addToFavorites(*this)
+                    : favoriteManager_->removeFromFavorites(*this);
 }
 
 // ---- the rest -------------------------------------------------------------------------------

@@ -101,7 +101,9 @@ class News : public std::enable_shared_from_this<News> {
     // ---- favourite state (main thread) --------------------------------------------------------
 
     bool favorite() const;
-    void setFavorite(bool favorite);
+    // Makes the item a favourite or no favourite. Answers whether it now is what was asked;
+    // false when the store refused the change, which then left nothing changed.
+    [[nodiscard]] bool setFavorite(bool favorite);
 
     // Stops watching every notification (also done on destruction). Checks already scheduled
     // still run.

@@ -953,6 +953,30 @@ bool ManagedObjectContext::save(StoreError* error) {
     return true;
 }
 
+void ManagedObjectContext::rollback() {
+    checkThread();
+    for (const auto& object : inserted_) {
+        temporary_.erase(object->id_.key());
+        object->inserted_ = false;
+        object->deleted_ = true;
+        detach(*object);
+    }
+    // Stored objects the unsaved work touched, the ends of changed relationships among them
+    // (each change marks both ends): read again as the store has them.
+    std::vector<ObjectPtr> touched = std::move(updated_);
+    touched.insert(touched.end(), deleted_.begin(), deleted_.end());
+    inserted_.clear();
+    updated_.clear();
+    deleted_.clear();
+    for (const auto& object : touched) {
+        object->updated_ = false;
+        object->deleted_ = false;
+        std::fill(object->changedAttributes_.begin(), object->changedAttributes_.end(), 0);
+        for (auto& slot : object->slots_) slot.changed = false;
+        refreshObject(object);
+    }
+}
+
 void ManagedObjectContext::refreshObject(const ObjectPtr& object) {
     const EntityDescription& entity = *object->entity_;
     SqliteDatabase* db = connection(nullptr);

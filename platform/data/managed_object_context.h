@@ -115,6 +115,12 @@ class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectCo
     // tells why.
     [[nodiscard]] bool save(StoreError* error = nullptr);
 
+    // Drops every unsaved change, so the context shows what the store holds: inserted objects
+    // leave the context (as deleted), deleted and changed objects take the store's values again
+    // (their relationships are read again when asked for). What to do after a save that failed
+    // when the changes must not stay pending.
+    void rollback();
+
     // Applies another context's save (its did-save notification) to this context: objects
     // loaded here that were updated are read again (keeping this context's own unsaved changes
     // to them), deleted ones are removed from the context. Saved inserts need nothing: fetches

@@ -1,7 +1,10 @@
 #include "reader/article/article_view_controller.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "core/answer_limits.h"
 #include "core/news.h"
@@ -9,7 +12,9 @@
 #include "core/settings.h"
 #include "core/util/analytics.h"
 #include "core/util/utils.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/foundation/number_text.h"
 #include "platform/foundation/url_escape.h"
@@ -39,9 +44,13 @@ constexpr int kFontSteps = 4;
 
 constexpr const char* kPageView = "Article";
 constexpr const char* kImageClick = "image_click";
-constexpr const char* kFileScheme = "file://";
+constexpr std::string_view kFileScheme = "file:";
+constexpr std::string_view kFileAddressStart = "//";
 constexpr const char* kSavedText = "Сохранено!";
 constexpr const char* kRemovedText = "Удалено!";
+// The same overlay's failed state, when the store could not keep the change.
+constexpr const char* kNotSavedText = "Не сохранено!";
+constexpr const char* kNotRemovedText = "Не удалено!";
 constexpr const char* kSentText = "Отправлено!";
 constexpr const char* kOpenInSafariTitle = "Открыть в Safari?";
 constexpr const char* kNo = "Нет";
@@ -72,6 +81,53 @@ std::string lastPathComponent(std::string text) {
     while (!text.empty() && text.back() == '/') text.pop_back();
     if (auto slash = text.rfind('/'); slash != std::string::npos) text.erase(0, slash + 1);
     return text;
+}
+
+// The scheme of an address, lower case ("http"), or nothing for an address without one (a
+// relative path).
+std::optional<std::string> schemeOf(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(url[0])))
+        return std::nullopt;
+    for (const char c : url.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    }
+    return platform::ascii::lower(url.substr(0, colon));
+}
+
+// Whether the system may open the address: an absolute http or https address (a host after
+// "//"), or a mail address. Anything else a page links to (scripts, local files, data, paths
+// relative to nothing) stays inside the application.
+bool opensOutside(std::string_view url) {
+    const auto scheme = schemeOf(url);
+    if (!scheme) return false;
+    if (*scheme == "mailto") return true;
+    if (*scheme != "http" && *scheme != "https") return false;
+    const auto rest = url.substr(scheme->size() + 1);
+    if (rest.substr(0, 2) != "//") return false;
+    const auto host = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    return !host.empty();
+}
+
+// The address as one short log line: printable ASCII as it is, every other byte escaped, so
+// that a link cannot steer the terminal; a long one cut short.
+std::string loggableUrl(std::string_view url) {
+    constexpr std::size_t kLongest = 160;
+    std::string out;
+    for (const char c : url.substr(0, kLongest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    if (url.size() > kLongest) out += "...";
+    return out;
 }
 
 bool isInside(const std::filesystem::path& path, const std::string& folder) {
@@ -261,17 +317,14 @@ bool ArticleViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
         });
         return false;
     }
-    if (utils::startsWith(s, kFileScheme)) {
+    if (platform::ascii::startsWithIgnoringCase(s, kFileScheme)) {
         // Only the page's own files: an address from the article must not make the web view
-        // read other files of the device.
-        const std::filesystem::path path =
-            std::filesystem::path(platform::unescapeUrl(s.substr(std::string(kFileScheme).size())))
-                .lexically_normal();
-        const auto folder =
-            PostImageExtractor::absolutePath(PostImageExtractor::imageDirectoryForThreadId(
-                news_ ? news_->threadId().value_or(0) : 0));
-        return isInside(path, folder.value_or("")) ||
-               isInside(path, platform::Bundle::main().resourcePath());
+        // read other files of the device. A tapped link to another one goes to the router,
+        // which ignores it as it ignores every address the system may not open.
+        if (isOwnFile(s)) return true;
+        if (type == WebViewNavigationType::LinkClicked)
+            openUrl(s, appNavigationController(), context_);
+        return false;
     }
     if (utils::startsWith(s, imageHostPage())) return false;
     const std::string appBase = articleInfoValue("appBaseUrl");
@@ -282,6 +335,19 @@ bool ArticleViewController::shouldStartLoadWithRequest(platform::ui::WebView&,
     if (type != WebViewNavigationType::LinkClicked) return true;
     openUrl(s, appNavigationController(), context_);
     return false;
+}
+
+bool ArticleViewController::isOwnFile(const std::string& url) const {
+    const auto rest = std::string_view(url).substr(kFileScheme.size());
+    if (rest.substr(0, kFileAddressStart.size()) != kFileAddressStart) return false;
+    const std::filesystem::path path =
+        std::filesystem::path(
+            platform::unescapeUrl(std::string(rest.substr(kFileAddressStart.size()))))
+            .lexically_normal();
+    const auto folder = PostImageExtractor::absolutePath(
+        PostImageExtractor::imageDirectoryForThreadId(news_ ? news_->threadId().value_or(0) : 0));
+    return isInside(path, folder.value_or("")) ||
+           isInside(path, platform::Bundle::main().resourcePath());
 }
 
 void ArticleViewController::webViewDidFinishLoad(platform::ui::WebView&) {
@@ -388,6 +454,10 @@ void ArticleViewController::openUrl(const std::string& url,
         pushArticleController(url, navigation, context);
         return;
     }
+    if (!opensOutside(url)) {
+        platform::logLine("ignored link: " + loggableUrl(url));
+        return;
+    }
     BlockAlertView::showTitle(std::string(kOpenInSafariTitle), url, std::string(kNo),
                               std::string(kYes), [url] {
                                   Analytics::trackEvent("OpenExternalLinkInSafari");
@@ -466,16 +536,22 @@ bool ArticleViewController::postLoaded() const {
 void ArticleViewController::addToFavorite() {
     if (!postLoaded()) return;
     Analytics::trackEvent("SaveToFavorite", "Save");
-    news_->setFavorite(true);
-    showStatus(kSavedText);
+    if (news_->setFavorite(true)) {
+        showStatus(kSavedText);
+    } else {
+        platform::ui::StatusOverlay::currentOverlay()->showFailed(kNotSavedText);
+    }
     articleView()->setFavorite(news_->favorite());
 }
 
 void ArticleViewController::removeFromFavorite() {
     if (!news_) return;
     Analytics::trackEvent("SaveToFavorite", "Remove");
-    news_->setFavorite(false);
-    showStatus(kRemovedText);
+    if (news_->setFavorite(false)) {
+        showStatus(kRemovedText);
+    } else {
+        platform::ui::StatusOverlay::currentOverlay()->showFailed(kNotRemovedText);
+    }
     articleView()->setFavorite(news_->favorite());
 }
 

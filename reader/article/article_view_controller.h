@@ -32,7 +32,10 @@ class News;
 // openUrl() is the one router of tapped links, for the article page, the comment cells and the
 // Live page: thread links (the site's "/forum/showthread.php?t=", the application host's
 // "showthread?t=", "tt://threadTableView/" and "showthread?t=") open that thread in a new
-// single-article slider; any other link asks "Открыть в Safari?" before the system opens it.
+// single-article slider; an absolute http or https address, or a mail address (the scheme in
+// any case), asks "Открыть в Safari?" before the system opens it; any other link (a script,
+// a local file, data, a relative path) does nothing but leave one "ignored link" line on
+// standard error.
 //
 // Made by fromNib() (the tablet subclass on a tablet) and given its item once by
 // updateWithNews(). What the page opens goes with it: the sharing popup and the font panel close
@@ -206,6 +209,9 @@ class ArticleViewController : public CustomViewController,
     std::shared_ptr<ArticleViewController> self();
     // The application's navigation controller (the one screens push onto).
     std::shared_ptr<platform::ui::NavigationController> appNavigationController() const;
+    // Whether a file address names one of the page's own files (its thread's image folder or
+    // the bundle's resources).
+    bool isOwnFile(const std::string& url) const;
     void showStatus(const std::string& text);
     void closeFontPanel();
 

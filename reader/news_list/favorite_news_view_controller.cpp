@@ -65,7 +65,8 @@ bool FavoriteNewsViewController::commitEditingStyle(platform::ui::TableView& tab
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return false;
     Analytics::trackEvent("SaveToFavorite", "RemoveFromList");
     const auto removed = rows[static_cast<std::size_t>(indexPath.row)];
-    FavoriteManager().removeFromFavorites(*removed);
+    // A favourite the store could not delete stays in the list.
+    if (!FavoriteManager().removeFromFavorites(*removed)) return true;
     auto remaining = rows;
     remaining.erase(remaining.begin() + indexPath.row);
     setNews(std::move(remaining));

@@ -32,7 +32,7 @@ class FavoriteNewsViewController : public NewsViewController {
     // Rows are swiped away (the table then offers its delete button).
     bool commitsEditingStyle(platform::ui::TableView&) override { return true; }
     // Removes the favourite of the row (its copy and its cloud entry) and that one row, which
-    // slides up.
+    // slides up. A favourite the store refuses to delete keeps its row.
     bool commitEditingStyle(platform::ui::TableView& tableView,
                             platform::ui::TableViewCellEditingStyle style,
                             const platform::ui::IndexPath& indexPath) override;

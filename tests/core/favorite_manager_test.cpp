@@ -38,6 +38,7 @@
 #include "platform/services/cloud_key_value_store.h"
 #include "platform/services/network_status.h"
 #include "tests/support/core/app_fixture.h"
+#include "tests/support/core/store_write_refusal.h"
 #include "tests/support/main_pump.h"
 
 namespace kalvani {
@@ -246,7 +247,7 @@ TEST_F(FavoriteManagerTest, AddingAStoredArticleCopiesThePostAndItsImageRows) {
 
     auto news = News::createWithThreadId(kThread);
     EXPECT_FALSE(news->favorite());  // the ordinary post is not a favourite
-    news->setFavorite(true);
+    EXPECT_TRUE(news->setFavorite(true));
     EXPECT_TRUE(news->favorite());
     EXPECT_TRUE(news->copy()->favorite());  // any manager sees it
 
@@ -303,7 +304,7 @@ TEST_F(FavoriteManagerTest, AddingAnArticleWithoutStoredImagesTakesTheItemAndMak
         news->setText(text);
         news->setPostId(77);
         news->setLastedit(platform::Date{1797219999});
-        news->setFavorite(true);
+        EXPECT_TRUE(news->setFavorite(true));
         EXPECT_TRUE(news->favorite());
         expectedList.push_back(threadId);
         EXPECT_EQ(cloudList(), expectedList);
@@ -365,9 +366,9 @@ TEST_F(FavoriteManagerTest, AddingTwiceOrRemovingANonFavouriteChangesNothing) {
     setCloudList({7});  // a favourite of another device
     storePost(kThread, false, true);
     auto news = News::createWithThreadId(kThread);
-    news->setFavorite(true);
-    news->setFavorite(true);
-    FavoriteManager().addToFavorites(*news);
+    EXPECT_TRUE(news->setFavorite(true));
+    EXPECT_TRUE(news->setFavorite(true));
+    EXPECT_TRUE(FavoriteManager().addToFavorites(*news));
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
     EXPECT_EQ(storedImageRows(), 6u);
     EXPECT_EQ(cloudList(), (IdList{7, kThread}));
@@ -375,18 +376,53 @@ TEST_F(FavoriteManagerTest, AddingTwiceOrRemovingANonFavouriteChangesNothing) {
     // Removing a thread that is not a favourite leaves the store and the list alone.
     auto other = News::create();
     other->setThreadId(kOtherThread);
-    other->setFavorite(false);
-    FavoriteManager().removeFromFavorites(*other);
+    EXPECT_TRUE(other->setFavorite(false));
+    EXPECT_TRUE(FavoriteManager().removeFromFavorites(*other));
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
     EXPECT_EQ(cloudList(), (IdList{7, kThread}));
 
     // An item without a thread id is never a favourite and cannot become one.
     auto empty = News::create();
     EXPECT_FALSE(empty->favorite());
-    empty->setFavorite(true);
+    EXPECT_FALSE(empty->setFavorite(true));
     EXPECT_FALSE(empty->favorite());
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
     EXPECT_EQ(cloudList(), (IdList{7, kThread}));
+}
+
+// A store that cannot be written (a read-only device folder) keeps no favourite and loses
+// none: the answer says so, the main store shows what the file holds, the cloud list stays as
+// it was, and nothing of the refused change is written by a later save.
+TEST_F(FavoriteManagerTest, WhatTheStoreRefusesIsNeitherKeptNorListed) {
+    for (const bool offline : {true, false}) {  // a copy of the stored article, or of the item
+        SCOPED_TRACE(offline ? "stored article" : "item only");
+        becomeDevice(offline ? "phone" : "tablet");
+        setCloudList({7});
+        storePost(kThread, false, offline);
+        auto news = News::createWithThreadId(kThread);
+        {
+            testing::StoreWriteRefusal refusal;
+            EXPECT_FALSE(news->setFavorite(true));
+            EXPECT_FALSE(news->favorite());
+        }
+        LocalModel::shared()->saveContext();  // any later save of the main store
+        testing::drain();
+        EXPECT_THAT(favoriteIds(), IsEmpty());
+        EXPECT_EQ(cloudList(), IdList{7});
+
+        ASSERT_TRUE(news->setFavorite(true));
+        {
+            testing::StoreWriteRefusal refusal;
+            EXPECT_FALSE(news->setFavorite(false));
+            EXPECT_TRUE(news->favorite());
+        }
+        LocalModel::shared()->saveContext();
+        testing::drain();
+        EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
+        EXPECT_EQ(cloudList(), (IdList{7, kThread}));
+        reconcile();  // the copy the store kept stays a favourite
+        EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
+    }
 }
 
 TEST_F(FavoriteManagerTest, RemovingDeletesTheCopyAndKeepsTheOrdinaryPostAndTheFiles) {
@@ -398,10 +434,10 @@ TEST_F(FavoriteManagerTest, RemovingDeletesTheCopyAndKeepsTheOrdinaryPostAndTheF
         ASSERT_TRUE(FileManager::writeFileAtomically(path, "png"));
     }
     auto news = News::createWithThreadId(kThread);
-    news->setFavorite(true);
+    EXPECT_TRUE(news->setFavorite(true));
     ASSERT_TRUE(news->favorite());
 
-    news->setFavorite(false);
+    EXPECT_TRUE(news->setFavorite(false));
     EXPECT_FALSE(news->favorite());
     EXPECT_EQ(stored(kThread, true), std::nullopt);
     EXPECT_EQ(storedImageRows(), 3u);  // the copy's rows went with it
@@ -411,7 +447,7 @@ TEST_F(FavoriteManagerTest, RemovingDeletesTheCopyAndKeepsTheOrdinaryPostAndTheF
     EXPECT_EQ(cloudList(), IdList{});  // the list stays, empty
 
     // Adding again makes a new copy.
-    news->setFavorite(true);
+    EXPECT_TRUE(news->setFavorite(true));
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));
     EXPECT_EQ(cloudList(), IdList{kThread});
 }
@@ -422,11 +458,11 @@ TEST_F(FavoriteManagerTest, WithoutACloudFolderFavouritesStayOnTheDevice) {
     storePost(kThread, false, true);
     storePost(kOtherThread, true, false);
     auto news = News::createWithThreadId(kThread);
-    news->setFavorite(true);
+    EXPECT_TRUE(news->setFavorite(true));
     EXPECT_TRUE(news->favorite());
     reconcile();  // does nothing
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread, kOtherThread));
-    news->setFavorite(false);
+    EXPECT_TRUE(news->setFavorite(false));
     EXPECT_FALSE(news->favorite());
 
     EXPECT_THAT(site_.requests(), IsEmpty());
@@ -572,9 +608,9 @@ TEST_F(FavoriteManagerTest, AMatchedListIsFollowedThroughChangesAndAFreshStore) 
     setCloudList({kThread, kOtherThread});
     reconcile();
     EXPECT_THAT(favoriteIds(), UnorderedElementsAre(kThread, kOtherThread));
-    News::createWithThreadId(kThread)->setFavorite(false);
+    EXPECT_TRUE(News::createWithThreadId(kThread)->setFavorite(false));
     storePost(101, false, false);
-    News::createWithThreadId(101)->setFavorite(true);
+    EXPECT_TRUE(News::createWithThreadId(101)->setFavorite(true));
     EXPECT_EQ(cloudList(), (IdList{kOtherThread, 101}));
     site_.resetRequests();
     reconcile();
@@ -603,7 +639,7 @@ TEST_F(FavoriteManagerTest, FavouritesTravelBetweenDevicesWithTheUpdateJob) {
     ASSERT_NE(record, nullptr);
     auto onPhone = News::create();
     onPhone->fillFromServerPost(record);
-    onPhone->setFavorite(true);
+    EXPECT_TRUE(onPhone->setFavorite(true));
     ASSERT_TRUE(onPhone->favorite());
     ASSERT_TRUE(testing::pump([&] { return stored(kThread, true)->images.size() >= 3; }));
     EXPECT_EQ(cloudList(), IdList{kThread});
@@ -617,7 +653,7 @@ TEST_F(FavoriteManagerTest, FavouritesTravelBetweenDevicesWithTheUpdateJob) {
     EXPECT_TRUE(onTablet->favorite());
 
     // The tablet removes it; the phone loses it with its next update.
-    onTablet->setFavorite(false);
+    EXPECT_TRUE(onTablet->setFavorite(false));
     EXPECT_EQ(cloudList(), IdList{});
     becomeDevice("phone");
     EXPECT_THAT(favoriteIds(), ElementsAre(kThread));

@@ -394,6 +394,55 @@ TEST_F(ContextTest, AFailedSaveWritesNothingAndKeepsTheChanges) {
     EXPECT_EQ(context()->objectWithId(keptId)->textValue("title"), "changed");
 }
 
+// After a save the store refused, a rollback leaves the context as the store is: nothing of
+// the refused work shows, and nothing of it is written by a later save.
+TEST_F(ContextTest, ARollbackDropsTheUnsavedWorkAndAnotherSaveWritesNone) {
+    {
+        auto seed = context();
+        auto first = insertPost(*seed, 1, "kept");
+        insertImage(*seed, "a", first);
+        insertImage(*seed, "b", first);
+        insertPost(*seed, 2, "to delete");
+        ASSERT_TRUE(seed->save());
+    }
+    RawDb raw(path);
+    ASSERT_EQ(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Post "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
+              "");
+    auto c = context();
+    const FetchRequest byThread{"Post", std::nullopt, {{"threadId", true}}};
+    auto posts = c->executeFetchRequest(byThread);
+    ASSERT_EQ(posts.size(), 2u);
+    auto images = posts[0]->toMany("images");
+    ASSERT_EQ(images.size(), 2u);
+    posts[0]->setValue("title", "changed");
+    c->deleteObject(posts[1]);
+    auto added = insertPost(*c, 3, "added");
+    auto addedImage = insertImage(*c, "c", added);
+    images[1]->setToOne("post", added);  // a stored image moves to the new post
+    ASSERT_FALSE(c->save());
+
+    c->rollback();
+    EXPECT_FALSE(c->hasChanges());
+    EXPECT_FALSE(added->managedObjectContext());
+    EXPECT_FALSE(addedImage->managedObjectContext());
+    EXPECT_EQ(c->executeFetchRequest(byThread), posts);  // the same objects, none deleted
+    EXPECT_FALSE(posts[1]->isDeleted());
+    EXPECT_EQ(posts[0]->textValue("title"), "kept");
+    EXPECT_THAT(posts[0]->toMany("images"), ElementsAre(images[0], images[1]));
+    EXPECT_EQ(images[1]->toOne("post"), posts[0]);
+    EXPECT_THAT(c->executeFetchRequest(FetchRequest{"Image", Predicate::equal("url", "c")}),
+                IsEmpty());
+
+    ASSERT_EQ(raw.exec("DROP TRIGGER refuse"), "");
+    posts[1]->setValue("title", "saved later");
+    ASSERT_TRUE(c->save());
+    EXPECT_EQ(
+        raw.scalar("SELECT group_concat(title, ',') FROM (SELECT title FROM Post ORDER BY _id)"),
+        "kept,saved later");
+    EXPECT_EQ(raw.count("Image"), 2);
+}
+
 TEST_F(ContextTest, ARequiredAttributeWithoutValueFailsValidation) {
     auto c = context();
     auto post = insertPost(*c, 1, "p");

@@ -4,14 +4,19 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/local_model.h"
 #include "core/post_image_extractor.h"
 #include "core/settings.h"
+#include "core/util/utils.h"
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/log.h"
 #include "platform/services/cloud_key_value_store.h"
 #include "platform/services/network_status.h"
 #include "platform/ui/alert_view.h"
@@ -25,6 +30,8 @@
 #include "reader/font_panel/change_font_view.h"
 #include "reader/gallery/images_view_controller.h"
 #include "tests/reader/article/article_test_support.h"
+#include "tests/support/core/store_write_refusal.h"
+#include "tests/support/test_files.h"
 
 namespace kalvani {
 namespace {
@@ -253,6 +260,11 @@ TEST_F(ArticleViewControllerTest, TheArticleDecidesWhatItsLinksDo) {
     EXPECT_TRUE(ask("file://" + own + "/a.jpg", Type::LinkClicked));
     EXPECT_FALSE(ask("file://" + own + "/../../../Documents/Kalvani.sqlite", Type::LinkClicked));
     EXPECT_FALSE(ask("file:///etc/passwd", Type::LinkClicked));
+    // The scheme in any case: the page's own files still load, no other file does.
+    EXPECT_TRUE(ask("FILE://" + own + "/a.jpg", Type::Other));
+    for (const std::string& other :
+         std::vector<std::string>{"FILE:///etc/passwd", "File://" + own + "/../../../x.sqlite"})
+        EXPECT_FALSE(ask(other, Type::Other)) << other;
     waitIdle();
     EXPECT_EQ(platform::ui::Application::shared().openedURLs().size(), 0u);
 }
@@ -399,6 +411,58 @@ TEST_F(ArticleViewControllerTest, AFavouriteMarkedOnThePageIsStoredAndInTheCloud
     EXPECT_FALSE(LocalModel::shared()->favoritePostByThreadId(kStoredThread));
     EXPECT_EQ(events("SaveToFavorite", "Save"), 1);
     EXPECT_EQ(events("SaveToFavorite", "Remove"), 1);
+}
+
+// On a device whose store cannot be written the star says so, stays as it was, and neither
+// the store nor the cloud list changes, then or later.
+TEST_F(ArticleViewControllerTest, AFavouriteTheStoreRefusesIsReportedAndTheStarStaysAsItWas) {
+    launch();
+    auto page = openThread(kStoredThread);
+    auto panel = page->articleView()->bottomPanel();
+    auto& overlay = *platform::ui::StatusOverlay::currentOverlay();
+    const auto cloudList = [this] {
+        platform::services::CloudKeyValueStore cloud(container_.path() + "/cloud");
+        cloud.synchronize();
+        return cloud.arrayForKey("FAVORITES_KEY").value_or(std::vector<std::int64_t>{});
+    };
+    const auto storedFavourite = [] {
+        return LocalModel().favoritePostByThreadId(kStoredThread) != nullptr;
+    };
+    struct Case {
+        bool favouriteBefore;
+        const char* failure;
+    };
+    for (const Case& c : {Case{false, "Не сохранено!"}, Case{true, "Не удалено!"}}) {
+        SCOPED_TRACE(c.failure);
+        ASSERT_EQ(page->news()->favorite(), c.favouriteBefore);
+        const std::string star = c.favouriteBefore ? "Убрать из избранного" : "В избранное";
+        EXPECT_NE(screenText().find("] " + star + "\n"), std::string::npos) << screenText();
+        {
+            testing::StoreWriteRefusal refusal;
+            touch().tap(c.favouriteBefore ? *panel->favoriteFullButton()
+                                          : *panel->favoriteButton());
+            waitIdle();
+        }
+        EXPECT_TRUE(overlay.isFailed());
+        EXPECT_EQ(overlay.text(), c.failure);
+        EXPECT_EQ(page->news()->favorite(), c.favouriteBefore);
+        EXPECT_EQ(panel->favoriteButton()->isHidden(), c.favouriteBefore);
+        EXPECT_EQ(panel->favoriteFullButton()->isHidden(), !c.favouriteBefore);
+        EXPECT_NE(screenText().find("] " + star + "\n"), std::string::npos) << screenText();
+        // The application saves its store when it leaves: nothing of the refused change goes in.
+        enterBackground();
+        becomeActive();
+        waitIdle();
+        EXPECT_EQ(storedFavourite(), c.favouriteBefore);
+        EXPECT_EQ(cloudList(), c.favouriteBefore ? std::vector<std::int64_t>{kStoredThread}
+                                                 : std::vector<std::int64_t>{});
+        if (!c.favouriteBefore) {
+            touch().tap(*panel->favoriteButton());  // writes go through again
+            waitIdle();
+            EXPECT_EQ(overlay.text(), "Сохранено!");
+            ASSERT_TRUE(storedFavourite());
+        }
+    }
 }
 
 TEST_F(ArticleViewControllerTest, CommentSharingAndTheComposer) {
@@ -779,6 +843,243 @@ TEST_F(ArticleViewControllerTest, TheStarAndSharingWaitForTheArticlesPost) {
     for (const auto& post : LocalModel::shared()->favoritePosts())
         listed = listed || post->threadId() == kOldThread;
     EXPECT_TRUE(listed);
+}
+
+// ---- links from a hostile site, tapped in an article, a comment and the Live page -------------
+
+enum Surface : unsigned { kArticle = 1, kComment = 2, kLive = 4, kEverywhere = 7 };
+enum class Tap { Ignored, Asks, OpensThread };
+
+struct LinkCase {
+    std::string href;  // as the page writes it; "{{BASE}}" is the site's address
+    Tap tap;
+    // Asks: the address the system is asked to open; OpensThread: the thread's number.
+    std::string target = {};
+    unsigned where = kEverywhere;
+};
+
+const std::vector<LinkCase>& linkCases() {
+    static const std::vector<LinkCase> cases = {
+        {"javascript:alert(document.cookie)", Tap::Ignored},
+        {"JaVaScRiPt:alert(1)", Tap::Ignored},
+        {"javascript:alert(1)//\u001b]0;pwned\u0007\u001b[2J", Tap::Ignored},
+        {"FILE:///etc/passwd", Tap::Ignored},
+        {"file:/etc/hostname", Tap::Ignored},
+        {"file:///etc/passwd", Tap::Ignored},
+        {"data:text/html,<script>alert(1)</script>", Tap::Ignored},
+        {"http:/etc/passwd", Tap::Ignored},
+        // A relative path: the article's own address makes it one of the site's pages.
+        {"../../../Library/Keychain/credentials.json", Tap::Ignored, {}, kComment | kLive},
+        {"../../../Library/Keychain/credentials.json", Tap::Asks,
+         "{{BASE}}/Library/Keychain/credentials.json", kArticle},
+        {"http://example.com/story", Tap::Asks, "http://example.com/story"},
+        {"HtTpS://example.com/b?x=1", Tap::Asks, "HtTpS://example.com/b?x=1"},
+        {"MAILTO:news@example.com", Tap::Asks, "MAILTO:news@example.com"},
+        {"{{BASE}}/forum/showthread.php?t=318544", Tap::OpensThread, "318544"},
+        {"{{BASE}}/app/showthread?t=318543&page=2", Tap::OpensThread, "318543"},
+        {"tt://threadTableView/318542", Tap::OpensThread, "318542"},
+        {"showthread?t=318540#post7", Tap::OpensThread, "318540"},
+    };
+    return cases;
+}
+
+std::string label(std::size_t index) {
+    return "link" + std::to_string(10 + index);
+}
+
+// A site of one top thread whose text, whose one comment and whose live post each hold every
+// link of the table, one link per case ("link10", "link11", ...).
+std::filesystem::path hostileSite() {
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("kalvani-hostile-site-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    if (std::filesystem::exists(folder.path / "threads.json")) return folder.path;
+    std::string html = "<p>";
+    for (std::size_t i = 0; i < linkCases().size(); ++i) {
+        std::string href;
+        for (const char c : linkCases()[i].href) {
+            if (c == '&')
+                href += "&amp;";
+            else if (c == '"')
+                href += "&quot;";
+            else if (c == '<')
+                href += "&lt;";
+            else if (c == '>')
+                href += "&gt;";
+            else
+                href += c;
+        }
+        html += "<a href=\"" + href + "\">" + label(i) + "</a> ";
+    }
+    html += "</p>";
+    const nlohmann::json thread = {{"thread_id", 700100}, {"forum_id", 2},
+                                   {"post_id", 900100},   {"username", "Автор"},
+                                   {"title", "Ссылки"},   {"dateline", 1797225600},
+                                   {"show_on_index", 1},  {"prefix", "Mac"},
+                                   {"preview", "Ссылки"}, {"text", html}};
+    const nlohmann::json comment = {{"post_id", 900101},      {"thread_id", 700100},
+                                    {"username", "Гость"},    {"title", ""},
+                                    {"dateline", 1797225700}, {"text", html}};
+    const nlohmann::json live = {
+        {"active", true},
+        {"posts", {{{"id", 1}, {"path", "/live/links/"}, {"title", "Live"}, {"content", html}}}}};
+    std::filesystem::create_directories(folder.path / "comments");
+    testing::writeFile(folder.path / "threads.json", nlohmann::json{{"threads", {thread}}}.dump());
+    testing::writeFile(folder.path / "comments/700100.json",
+                       nlohmann::json{{"posts", {comment}}}.dump());
+    testing::writeFile(folder.path / "live.json", live.dump());
+    return folder.path;
+}
+
+class HostileLinksTest : public testing::ScreenFixture {
+  protected:
+    HostileLinksTest() : ScreenFixture(hostileSite()) {}
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        platform::setLogSink([this](const std::string& line) {
+            if (line.starts_with("ignored link: ")) ignored_.push_back(line);
+        });
+    }
+    void TearDown() override {
+        platform::setLogSink(nullptr);
+        ScreenFixture::TearDown();
+    }
+
+    // The number of the element whose text begins with `text` on the screen, or 0.
+    int elementNumber(const std::string& text) {
+        const std::string shown = screenText();
+        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
+        for (auto it = std::sregex_iterator(shown.begin(), shown.end(), element);
+             it != std::sregex_iterator(); ++it) {
+            if ((*it)[2].str().starts_with(text)) return std::stoi((*it)[1].str());
+        }
+        return 0;
+    }
+    void tapOn(const std::string& text) {
+        const int number = elementNumber(text);
+        ASSERT_NE(number, 0) << "no element \"" << text << "\" on\n" << screenText();
+        tapElement(number);
+    }
+
+    std::shared_ptr<ArticleViewController> currentPage() {
+        auto slider = std::dynamic_pointer_cast<ArticleSliderViewController>(
+            appDelegate()->navigationController()->topViewController());
+        return slider
+                   ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
+                   : nullptr;
+    }
+
+    // The root screen of the tab named `tab`: back to the front tab's root, then that tab.
+    void toTab(const std::string& tab) {
+        auto navigation = appDelegate()->navigationController();
+        while (navigation->viewControllers().size() > 1)
+            navigation->popViewControllerAnimated(false);
+        wait(1);
+        tapOn(tab);
+        wait(1);
+    }
+    // The article, from the top-news row.
+    void openArticle() {
+        toTab("Главное");
+        tapOn("Ссылки");
+        wait(1);
+        EXPECT_TRUE(currentPage());
+    }
+    // Its comments, by over-scrolling the article's end.
+    void openComments() {
+        openArticle();
+        auto page = currentPage();
+        ASSERT_TRUE(page);
+        page->articleView()->webView()->scrollView()->simulateDrag({0, 2000});
+        wait(1);
+        EXPECT_FALSE(page->articleView()->commentsHidden());
+    }
+    void openLive() {
+        toTab("Live");
+        tapOn("Смотреть трансляцию");
+        wait(1);
+        EXPECT_NE(screenText().find("phone · portrait · Live!"), std::string::npos);
+    }
+
+    // Taps, on the surface that `open` brings up, every link of the table meant for it, and
+    // checks what each did.
+    void tapEveryLink(Surface surface, const std::function<void()>& open) {
+        auto& application = platform::ui::Application::shared();
+        bool onSurface = false;
+        for (std::size_t i = 0; i < linkCases().size(); ++i) {
+            const LinkCase& link = linkCases()[i];
+            if (!(link.where & surface)) continue;
+            SCOPED_TRACE(std::string(surface == kArticle   ? "article"
+                                     : surface == kComment ? "comment"
+                                                           : "Live") +
+                         ": " + nlohmann::json(link.href).dump());
+            if (!onSurface) open();
+            onSurface = true;
+            auto navigation = appDelegate()->navigationController();
+            const auto depth = navigation->viewControllers().size();
+            auto opened = application.openedURLs().size();
+            const auto ignored = ignored_.size();
+            tapOn(label(i));
+            const auto alerts = platform::ui::AlertView::visibleAlerts();
+            switch (link.tap) {
+                case Tap::Ignored:
+                    EXPECT_TRUE(alerts.empty())
+                        << (alerts.empty() ? "" : alerts.front()->message().value_or(""));
+                    for (const auto& alert : alerts) alert->tapButtonWithTitle("Нет");
+                    EXPECT_EQ(ignored_.size(), ignored + 1) << "one line says it was ignored";
+                    EXPECT_EQ(navigation->viewControllers().size(), depth);
+                    break;
+                case Tap::Asks: {
+                    ASSERT_EQ(alerts.size(), 1u);
+                    std::string target = link.target;
+                    utils::replaceOccurrencesOfString(target, "{{BASE}}", site_.baseUrl());
+                    EXPECT_EQ(alerts.front()->title(), "Открыть в Safari?");
+                    EXPECT_EQ(alerts.front()->message(), target);
+                    alerts.front()->tapButtonWithTitle("Да");
+                    waitIdle();
+                    ASSERT_EQ(application.openedURLs().size(), opened + 1);
+                    EXPECT_EQ(application.openedURLs().back(), target);
+                    ++opened;
+                    break;
+                }
+                case Tap::OpensThread: {
+                    EXPECT_TRUE(alerts.empty());
+                    auto page = currentPage();
+                    ASSERT_TRUE(page) << "a new single-article slider";
+                    EXPECT_EQ(page->news()->threadId(), std::stoll(link.target));
+                    navigation->popViewControllerAnimated(false);
+                    waitIdle();
+                    onSurface = false;  // back where it was, though not always as it was
+                    break;
+                }
+            }
+            if (link.tap != Tap::Asks) {
+                EXPECT_EQ(application.openedURLs().size(), opened);
+            }
+        }
+    }
+
+    std::vector<std::string> ignored_;
+};
+
+TEST_F(HostileLinksTest, OnlyWebAndMailAddressesReachTheSystem) {
+    launch();
+    tapEveryLink(kArticle, [this] { openArticle(); });
+    tapEveryLink(kComment, [this] { openComments(); });
+    tapEveryLink(kLive, [this] { openLive(); });
+    // Every line is one line of printable text, whatever the link held.
+    for (const std::string& line : ignored_) {
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+            return c >= 0x20 && c < 0x7f;
+        })) << line;
+    }
 }
 
 }  // namespace

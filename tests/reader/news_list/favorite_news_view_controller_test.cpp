@@ -16,6 +16,7 @@
 #include "platform/ui/navigation_item.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
+#include "tests/support/core/store_write_refusal.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -61,7 +62,7 @@ class FavoriteNewsViewControllerTest : public testing::ScreenFixture {
     std::optional<std::int64_t> addFavorite(std::size_t row) {
         auto posts = LocalModel::shared()->topPosts();
         auto news = News::createWithPost(*posts.at(row));
-        news->setFavorite(true);
+        EXPECT_TRUE(news->setFavorite(true));
         waitIdle();
         return news->threadId();
     }
@@ -178,6 +179,30 @@ TEST_F(FavoriteNewsViewControllerTest, ADeleteButtonTouchedBesideRemovesNothing)
     EXPECT_EQ(appDelegate()->navigationController()->viewControllers().size(), 1u);
     EXPECT_EQ(screen->news().size(), 2u);
     EXPECT_EQ(cloudFavourites().size(), 2u);
+}
+
+// A favourite the store cannot delete (a read-only device folder) keeps its row, its copy and
+// its place in the cloud list.
+TEST_F(FavoriteNewsViewControllerTest, ARowTheStoreCannotDeleteStays) {
+    launch();
+    const auto favourite = addFavorite(0);
+    auto screen = openTab();
+    ASSERT_EQ(screen->news().size(), 1u);
+    const auto shown = this->screen();
+    const auto* row = shown.element(2);  // the first row
+    ASSERT_TRUE(row);
+    touch().swipe(row->point, platform::ui::SwipeDirection::Left);
+    waitIdle();
+    const int button = elementNumber("Удалить");
+    ASSERT_GT(button, 0) << screenText();
+    {
+        testing::StoreWriteRefusal refusal;
+        ASSERT_TRUE(tapElement(button));
+    }
+    EXPECT_EQ(screen->news().size(), 1u);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(LocalModel().favoritePostByThreadId(*favourite));
+    EXPECT_EQ(cloudFavourites(), std::vector<std::int64_t>{*favourite});
 }
 
 }  // namespace

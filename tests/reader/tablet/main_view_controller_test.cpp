@@ -424,7 +424,7 @@ TEST_F(MainViewControllerTest, FavouritesAreReadAgainWhenTheScreenComesBack) {
     main()->newsItemViewDidTapAtNews(main()->sliderViewController()->news()[0]);
     waitIdle();
     // On the article page the reader marks another news as a favourite.
-    News::createWithThreadId(3)->setFavorite(true);
+    EXPECT_TRUE(News::createWithThreadId(3)->setFavorite(true));
     navigation()->popViewControllerAnimated(/*animated=*/true);
     waitIdle();
     const auto& shown = main()->sliderViewController()->news();

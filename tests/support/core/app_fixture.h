@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,10 @@ class AppFixture : public MainThreadFixture {
 // AppFixture with the demo site running in this process and the application pointed at it.
 class SiteAppFixture : public AppFixture {
   protected:
+    SiteAppFixture() = default;
+    // The site serves the fixtures of the data folder `siteData` in place of its bundled ones.
+    explicit SiteAppFixture(const std::filesystem::path& siteData) : site_(siteData) {}
+
     void SetUp() override;
     void TearDown() override;
 

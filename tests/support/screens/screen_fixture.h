@@ -19,6 +19,8 @@ namespace kalvani::testing {
 // launch(), tap, swipe, wait, then look at what the screen shows.
 class ScreenFixture : public SiteAppFixture {
   protected:
+    using SiteAppFixture::SiteAppFixture;
+
     void SetUp() override;
     void TearDown() override;
 
