@@ -700,9 +700,18 @@ TEST_F(DemoSiteTest, EachFaultSwitchProducesItsFault) {
                  value["posts"][0]["thread_id"].is_number());
     EXPECT_FALSE(value["posts"][1].is_object());
 
+    // The normal answer with bytes that are not UTF-8 before the first title, and only there.
+    site.setFault(kNews, demo::Fault(demo::FaultKind::IllFormedText));
+    std::string illFormed = fetch(*client, target).body;
+    EXPECT_TRUE(json::parse(illFormed, nullptr, false).is_discarded());
+    const std::string bytes = "\xC0\xAF \xED\xA0\x80 \xFF \xE2\x82 \xCF\xF0\xE8\xE2\xE5\xF2 ";
+    const auto at = illFormed.find("\"title\":\"" + bytes);
+    ASSERT_NE(at, std::string::npos) << illFormed;
+    EXPECT_EQ(illFormed.erase(at + 9, bytes.size()), normal.body);
+
     site.clearFault(kNews);
     EXPECT_EQ(fetch(*client, target).body, normal.body);
-    EXPECT_EQ(site.requestCount(kNews), 7u) << "faulted requests are recorded too";
+    EXPECT_EQ(site.requestCount(kNews), 8u) << "faulted requests are recorded too";
 }
 
 TEST_F(DemoSiteTest, WrongTypesKeepTheShapeOfEachAnswer) {
