@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ascii_case.h"
 #include "connection_drop.h"
 #include "fixtures.h"
 #include "forum_markup.h"
@@ -177,9 +178,7 @@ std::string trim(const std::string& s) {
 }
 
 std::string lowerExtension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return asciiLower(p.extension().string());
 }
 
 // A strong entity tag of the bytes (FNV-1a and the length), quoted.

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "tests/support/character_locale.h"
+
 namespace {
 
 using nlohmann::json;
@@ -446,6 +448,21 @@ TEST_F(DemoSiteTest, RepliesAreRenderedFromForumMarkupLikeTheSitesPosts) {
     ASSERT_EQ(page.size(), 1 + std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(page[i + 1]["text"], cases[i].html) << cases[i].message;
+}
+
+// Tag names read the same whatever the process's character locale: in a Turkish one the C
+// library does not make "I" of "i".
+TEST_F(DemoSiteTest, MarkupReadsTheSameInATurkishCharacterLocale) {
+    const kalvani::testing::ScopedCharacterLocale turkish("tr_TR.UTF-8");
+    if (!turkish.active()) GTEST_SKIP() << "the system has no tr_TR.UTF-8 locale";
+    const std::string cookie = login("demo", "demo123");
+    ASSERT_FALSE(cookie.empty());
+    const long long thread = 318497;  // no comments in the fixtures
+    ASSERT_EQ(reply(cookie, thread, "[i]наклонный[/i] [img]/files/a.png[/img]")["success"], true);
+    json page = commentPage(thread, 1);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[1]["text"],
+              "<i>наклонный</i> <img src=\"/files/a.png\" border=\"0\" alt=\"\" />");
 }
 
 TEST_F(DemoSiteTest, UnknownForumCommandIsRefused) {
