@@ -1,6 +1,9 @@
 // kalvani: the Kalvani news reader on a simulated phone (docs/simulator.md).
+#include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,8 +13,30 @@
 #include "app/options.h"
 #include "app/simulator.h"
 
+namespace {
+
+bool characterLocaleIsUtf8() {
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset && (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0);
+}
+
+// The line editor decodes the keys typed at a terminal by the character locale, and in "C" it
+// drops every byte beyond ASCII. The character locale comes from the environment when that names
+// a UTF-8 one, else it is "C.UTF-8": every text of the program is UTF-8. Only the character
+// category: numbers are written and read in the "C" locale throughout.
+void useUtf8CharacterLocale() {
+    if (std::setlocale(LC_CTYPE, "") && characterLocaleIsUtf8()) return;
+    for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+        if (std::setlocale(LC_CTYPE, name) && characterLocaleIsUtf8()) return;
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace kalvani::app;
+    useUtf8CharacterLocale();
     const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "kalvani: " << parsed.error << "\n";

@@ -61,10 +61,10 @@ std::optional<std::string> utf8Text(std::optional<std::string> bytes) {
     return bytes;
 }
 
-// An answer from outside, decoded within the value bound.
-std::optional<platform::Json> decodeAnswer(const std::optional<std::string>& bytes) {
+// An answer's body, when one came, decoded.
+std::optional<platform::Json> decodeBody(const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
-    return platform::parseJson(*bytes, AnswerLimits::kMaxJsonValues);
+    return Server::decodeAnswer(*bytes);
 }
 
 // A JSON member that reads as a positive number: a positive integer, or a text that starts with
@@ -162,7 +162,7 @@ std::optional<platform::Json> Server::executeRequest(const Parameters& parameter
                                                      const AnswerCheck& readable) {
     const std::string url = requestUrl(baseUrl, parameters);
     const auto decode = [&readable](const std::optional<std::string>& bytes) {
-        auto answer = decodeAnswer(bytes);
+        auto answer = decodeBody(bytes);
         if (answer && readable && !readable(*answer)) answer.reset();
         return answer;
     };
@@ -193,8 +193,16 @@ std::optional<platform::Json> Server::executeForumRequest(const Parameters& para
 }
 
 std::optional<platform::Json> Server::executePostRequest(const Parameters& parameters) {
-    return decodeAnswer(
+    return decodeBody(
         postForm(siteBaseUrl() + kForumPath, parameters, AnswerLimits::forumAnswerBytes()));
+}
+
+std::optional<platform::Json> Server::decodeAnswer(std::string_view bytes) {
+    // Well-formed bytes are read as they are; the copy with replacement characters is made only
+    // for an answer that failed and holds bytes that are not UTF-8.
+    if (auto answer = platform::parseJson(bytes, AnswerLimits::kMaxJsonValues)) return answer;
+    if (platform::isValidUtf8(bytes)) return std::nullopt;
+    return platform::parseJson(platform::toWellFormedUtf8(bytes), AnswerLimits::kMaxJsonValues);
 }
 
 bool Server::readableCommentPage(const platform::Json& answer) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,11 @@ class Server {
                                                       bool saveCache, std::uint64_t maxBytes = 0,
                                                       const AnswerCheck& readable = {});
     std::optional<platform::Json> executePostRequest(const Parameters& parameters);
+
+    // An answer's bytes decoded as JSON within the value bound; nothing when they are not JSON.
+    // A byte sequence that is not UTF-8 (a text the site took in an older encoding) reads as
+    // U+FFFD, one for each maximal subpart, so it costs its characters and not the answer.
+    static std::optional<platform::Json> decodeAnswer(std::string_view bytes);
 
     // A comment page as the cache may keep it: an object (or its member "data") with a list
     // "posts" that is empty or holds at least one record whose post_id is a positive number.

@@ -1,20 +1,18 @@
-// JSON answers of the site as the client reads them: decoded within the value bound, turned
-// into records, judged as a comment page, and every record field read as the update cycle and
-// the comment screens read it.
+// JSON answers of the site as the client reads them: decoded within the value bound (bytes that
+// are not UTF-8 read as replacement characters), turned into records, judged as a comment page,
+// and every record field read as the update cycle and the comment screens read it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "core/answer_limits.h"
 #include "core/post_server_entity.h"
 #include "core/result_reader.h"
 #include "core/server.h"
 #include "core/synchronizer.h"
-#include "platform/foundation/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto answer = platform::parseJson(bytes, kalvani::AnswerLimits::kMaxJsonValues);
+    const auto answer = kalvani::Server::decodeAnswer(bytes);
     if (!answer) return 0;
     (void)kalvani::Server::readableCommentPage(*answer);
     kalvani::ResultReader reader;

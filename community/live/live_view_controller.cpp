@@ -1,10 +1,10 @@
 #include "community/live/live_view_controller.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "community/live/live_web_view.h"
 #include "core/util/analytics.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/number_text.h"
 #include "platform/graphics/color.h"
@@ -40,11 +40,7 @@ constexpr int kSeparatorAllowance = 2;
 
 // The page comes from the network: it may not make the view open a file of the device.
 bool isFileAddress(const std::string& url) {
-    constexpr std::string_view kScheme = "file:";
-    return url.size() >= kScheme.size() &&
-           std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
+    return platform::ascii::startsWithIgnoringCase(url, "file:");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ascii_case.h"
 #include "connection_drop.h"
 #include "fixtures.h"
 #include "forum_markup.h"
@@ -62,6 +63,10 @@ constexpr int kDeepNesting = 3000;
 constexpr std::uint64_t kManyImages = 10000;
 // Bytes a stalled answer sends before it stops.
 constexpr size_t kStallPrefix = 16;
+// What a site sends where it took a text in another encoding: an overlong "/", an encoded
+// surrogate, a lone 0xFF, a cut three-byte sequence and "Привет" in windows-1251.
+constexpr std::string_view kIllFormedBytes =
+    "\xC0\xAF \xED\xA0\x80 \xFF \xE2\x82 \xCF\xF0\xE8\xE2\xE5\xF2 ";
 
 const char kErrorPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>500 Internal Server "
@@ -173,9 +178,7 @@ std::string trim(const std::string& s) {
 }
 
 std::string lowerExtension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return asciiLower(p.extension().string());
 }
 
 // A strong entity tag of the bytes (FNV-1a and the length), quoted.
@@ -262,20 +265,42 @@ std::string hugeRecord() {
            std::string(900, 'x') + R"(</p>"})";
 }
 
-// Every post's "text" of a JSON answer wrapped deep in nested elements.
+// The list of posts of a decoded answer ("posts", or "posts" of "data"); null when it has none.
+Json* postsOf(Json& answer) {
+    if (!answer.is_object()) return nullptr;
+    Json* posts = answer.contains("data") && answer["data"].is_object() ? &answer["data"]["posts"]
+                                                                        : &answer["posts"];
+    return posts->is_array() ? posts : nullptr;
+}
+
 // The answer with `change` applied to the text of each of its posts.
 template <class Change>
 std::string changeTexts(const std::string& body, Change change) {
     Json answer = Json::parse(body, nullptr, false);
-    if (!answer.is_object()) return body;
-    Json* posts = answer.contains("data") && answer["data"].is_object() ? &answer["data"]["posts"]
-                                                                        : &answer["posts"];
-    if (!posts->is_array()) return body;
+    Json* posts = postsOf(answer);
+    if (!posts) return body;
     for (Json& post : *posts) {
         if (post.is_object() && post.contains("text") && post["text"].is_string())
             post["text"] = change(post["text"].get<std::string>());
     }
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The answer with kIllFormedBytes in front of the title of its first post that has one.
+std::string withIllFormedTitle(const std::string& body) {
+    // The bytes go in after the answer is written: JSON text of the library is UTF-8 throughout.
+    static const std::string kMarker = "{{ILL_FORMED}}";
+    Json answer = Json::parse(body, nullptr, false);
+    Json* posts = postsOf(answer);
+    if (!posts) return body;
+    for (Json& post : *posts) {
+        if (!post.is_object() || !post.contains("title") || !post["title"].is_string()) continue;
+        post["title"] = kMarker + post["title"].get<std::string>();
+        std::string out = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+        replaceAll(out, kMarker, std::string(kIllFormedBytes));
+        return out;
+    }
+    return body;
 }
 
 // Closes the request's connection without an answer. Should the socket not be found, the answer
@@ -501,6 +526,10 @@ void DemoSite::Impl::serve(const httplib::Request& req, httplib::Response& res) 
             });
             break;
         }
+        case FaultKind::IllFormedText:
+            reply = answer(req);
+            reply.body = withIllFormedTitle(reply.body);
+            break;
         case FaultKind::None:
             reply = answer(req);
             break;

@@ -1,5 +1,7 @@
 #include "forum_markup.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -26,9 +28,7 @@ bool knownTag(const std::string& name) {
 }
 
 std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return asciiUpper(s);
 }
 
 std::string unquote(std::string s) {
@@ -115,8 +115,7 @@ void pairTags(std::vector<Token>& tokens) {
 }
 
 bool safeAddress(const std::string& url) {
-    std::string lower = url;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = asciiLower(url);
     if (lower.starts_with("http://") || lower.starts_with("https://")) return true;
     // A site-relative address, but not a scheme-relative one.
     return lower.starts_with("/") && !lower.starts_with("//");

@@ -79,6 +79,29 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string toWellFormedUtf8(std::string_view bytes) {
+    // U8_NEXT takes in one step the maximal subpart of an ill-formed sequence: the longest start
+    // of a well-formed sequence there, or else the one byte.
+    static constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t length = icuLength(bytes.size());
+    std::string out;
+    out.reserve(bytes.size());
+    int32_t kept = 0;  // bytes before this are in `out`
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0) continue;
+        out.append(bytes.data() + kept, static_cast<size_t>(start - kept));
+        out.append(kReplacementBytes);
+        kept = i;
+    }
+    out.append(bytes.data() + kept, static_cast<size_t>(length - kept));
+    return out;
+}
+
 size_t utf16Length(std::string_view utf8) {
     const int32_t sourceLength = icuLength(utf8.size());
     if (sourceLength == 0) return 0;

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,11 +27,15 @@ using namespace std::chrono_literals;
 // Long enough for a loaded machine; reached only when what is waited for never comes.
 constexpr auto kDeadline = 90s;
 
+// Variables set (or, without a value, removed) in the program's environment.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class TerminalSession {
   public:
     // Starts the program in `workFolder` on a new device in `folder`, its data (the history)
     // in `folder`/data.
-    TerminalSession(const fs::path& folder, const fs::path& workFolder) {
+    TerminalSession(const fs::path& folder, const fs::path& workFolder,
+                    const Environment& environment = {}) {
         const std::string home = (folder / "device").string();
         const std::string cloud = (folder / "cloud").string();
         const std::string data = (folder / "data").string();
@@ -41,6 +47,13 @@ class TerminalSession {
             if (::chdir(workFolder.c_str()) != 0) ::_exit(126);
             ::setenv("TERM", "xterm", 1);
             ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            for (const auto& [name, value] : environment) {
+                if (value) {
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                } else {
+                    ::unsetenv(name.c_str());
+                }
+            }
             ::execl(KALVANI_PROGRAM, KALVANI_PROGRAM, "--home", home.c_str(), "--cloud",
                     cloud.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -200,6 +213,34 @@ TEST_F(TerminalTest, TabCompletesCommandsAndThenFileNames) {
     EXPECT_GT(fs::file_size(work_ / "pictures" / "shot-one.png"), 0u);
     session.type("quit\r");
     EXPECT_EQ(session.wait(), 0);
+}
+
+// Letters beyond ASCII typed at the prompt reach the program whole, whatever character locale
+// the environment names: a UTF-8 one, or only "C" (the program then reads UTF-8 all the same).
+TEST_F(TerminalTest, CyrillicTypedAtThePromptReachesTheTextField) {
+    const struct {
+        const char* what;
+        Environment environment;
+    } cases[] = {
+        {"LANG=C.UTF-8",
+         {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "C.UTF-8"}}},
+        {"LC_ALL=C, no LANG",
+         {{"LC_ALL", "C"}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalSession session(folder_ / std::to_string(++run), work_, c.environment);
+        ASSERT_TRUE(session.started());
+        ASSERT_NE(session.waitFor("kalvani> "), std::string::npos) << session.output();
+        // Settings, then "Войти": the login form with its two fields.
+        for (const char* line : {"tap 1", "scroll 2 400", "tap 9"}) session.command(line);
+        const std::size_t typed = session.command("type 3 Маша");
+        EXPECT_NE(session.output().find("text field \"Маша\"", typed), std::string::npos)
+            << session.output().substr(typed);
+        session.type("quit\r");
+        EXPECT_EQ(session.wait(), 0);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "tests/support/character_locale.h"
+
 namespace {
 
 using nlohmann::json;
@@ -448,6 +450,21 @@ TEST_F(DemoSiteTest, RepliesAreRenderedFromForumMarkupLikeTheSitesPosts) {
         EXPECT_EQ(page[i + 1]["text"], cases[i].html) << cases[i].message;
 }
 
+// Tag names read the same whatever the process's character locale: in a Turkish one the C
+// library does not make "I" of "i".
+TEST_F(DemoSiteTest, MarkupReadsTheSameInATurkishCharacterLocale) {
+    const kalvani::testing::ScopedCharacterLocale turkish("tr_TR.UTF-8");
+    if (!turkish.active()) GTEST_SKIP() << "the system has no tr_TR.UTF-8 locale";
+    const std::string cookie = login("demo", "demo123");
+    ASSERT_FALSE(cookie.empty());
+    const long long thread = 318497;  // no comments in the fixtures
+    ASSERT_EQ(reply(cookie, thread, "[i]наклонный[/i] [img]/files/a.png[/img]")["success"], true);
+    json page = commentPage(thread, 1);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[1]["text"],
+              "<i>наклонный</i> <img src=\"/files/a.png\" border=\"0\" alt=\"\" />");
+}
+
 TEST_F(DemoSiteTest, UnknownForumCommandIsRefused) {
     json answer = getJson(std::string(kForum) + "?cmd=delete_everything&");
     EXPECT_EQ(answer["success"], false);
@@ -700,9 +717,18 @@ TEST_F(DemoSiteTest, EachFaultSwitchProducesItsFault) {
                  value["posts"][0]["thread_id"].is_number());
     EXPECT_FALSE(value["posts"][1].is_object());
 
+    // The normal answer with bytes that are not UTF-8 before the first title, and only there.
+    site.setFault(kNews, demo::Fault(demo::FaultKind::IllFormedText));
+    std::string illFormed = fetch(*client, target).body;
+    EXPECT_TRUE(json::parse(illFormed, nullptr, false).is_discarded());
+    const std::string bytes = "\xC0\xAF \xED\xA0\x80 \xFF \xE2\x82 \xCF\xF0\xE8\xE2\xE5\xF2 ";
+    const auto at = illFormed.find("\"title\":\"" + bytes);
+    ASSERT_NE(at, std::string::npos) << illFormed;
+    EXPECT_EQ(illFormed.erase(at + 9, bytes.size()), normal.body);
+
     site.clearFault(kNews);
     EXPECT_EQ(fetch(*client, target).body, normal.body);
-    EXPECT_EQ(site.requestCount(kNews), 7u) << "faulted requests are recorded too";
+    EXPECT_EQ(site.requestCount(kNews), 8u) << "faulted requests are recorded too";
 }
 
 TEST_F(DemoSiteTest, WrongTypesKeepTheShapeOfEachAnswer) {

@@ -29,6 +29,7 @@ enum class FaultKind {
     Stall,          // the answer's headers and first bytes, then nothing until the site stops
     DeepDocument,   // the normal answer with every post's text nested 3000 elements deep
     ManyImages,     // the normal answer with `size` (default 10000) images after every post's text
+    IllFormedText,  // the normal answer with bytes that are not UTF-8 before its first title
 };
 
 // A fault switch, for example Fault(FaultKind::ServerError).onlyCmd("login").onlyTimes(1), or

@@ -23,6 +23,7 @@
 #include "reader/article/article_view_controller.h"
 #include "reader/slider/article_slider_view_controller.h"
 #include "reader/tablet/main_view_controller.h"
+#include "tests/support/character_locale.h"
 #include "tests/support/screens/screen_fixture.h"
 
 namespace kalvani {
@@ -470,6 +471,13 @@ TEST_F(LiveViewControllerTest, ThePageMayNotOpenAFileOfTheDevice) {
     EXPECT_TRUE(screen->shouldStartLoadWithRequest(*screen->webView(),
                                                    platform::net::URLRequest("about:blank"),
                                                    platform::ui::WebViewNavigationType::Other));
+    // The scheme reads the same in a character locale whose "I" is not the capital of "i".
+    const testing::ScopedCharacterLocale turkish("tr_TR.UTF-8");
+    if (turkish.active()) {
+        EXPECT_FALSE(screen->shouldStartLoadWithRequest(
+            *screen->webView(), platform::net::URLRequest("FILE:///etc/passwd"),
+            platform::ui::WebViewNavigationType::Other));
+    }
 }
 
 TEST_F(LiveViewControllerTest, TappingTheLiveTabAgainScrollsThePageToTheTop) {

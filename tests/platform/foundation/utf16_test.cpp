@@ -56,6 +56,43 @@ TEST(Utf16Test, RecognisesWellFormedUtf8) {
     for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.what;
 }
 
+// One U+FFFD for each maximal subpart: the longest start of a well-formed sequence, else one
+// byte.
+TEST(Utf16Test, EachIllFormedSequenceBecomesOneReplacementPerMaximalSubpart) {
+    const struct {
+        std::string bytes;
+        std::string wellFormed;
+        const char* what;
+    } cases[] = {
+        {"", "", "empty"},
+        {"Привет, ёлка 😀 日本", "Привет, ёлка 😀 日本", "two, three and four bytes"},
+        {std::string("a\0b", 3), std::string("a\0b", 3), "NUL is a character"},
+        {"a\xc0\xaf"
+         "b",
+         "a��b", "overlong slash: neither byte starts anything"},
+        {"\xe0\x80\xaf", "���", "overlong three-byte form"},
+        {"\xed\xa0\x80", "���", "encoded surrogate"},
+        {"\xf4\x90\x80\x80", "����", "above U+10FFFF"},
+        {"\xf8\x88\x80\x80\x80", "�����", "five-byte form"},
+        {"\xe2\x82 \xe2\x82", "� �", "cut three-byte sequence, inside and at the end"},
+        {"\xf0\x9f\x98"
+         "a",
+         "�a", "cut four-byte sequence"},
+        {"\x80\xbf", "��", "lone continuation bytes"},
+        {"\xff\xfe", "��", "never UTF-8 bytes"},
+        {"\xcf\xf0\xe8\xe2\xe5\xf2 \xd0", "������ �", "windows-1251 text, then a cut letter"},
+        {"\xd0\xd0\x9f", "�П", "a cut letter before a whole one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string repaired = toWellFormedUtf8(c.bytes);
+        EXPECT_EQ(repaired, c.wellFormed);
+        EXPECT_TRUE(isValidUtf8(repaired));
+        // The UTF-16 conversion reads ill-formed bytes the same way.
+        EXPECT_EQ(toUtf16(c.bytes), toUtf16(repaired));
+    }
+}
+
 struct CaseMappingCase {
     std::string text;
     std::string lower;

@@ -203,6 +203,24 @@ TEST_F(NewsViewControllerTest, AListThatCanGetNothingWarnsOnceAndThenShowsAnEmpt
     EXPECT_EQ(alertCount(), 0);
 }
 
+// A site may send a post whose title it took in an older encoding: the page keeps all its posts,
+// and that title shows U+FFFD for each ill-formed piece (an overlong "/" is two, an encoded
+// surrogate three, a cut sequence one, each windows-1251 letter one).
+TEST_F(NewsViewControllerTest, APostWithBytesThatAreNotUtf8KeepsItsPage) {
+    site_.setFault("/forum/app/get_news.php",
+                   demo::Fault(demo::FaultKind::IllFormedText).onlyParam("show_on_index", "1"));
+    launch();
+    auto screen = top();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(alertCount(), 0);
+    EXPECT_EQ(screen->news().size(), 12u);
+    const std::string repaired = "�� ��� � � ������ ";
+    ASSERT_FALSE(screen->news().empty());
+    EXPECT_EQ(screen->news()[0]->title().value_or("").rfind(repaired, 0), 0u)
+        << screen->news()[0]->title().value_or("(none)");
+    EXPECT_NE(screenText().find("] " + repaired), std::string::npos) << screenText();
+}
+
 TEST_F(NewsViewControllerTest, AnEmptyListThatMayStillLoadShowsTheSpinner) {
     launch();
     auto screen = list<AllNewsViewController>(1);
