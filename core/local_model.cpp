@@ -1,6 +1,5 @@
 #include "core/local_model.h"
 
-#include <atomic>
 #include <filesystem>
 
 #include "core/app.h"
@@ -12,7 +11,6 @@
 #include "platform/foundation/app_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
-#include "platform/foundation/main_executor.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 
@@ -56,6 +54,8 @@ std::shared_ptr<PersistentStoreCoordinator> openStore(
         logUnresolved(moveError);
         return nullptr;
     }
+    // The news went with the file: the store made in its place is due for an update.
+    Synchronizer::forgetStoredNews();
     if (auto coordinator = PersistentStoreCoordinator::open(model, path, &error))
         return coordinator;
     logUnresolved(error);
@@ -123,7 +123,10 @@ std::shared_ptr<ManagedObjectContext> LocalModel::contextLocked() {
     // A store found damaged since this context was made is replaced (persistentStoreCoordinator()
     // moves it aside and makes a fresh one); the context follows it, so the lists fill again at
     // the next update instead of reading the damaged file.
-    if (context_ && context_->persistentStoreCoordinator()->isDamaged()) context_.reset();
+    if (context_ && context_->persistentStoreCoordinator()->isDamaged()) {
+        context_.reset();
+        storeReplaced_ = true;
+    }
     if (!context_) context_ = ManagedObjectContext::create(persistentStoreCoordinator());
     return context_;
 }
@@ -190,24 +193,33 @@ std::vector<std::shared_ptr<Post>> LocalModel::postsFilteredByTop(bool filterByT
         auto context = contextLocked();
         if (!context) return {};
         posts = context->fetch<Post>(request);
-        if (!context->persistentStoreCoordinator()->isDamaged()) return posts;
+        if (context->persistentStoreCoordinator()->isDamaged()) storeReplaced_ = true;
+        if (!storeReplaced_) return posts;
     }
-    listFoundStoreDamaged();
+    listFoundStoreReplaced();
     return posts;
 }
 
-void LocalModel::listFoundStoreDamaged() {
+void LocalModel::listFoundStoreReplaced() {
     // Only the lists of the main thread's instance act; a job that finds the damage carries on
     // into the fresh store at its next use.
     if (shared().get() != this) return;
+    // The fresh store is made now, not at the next use, and an update fills it; the lists reload
+    // when it finishes. Both happen before the list that asked shows anything, so that its
+    // loading row cannot start a load-more first (which would refuse the update).
+    if (!persistentStoreCoordinator()) return;
+    const auto synchronizer = App::current()->synchronizer();
+    // A job that runs now writes on into the fresh store; its end reloads the lists, which
+    // come back here.
+    if (!synchronizer || synchronizer->updating()) return;
+    {
+        std::lock_guard lock(lock_);
+        storeReplaced_ = false;
+    }
     // Once a run: a disk that damages every store it is given must not start update after update.
-    static std::atomic<bool> updated{false};
-    platform::MainExecutor::shared().post([] {
-        // The fresh store is made now, not at the next use, and an update fills it; the lists
-        // reload when it finishes.
-        if (!persistentStoreCoordinator() || updated.exchange(true)) return;
-        if (auto synchronizer = App::current()->synchronizer()) synchronizer->update();
-    });
+    if (updatedAfterDamage_) return;
+    updatedAfterDamage_ = true;
+    synchronizer->update();
 }
 
 std::vector<std::shared_ptr<Post>> LocalModel::topPosts() {

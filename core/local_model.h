@@ -105,12 +105,18 @@ class LocalModel {
 
   private:
     std::shared_ptr<platform::data::ManagedObjectContext> contextLocked();
-    // A list read of the shared instance found the store damaged: on the main executor, the
-    // store is replaced by a fresh one and an update fills it (once a run).
-    void listFoundStoreDamaged();
+    // A list read of the shared instance found the store damaged, or its context on a store
+    // that was found damaged since (main thread): the store is replaced by a fresh one at once,
+    // and an update fills it as soon as no job runs (once a run).
+    void listFoundStoreReplaced();
 
     std::mutex lock_;
     std::shared_ptr<platform::data::ManagedObjectContext> context_;
+    // This instance's context was on a store found damaged, and no update has been started
+    // for the store made in its place yet.
+    bool storeReplaced_ = false;
+    // The shared instance started that update in this run (main thread).
+    bool updatedAfterDamage_ = false;
 };
 
 }  // namespace kalvani

@@ -137,6 +137,14 @@ std::optional<platform::Date> Synchronizer::lastUpdate() const {
     return platform::UserDefaults::standard().dateForKey(kLastUpdateKey);
 }
 
+void Synchronizer::forgetStoredNews() {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(kLastUpdateKey);
+    for (const ThreadSource& source :
+         {ThreadSource::topSource(), ThreadSource::newsSource(), ThreadSource::cydiaSource()})
+        defaults.removeObjectForKey(source.loadedPageKey());
+}
+
 void Synchronizer::updateStarted() {
     updateStartedNotification();
     platform::NetworkActivityIndicator::setVisible(true);

@@ -64,6 +64,11 @@ class Synchronizer : public std::enable_shared_from_this<Synchronizer> {
     bool updating() const { return updating_.load(); }
     // The date of the last refresh that returned threads, or none. Any thread.
     std::optional<platform::Date> lastUpdate() const;
+    // Forgets the last update and the sources' page indexes. They describe the news of one
+    // store; a store made afresh in place of a damaged one holds none of it, so it counts as
+    // never updated (the next activation updates it) and its sources page from the start. Any
+    // thread.
+    static void forgetStoredNews();
 
     // Registers the push settings with the site on a background thread of its own. A token of
     // at least 32 bytes becomes the key (its first 32 bytes as 64 lower-case hex digits) and is

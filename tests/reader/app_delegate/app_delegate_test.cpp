@@ -1,5 +1,7 @@
 #include "reader/app_delegate/app_delegate.h"
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -10,10 +12,12 @@
 #include "core/post.h"
 #include "core/settings.h"
 #include "core/synchronizer.h"
+#include "platform/foundation/app_container.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/color.h"
 #include "platform/net/url_cache.h"
 #include "platform/services/analytics_tracker.h"
+#include "platform/services/cloud_key_value_store.h"
 #include "platform/services/rating_prompt.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "reader/article/article_view_controller.h"
@@ -72,6 +76,68 @@ class AppDelegateTest : public testing::ScreenFixture {
         if (!slider) return std::nullopt;
         auto page = std::dynamic_pointer_cast<ArticleViewController>(slider->currentController());
         return page && page->news() ? page->news()->threadId() : std::nullopt;
+    }
+
+    // The number of the element that shows `text` first on the screen, or 0.
+    int elementWith(const std::string& text) {
+        const std::string screen = screenText();
+        const auto at = screen.find(text);
+        const auto open = at == std::string::npos ? at : screen.rfind('[', at);
+        return open == std::string::npos ? 0 : std::atoi(screen.c_str() + open + 1);
+    }
+
+    // Titles that the lists show: the first top news, the first other news and the favourite.
+    struct ListTitles {
+        std::string top;
+        std::string news;
+        std::string favorite;
+    };
+    // Launches with a cloud folder and marks a favourite as a person does: the second top news
+    // opened, its star tapped.
+    ListTitles launchWithAFavorite() {
+        const std::string cloud = container_.path() + "/cloud";
+        std::filesystem::create_directories(cloud);
+        appOptions().cloudFolder = cloud;
+        restartApp();
+        launch();
+        const auto top = LocalModel::shared()->topPosts();
+        const auto news = LocalModel::shared()->notTopPosts();
+        if (top.size() < 2 || news.empty()) return {};
+        ListTitles titles{top.front()->title().value_or(""), news.front()->title().value_or(""),
+                          top.at(1)->title().value_or("")};
+        EXPECT_TRUE(tapElement(elementWith(titles.favorite)));
+        EXPECT_TRUE(tapElement(elementWith("В избранное")));
+        EXPECT_TRUE(tapElement(elementWith("Назад")));
+        EXPECT_EQ(LocalModel::shared()->favoritePosts().size(), 1u);
+        return titles;
+    }
+    static std::string storePath() {
+        return platform::AppContainer::documentsPath() + "/Kalvani.sqlite";
+    }
+    // What a failing disk does: a third of the store file (0 the first) turns to zeros.
+    static void zeroThirdOfTheStore(int third) {
+        const auto size = static_cast<std::streamoff>(std::filesystem::file_size(storePath()));
+        std::fstream file(storePath(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(third * size / 3);
+        const std::string zeros(static_cast<std::size_t>(size / 3), '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    // Each tab's list shows its news (the favourites list the favourite), without the spinner
+    // and without the warning that nothing could be loaded.
+    void expectTheLists(const ListTitles& titles) {
+        const struct {
+            const char* tab;
+            const std::string& title;
+        } lists[] = {
+            {"Главное", titles.top}, {"Новости", titles.news}, {"Избранное", titles.favorite}};
+        for (const auto& list : lists) {
+            ASSERT_TRUE(tapElement(elementWith(std::string("] ") + list.tab))) << screenText();
+            const std::string text = screenText();
+            EXPECT_NE(text.find(list.title), std::string::npos) << text;
+            EXPECT_EQ(text.find("(loading…)"), std::string::npos) << text;
+            EXPECT_EQ(text.find("alert:"), std::string::npos) << text;
+        }
+        ASSERT_TRUE(tapElement(elementWith("] Главное")));
     }
 
     CommunityScreens saved_;
@@ -282,6 +348,49 @@ TEST_F(AppDelegateTest, LeavingSavesTheMainStore) {
     LocalModel::shared()->postByThreadId(second)->setTitle(std::string("Выход"));
     relaunch();
     EXPECT_EQ(LocalModel::shared()->postByThreadId(second)->title(), "Выход");
+}
+
+// A store closed cleanly and then damaged by the disk, met by the next start within five minutes
+// of the last update: it is moved aside, and the store made in its place is filled by an update
+// at once (the favourite comes back from the cloud list). No list waits behind its spinner for
+// an update that does not come, at that start or the next. A zeroed middle is found by the first
+// list read, a zeroed header when the store opens.
+TEST_F(AppDelegateTest, AStoreDamagedBetweenRunsIsMadeAgainAndFilledAtTheNextStart) {
+    const ListTitles titles = launchWithAFavorite();
+    ASSERT_FALSE(titles.favorite.empty());
+    const struct {
+        const char* damage;
+        int third;
+        const char* movedTo;
+    } cases[] = {{"the middle zeroed", 1, ".damaged"}, {"the header zeroed", 0, ".damaged-2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        relaunch([&] {
+            EXPECT_FALSE(std::filesystem::exists(storePath() + "-wal"));  // closed cleanly
+            zeroThirdOfTheStore(c.third);
+        });
+        EXPECT_TRUE(std::filesystem::exists(storePath() + c.movedTo));
+        expectTheLists(titles);
+        relaunch();
+        expectTheLists(titles);
+    }
+}
+
+// The same damage, appearing while the application runs, is met by the first read of a page the
+// store had not read yet (an article's text): the lists follow the store made in its place, which
+// an update fills at once, and the cloud list keeps the favourite.
+TEST_F(AppDelegateTest, AStoreDamagedWhileInUseIsMadeAgainAndFilled) {
+    const ListTitles titles = launchWithAFavorite();
+    ASSERT_FALSE(titles.favorite.empty());
+    relaunch();
+    zeroThirdOfTheStore(1);
+    ASSERT_TRUE(tapElement(elementWith(titles.favorite)));
+    ASSERT_TRUE(tapElement(elementWith("Назад")));
+    EXPECT_TRUE(std::filesystem::exists(storePath() + ".damaged"));
+    expectTheLists(titles);
+    platform::services::CloudKeyValueStore cloud(container_.path() + "/cloud");
+    cloud.synchronize();
+    EXPECT_EQ(cloud.arrayForKey("FAVORITES_KEY").value_or(std::vector<std::int64_t>{}).size(), 1u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void ScreenFixture::launch(std::optional<nlohmann::json> pushPayload) {
     waitIdle();
 }
 
-void ScreenFixture::relaunch() {
+void ScreenFixture::relaunch(const std::function<void()>& betweenRuns) {
     waitIdle();
     auto& application = Application::shared();
     if (delegate_) {
@@ -52,6 +52,11 @@ void ScreenFixture::relaunch() {
     }
     touch_.reset();
     delegate_.reset();
+    if (betweenRuns) {
+        drain();
+        App::stop();
+        betweenRuns();
+    }
     restartApp();
     launch();
 }

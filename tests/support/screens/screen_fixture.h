@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ class ScreenFixture : public SiteAppFixture {
     // start-up, then becoming active. A payload launches it from a push. Waits until idle.
     void launch(std::optional<nlohmann::json> pushPayload = std::nullopt);
     // The application leaves (saves) and starts again on the same container, as a new
-    // process would: a fresh application object, then launch().
-    void relaunch();
+    // process would: a fresh application object, then launch(). `betweenRuns` runs while no
+    // application holds the container (its store closed), as what befalls the device meanwhile.
+    void relaunch(const std::function<void()>& betweenRuns = {});
 
     // Life cycle as the platform drives it.
     void enterBackground();
