@@ -273,6 +273,8 @@ struct WebView::Page {
     std::vector<std::shared_ptr<net::URLLoadTask>> tasks;
     std::size_t inFlight = 0;
     bool relayoutScheduled = false;
+    // The load that showed the page, while it waits for the pictures near the view.
+    std::optional<std::uint64_t> finishingGeneration;
 };
 
 // A load in progress.
@@ -575,11 +577,24 @@ void WebView::completeLoad() {
     scrollView_->setContentOffset(
         Point{std::clamp(kept.x, minimum.x, maximum.x), std::clamp(kept.y, minimum.y, maximum.y)});
     loadImagesNearView();
+    // The load ends once the pictures near the view are in too (the page shows meanwhile), as
+    // a browser's load waits for the lazy images in view.
+    if (page_->inFlight == 0)
+        finishLoad(generation);
+    else
+        page_->finishingGeneration = generation;
+}
 
+void WebView::finishLoad(std::uint64_t generation) {
     std::weak_ptr<View> weak = weak_from_this();
     MainExecutor::shared().performNextTurn([weak, generation] {
         auto view = std::static_pointer_cast<WebView>(weak.lock());
         if (!view || view->generation_ != generation) return;
+        // Pictures that arrived last are laid out before the owner hears of the end.
+        if (view->page_ && view->page_->relayoutScheduled) {
+            view->page_->relayoutScheduled = false;
+            view->relayoutPage();
+        }
         view->loading_ = false;
         if (auto delegate = view->delegate()) delegate->webViewDidFinishLoad(*view);
     });
@@ -644,6 +659,8 @@ void WebView::networkImageArrived(const std::string& address, net::URLLoadResult
         }
     }
     loadImagesNearView();
+    if (page.finishingGeneration && page.inFlight == 0)
+        finishLoad(*std::exchange(page.finishingGeneration, std::nullopt));
 }
 
 void WebView::scheduleRelayout() {

@@ -47,9 +47,10 @@ class WebViewDelegate {
         return true;
     }
     virtual void webViewDidStartLoad(WebView&) {}
-    // The page and what it names that needs no network (answers of the shared URL cache, local
-    // files), and its scripts, are in and laid out; always on a later turn of the main executor
-    // than the call that started the load. Pictures from the network may still come.
+    // The page, everything it names but its pictures from the network, and those of its
+    // pictures from the network that lay near the view when it showed are in and laid out;
+    // always on a later turn of the main executor than the call that started the load. Other
+    // pictures from the network come as the page scrolls.
     virtual void webViewDidFinishLoad(WebView&) {}
     // The page itself could not be loaded (its images may fail without this); the page shown
     // before stays.
@@ -73,16 +74,18 @@ class WebViewDelegate {
 //      resource that fails only leaves its image without a size. Scripts are not run. As in a
 //      browser, file:// resources are loaded only for a page that is itself a file:// page.
 //   4. When all are in, the page is laid out at the view's width (images at the size of their
-//      decoded data) and replaces the page shown; the view keeps its offset.
-//   5. On the next turn of the main executor isLoading() turns false and the delegate hears
-//      webViewDidFinishLoad.
-//   6. The images the cache could not give load from the network in the background, only those
+//      decoded data) and replaces the page shown (it shows from here); the view keeps its
+//      offset.
+//   5. The images the cache could not give load from the network in the background, only those
 //      in view or within one view height of it (the visible ones first, a few at a time, each
 //      address once, at most maximumNetworkImages() per page), and again as the page scrolls
 //      or the view grows; a page that may not use the network (ReturnCacheDataDontLoad) has
 //      none. Each one that arrives with a size lays the page out again (those that arrive
 //      together once), keeping the offset within the page's limits. A new page stops the
 //      loads of the page it replaces.
+//   6. Once no picture of the page is loading from the network (at once when none was near
+//      the view), on the next turn of the main executor isLoading() turns false and the
+//      delegate hears webViewDidFinishLoad.
 //
 // Scroll view: the view's first subview (it joins the subviews on first use, as a view cannot
 // take subviews while it is being made). It fills the web view; its content is as wide as the
@@ -124,7 +127,7 @@ class WebView : public View, public ScrollViewDelegate {
     bool isLoading() const { return loading_; }
     // The request of the page being loaded, else of the page shown (nothing before any).
     const std::optional<net::URLRequest>& request() const { return request_; }
-    // How many of a page's images may load from the network (loading, step 6); 500 unless set.
+    // How many of a page's images may load from the network (loading, step 5); 500 unless set.
     std::size_t maximumNetworkImages() const { return maximumNetworkImages_; }
     void setMaximumNetworkImages(std::size_t count) { maximumNetworkImages_ = count; }
 
@@ -212,6 +215,8 @@ class WebView : public View, public ScrollViewDelegate {
     void documentArrived(std::uint64_t generation, std::string html, std::string url);
     void resourceArrived(std::uint64_t generation);
     void completeLoad();
+    // isLoading() false and webViewDidFinishLoad on the next turn, unless another load started.
+    void finishLoad(std::uint64_t generation);
     // The shown page's images from the network that lie near the view and wait, started as far
     // as the limits allow.
     void loadImagesNearView();

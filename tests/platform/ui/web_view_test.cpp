@@ -662,8 +662,9 @@ class PictureSite {
 };
 
 // A page of 30 pictures from the network, 90 points high each, one under the other, in a view
-// 100 high: it shows while the network still holds every picture, and only the pictures in view
-// or within a view's height of it are asked for, as the page scrolls too.
+// 100 high: it shows while the network still holds every picture, only the pictures in view or
+// within a view's height of it are asked for, as the page scrolls too, and the load ends once
+// those near the view at first are in.
 TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView) {
     PictureSite site;
     std::string html = "<body style=\"margin:0\">";
@@ -672,8 +673,12 @@ TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView
                 site.url("/p/" + std::to_string(i) + ".png") + "\">";
     html += "<img src=\"wide.png\"><p>Конец</p></body>";
     site.hold();
-    loadPage(html);
-    EXPECT_FALSE(webView->isLoading());
+    cache->answer(kPage, html, "text/html");
+    webView->loadRequest(
+        URLRequest(kPage, net::URLRequestCachePolicy::ReturnCacheDataElseLoad, 1.0));
+    // In view: 0 and 1; within a view's height below: 2.
+    ASSERT_TRUE(kalvani::testing::pump(
+        [&] { return webView->pageLayout() != nullptr && site.requests() == 3; }));
     EXPECT_EQ(webView->plainText(), "Конец");
     EXPECT_TRUE(webView->pageImage("wide.png"));  // the cache's picture is in at once
     const auto paths = [](std::vector<int> pictures) {
@@ -681,15 +686,16 @@ TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView
         for (int i : pictures) result.insert("/p/" + std::to_string(i) + ".png");
         return result;
     };
-    // In view: 0 and 1; within a view's height below: 2.
-    ASSERT_TRUE(kalvani::testing::pump([&] { return site.requests() == 3; }));
     EXPECT_EQ(site.paths(), paths({0, 1, 2}));
     EXPECT_FALSE(webView->pageImage(site.url("/p/0.png")));
+    EXPECT_TRUE(webView->isLoading());
+    EXPECT_EQ(delegate->finished, 0);
 
     site.release();
-    ASSERT_TRUE(kalvani::testing::pump([&] {
-        return webView->pageImage(site.url("/p/0.png")) && webView->pageImage(site.url("/p/2.png"));
-    }));
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 1; }));
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_TRUE(webView->pageImage(site.url("/p/0.png")));
+    EXPECT_TRUE(webView->pageImage(site.url("/p/2.png")));
     webView->scrollView()->setContentOffset({0, 900});
     ASSERT_TRUE(kalvani::testing::pump([&] {
         return webView->pageImage(site.url("/p/8.png")) &&
@@ -698,23 +704,31 @@ TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView
     EXPECT_EQ(site.paths(), paths({0, 1, 2, 8, 9, 10, 11, 12}));
     EXPECT_EQ(site.requests(), 8u);
     EXPECT_EQ(webView->scrollView()->contentOffset().y, 900);
+    EXPECT_EQ(delegate->finished, 1);
 }
 
-// Pictures of no given size all lie at one spot: no more than the limit of them are asked for,
-// however the page scrolls, and one that arrives lays the page out again at its size.
+// Pictures of no given size all lie at one spot, here below the first screen: the load ends
+// without them, no more than the limit of them are asked for however the page scrolls, and one
+// that arrives lays the page out again at its size, the offset kept.
 TEST_F(WebViewTest, PicturesFromTheNetworkAreBoundedAndLayThePageOutAgainAsTheyArrive) {
     PictureSite site;
-    std::string html = "<body style=\"margin:0\"><img style=\"display:block\" src=\"" +
-                       site.url("/p/real.png") + "\">";
+    std::string html =
+        "<body style=\"margin:0\"><div style=\"padding-top:500px\"></div>"
+        "<img style=\"display:block\" src=\"" +
+        site.url("/p/real.png") + "\">";
     for (int i = 0; i < 40; ++i)
         html += "<img src=\"" + site.url("/missing/" + std::to_string(i) + ".png") + "\">";
-    html += "<div style=\"height:500px\"></div></body>";
+    html += "<div style=\"padding-top:500px\"></div></body>";
     webView->setMaximumNetworkImages(5);
     loadPage(html);
+    EXPECT_EQ(site.requests(), 0u);
     const float shown = webView->documentHeight();
+    const auto& scroll = webView->scrollView();
+    scroll->setContentOffset({0, 400});
     ASSERT_TRUE(kalvani::testing::pump([&] { return webView->documentHeight() == shown + 40; }));
-    webView->scrollView()->setContentOffset({0, 200});
-    webView->scrollView()->setContentOffset({0, 0});
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    scroll->setContentOffset({0, 600});
+    scroll->setContentOffset({0, 400});
     ASSERT_TRUE(kalvani::testing::pump([&] { return site.requests() >= 5; }));
     kalvani::testing::pump([&] { return site.requests() > 5; }, 1);
     EXPECT_EQ(site.requests(), 5u);
