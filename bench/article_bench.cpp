@@ -6,11 +6,19 @@
 // store filled by one update with its pictures); the slider is popped and the application
 // settles between taps (untimed). Goal: a median of 10 ms or less in a release build.
 //
+// The second benchmark opens a stored article of 10,000 pictures, as the update keeps it: the
+// first maxArticleImages (500) different ones offline (files the site did not have), the rest
+// at the page's own addresses on the site, which answers them with 404. The time runs until the
+// page shows its text; settled_ms is the time until the application is idle again (the news
+// item's second report of the text and its load included), picture_requests the pictures the
+// site was asked for meanwhile. Goal: the page on screen within a second.
+//
 //   build/release/bench/article_bench --benchmark_repetitions=15
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "core/answer_limits.h"
 #include "core/app.h"
+#include "core/image.h"
 #include "core/local_model.h"
 #include "core/news.h"
 #include "core/post.h"
@@ -45,6 +55,11 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kThread = 318541;
 constexpr int kParagraphs = 40;
 constexpr int kPictures = 12;
+// The article of many pictures, and its pictures' addresses on the site (as the demo site's
+// many-images answer writes them).
+constexpr std::int64_t kManyPicturesThread = 318544;
+constexpr int kManyPictures = 10000;
+constexpr const char* kManyPicturesPath = "/forum/images/many/";
 
 class ArticleSetup {
   public:
@@ -67,17 +82,20 @@ class ArticleSetup {
         application.setDelegate(delegate_);
         delegate_->didFinishLaunchingWithOptions(application, {});
         delegate_->applicationDidBecomeActive(application);
-        ok_ = settle() && makeLongArticle();
+        ok_ = settle() && makeLongArticle() && makeManyPicturesArticle();
         // The top news list the application shows first, and the row of the long article.
         list_ = std::dynamic_pointer_cast<kalvani::NewsViewController>(
             delegate_->navigationController()->viewControllers().front());
         if (list_) {
             list_->reloadData();  // the list's items as stored now, the long article with them
             const auto& news = list_->news();
-            for (std::size_t i = 0; i < news.size(); ++i)
+            for (std::size_t i = 0; i < news.size(); ++i) {
                 if (news[i]->threadId() == kThread) row_ = static_cast<int>(i);
+                if (news[i]->threadId() == kManyPicturesThread)
+                    manyPicturesRow_ = static_cast<int>(i);
+            }
         }
-        ok_ = ok_ && row_ >= 0;
+        ok_ = ok_ && row_ >= 0 && manyPicturesRow_ >= 0;
     }
 
     ~ArticleSetup() {
@@ -93,9 +111,11 @@ class ArticleSetup {
 
     // The row tap as the list takes it (it pushes a slider over its items at the row); answers
     // once the page is laid out.
-    bool tapRow() {
+    bool tapRow() { return tapRow(row_); }
+
+    bool tapRow(int row) {
         list_->didSelectRowAtIndexPath(*list_->tableView(),
-                                       platform::ui::IndexPath::forRow(row_, 0));
+                                       platform::ui::IndexPath::forRow(row, 0));
         auto slider = std::dynamic_pointer_cast<kalvani::ArticleSliderViewController>(
             delegate_->navigationController()->topViewController());
         if (!slider) return false;
@@ -107,7 +127,25 @@ class ArticleSetup {
                 auto web = page->articleView()->webView();
                 return !web->isLoading() && web->pageLayout() != nullptr;
             },
-            10);
+            120);
+    }
+
+    // The row of the article of many pictures; whether its page holds them all.
+    bool tapManyPicturesRow() {
+        if (!tapRow(manyPicturesRow_)) return false;
+        auto slider = std::dynamic_pointer_cast<kalvani::ArticleSliderViewController>(
+            delegate_->navigationController()->topViewController());
+        auto page =
+            slider ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
+                   : nullptr;
+        return page && page->articleView()->webView()->numberOfImages() > kManyPictures;
+    }
+
+    std::size_t manyPicturesRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : site_.requests())
+            if (request.path.rfind(kManyPicturesPath, 0) == 0) ++count;
+        return count;
     }
 
     // Whether the page a row tap opens is the long article: every paragraph and picture.
@@ -131,11 +169,11 @@ class ArticleSetup {
         return settle();
     }
 
-  private:
     static bool settle() {
-        return platform::simulator::settle(30, platform::simulator::AnimationEnds::AtOnce);
+        return platform::simulator::settle(120, platform::simulator::AnimationEnds::AtOnce);
     }
 
+  private:
     // The stored article made long: many paragraphs and pictures, each picture a file of its
     // own in the thread's folder (copies of the stored ones).
     bool makeLongArticle() {
@@ -168,11 +206,39 @@ class ArticleSetup {
         return true;
     }
 
+    // A stored article of many pictures, as an update keeps it: its own text followed by the
+    // pictures, the first maxArticleImages different ones with an image row each and the text
+    // pointing at their local names (files the site did not have), the others at the site.
+    bool makeManyPicturesArticle() {
+        auto model = kalvani::LocalModel::shared();
+        auto post = model->postByThreadId(kManyPicturesThread);
+        if (!post || !post->text()) return false;
+        std::string text = *post->text();
+        const std::size_t offline = kalvani::AnswerLimits::articleImages();
+        const kalvani::PostImageExtractor extractor;
+        std::size_t kept =
+            extractor.extractImagesFromHtml(text).value_or(std::vector<std::string>()).size();
+        for (int i = 1; i <= kManyPictures; ++i) {
+            std::string address = kManyPicturesPath + std::to_string(i) + ".png";
+            if (kept < offline) {
+                auto image = extractor.saveImage(address, post);
+                if (!image || !image->name()) return false;
+                address = *image->name();
+                ++kept;
+            }
+            text += "<img src=\"" + address + "\">";
+        }
+        post->setText(text);
+        model->saveContext();
+        return true;
+    }
+
     std::string root_;
     demo::DemoSite site_;
     std::shared_ptr<kalvani::AppDelegate> delegate_;
     std::shared_ptr<kalvani::NewsViewController> list_;
     int row_ = -1;
+    int manyPicturesRow_ = -1;
     bool ok_ = false;
 };
 
@@ -199,5 +265,39 @@ void BM_RowTapToArticleLaidOut(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RowTapToArticleLaidOut)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RowTapToArticleOfManyPicturesShown(benchmark::State& state) {
+    auto& s = setup();
+    if (!s.ok()) {
+        state.SkipWithError("the store could not be prepared");
+        return;
+    }
+    double settled = 0;
+    double requests = 0;
+    for (auto _ : state) {
+        const std::size_t before = s.manyPicturesRequests();
+        const auto start = std::chrono::steady_clock::now();
+        const bool shown = s.tapManyPicturesRow();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const bool quiet = ArticleSetup::settle();
+        settled +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        requests += static_cast<double>(s.manyPicturesRequests() - before);
+        if (!shown || !quiet || !s.back()) {
+            state.SkipWithError("the article page did not show");
+            break;
+        }
+    }
+    const double iterations =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["settled_ms"] = settled / iterations;
+    state.counters["picture_requests"] = requests / iterations;
+}
+BENCHMARK(BM_RowTapToArticleOfManyPicturesShown)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

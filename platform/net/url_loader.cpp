@@ -179,4 +179,27 @@ std::shared_ptr<URLLoadTask> URLLoader::loadAsync(URLRequest request, Completion
     return task;
 }
 
+std::shared_ptr<URLLoadTask> URLLoader::loadAllAsync(std::vector<URLRequest> requests,
+                                                     BatchCompletion completion) {
+    auto task = std::make_shared<URLLoadTask>();
+    // Counted until the completion is queued on the main executor.
+    auto counted = platform::Activity::token(platform::Activity::Kind::UrlLoad);
+    platform::GlobalQueue::async([task, requests = std::move(requests),
+                                  completion = std::move(completion),
+                                  counted = std::move(counted)]() mutable {
+        std::vector<URLLoadResult> results;
+        results.reserve(requests.size());
+        for (const URLRequest& request : requests) {
+            if (task->isCancelled()) break;
+            results.push_back(loadWith(request, task->client_));
+        }
+        platform::MainExecutor::shared().post(
+            [task, results = std::move(results), completion = std::move(completion)]() mutable {
+                if (!task->isCancelled() && completion) completion(std::move(results));
+            });
+        counted.reset();
+    });
+    return task;
+}
+
 }  // namespace platform::net

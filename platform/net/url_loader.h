@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/http_client.h"
 #include "platform/net/url_request.h"
@@ -70,6 +71,15 @@ class URLLoader {
     // Loads on a background thread and calls `completion` on the main executor with the result
     // (cache and file answers too, never before this call returns).
     static std::shared_ptr<URLLoadTask> loadAsync(URLRequest request, Completion completion);
+
+    // Loads the requests one after another on one background thread and calls `completion`
+    // once on the main executor with their results, in their order (never before this call
+    // returns). For many loads that need no network (cache answers), where a thread and a
+    // main-executor turn for each would cost more than the loads. cancel() on the task stops
+    // before the next request and drops the completion.
+    using BatchCompletion = std::function<void(std::vector<URLLoadResult>)>;
+    static std::shared_ptr<URLLoadTask> loadAllAsync(std::vector<URLRequest> requests,
+                                                     BatchCompletion completion);
 
   private:
     static URLLoadResult loadWith(const URLRequest& request, HttpClient& client);

@@ -26,6 +26,11 @@ constexpr float kTextRoom = 1;
 // An underline (a link's): a line this thick, this far below the baseline.
 constexpr float kUnderlineGap = 1;
 constexpr float kUnderlineThickness = 1;
+// Pictures that only the network gives load when they come this many view heights near the
+// visible part (above or below it), at most this many at a time (as a browser keeps a few
+// connections to a host).
+constexpr float kNearbyViewHeights = 1;
+constexpr std::size_t kNetworkImagesAtOnce = 6;
 
 // --- Relative addresses (RFC 3986, section 5) ---
 
@@ -227,6 +232,12 @@ std::vector<text::HtmlNode> elementsInOrder(const text::HtmlNode& root) {
 
 const std::string kBlankPage = "about:blank";
 
+// Whether a resource's load gave a body worth reading: an answer below 400 (0 for local ones).
+bool answered(const net::URLLoadResult& result) {
+    return result.succeeded() && result.response &&
+           (result.response->statusCode() == 0 || result.response->statusCode() < 400);
+}
+
 }  // namespace
 
 // An image of the page: its address as written (the layout asks sizes by it), made absolute,
@@ -250,6 +261,20 @@ struct WebView::Page {
     // sizes, which the headers give.
     std::map<std::string, std::string> encoded;
     std::map<std::string, graphics::BitmapPtr> bitmaps;
+    // The images' natural sizes by src as written (the layout's size provider reads them).
+    std::shared_ptr<std::map<std::string, graphics::Size>> sizes;
+
+    // Pictures that only the network gives: by src as written, their absolute address; by
+    // address, the srcs that name it. They load when they come near the view
+    // (loadImagesNearView), each address once.
+    std::map<std::string, std::string> remoteBySource;
+    std::map<std::string, std::vector<std::string>> remoteSources;
+    std::set<std::string> requested;
+    std::vector<std::shared_ptr<net::URLLoadTask>> tasks;
+    std::size_t inFlight = 0;
+    bool relayoutScheduled = false;
+    // The load that showed the page, while it waits for the pictures near the view.
+    std::optional<std::uint64_t> finishingGeneration;
 };
 
 // A load in progress.
@@ -260,6 +285,11 @@ struct WebView::Load {
     std::string html;
     std::shared_ptr<Page> page;
     std::vector<std::string> resources;
+    // Images on http or https (and not also a script): asked of the URL cache alone, the
+    // network is left for later.
+    std::set<std::string> pictures;
+    // Of those, the ones the cache could not give.
+    std::set<std::string> remote;
     // Bodies of the resources that loaded, by absolute address.
     std::map<std::string, std::string> bodies;
     std::vector<std::shared_ptr<net::URLLoadTask>> tasks;
@@ -278,6 +308,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
 WebView::~WebView() {
     if (load_)
         for (const auto& task : load_->tasks) task->cancel();
+    if (page_) cancelImageLoads(*page_);
 }
 
 const ScrollViewPtr& WebView::scrollView() {
@@ -369,6 +400,8 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
     // HTML text) never makes the view read the disk.
     const bool localPage = hasScheme(load.url, "file");
     std::set<std::string> seen;
+    std::set<std::string> imageAddresses;
+    std::set<std::string> scriptAddresses;
     const auto addResource = [&](const std::optional<std::string>& absolute) {
         if (!absolute || (!localPage && hasScheme(*absolute, "file"))) return;
         if (seen.insert(*absolute).second) load.resources.push_back(*absolute);
@@ -390,6 +423,7 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                         }
                     }
                     addResource(image.absolute);
+                    if (image.absolute) imageAddresses.insert(*image.absolute);
                     load.page->images.push_back(std::move(image));
                 } else if (tag == "iframe" || tag == "video" || tag == "embed" || tag == "object") {
                     const auto source = element.attribute(tag == "object" ? "data" : "src");
@@ -399,8 +433,11 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
                     load.page->videos.emplace_back(written, std::move(absolute));
                 } else if (tag == "script") {
                     if (auto source = element.attribute("src");
-                        source && !ascii::trim(*source).empty())
-                        addResource(resolveUrl(load.url, *source));
+                        source && !ascii::trim(*source).empty()) {
+                        const auto absolute = resolveUrl(load.url, *source);
+                        addResource(absolute);
+                        if (absolute) scriptAddresses.insert(*absolute);
+                    }
                 } else if (tag == "a") {
                     if (auto href = element.attribute("href")) {
                         Link link;
@@ -414,23 +451,62 @@ void WebView::documentArrived(std::uint64_t generation, std::string html, std::s
         }
     }
 
-    if (load.resources.empty()) {
+    // A picture on the network is asked of the URL cache alone for now (the article page's
+    // pictures are files answered by it): the page shows without waiting for the network, and
+    // the pictures the cache cannot give load once the page is shown, as they come near the
+    // view. A page that may not use the network, or that skips the cache, asks no cache here.
+    const net::URLRequestCachePolicy policy = load.request.cachePolicy();
+    if (policy != net::URLRequestCachePolicy::ReturnCacheDataDontLoad) {
+        for (const std::string& address : imageAddresses)
+            if (!scriptAddresses.count(address) &&
+                (hasScheme(address, "http") || hasScheme(address, "https")))
+                load.pictures.insert(address);
+    }
+    // The others load each on its own; the pictures are asked of the cache together.
+    std::vector<std::string> others;
+    std::vector<std::string> pictures;
+    for (const std::string& address : load.resources) {
+        if (!load.pictures.count(address))
+            others.push_back(address);
+        else if (policy == net::URLRequestCachePolicy::ReloadIgnoringLocalCacheData)
+            load.remote.insert(address);
+        else
+            pictures.push_back(address);
+    }
+    load.pending = others.size() + (pictures.empty() ? 0 : 1);
+    if (load.pending == 0) {
         completeLoad();
         return;
     }
-    load.pending = load.resources.size();
     std::weak_ptr<View> weak = weak_from_this();
-    const std::vector<std::string> resources = load.resources;
-    for (const std::string& address : resources) {
-        net::URLRequest request(address, load.request.cachePolicy());
-        auto task = net::URLLoader::loadAsync(
-            request, [weak, generation, address](net::URLLoadResult result) {
+    if (!pictures.empty()) {
+        std::vector<net::URLRequest> requests;
+        requests.reserve(pictures.size());
+        for (const std::string& address : pictures)
+            requests.emplace_back(address, net::URLRequestCachePolicy::ReturnCacheDataDontLoad);
+        load.tasks.push_back(net::URLLoader::loadAllAsync(
+            std::move(requests), [weak, generation, pictures = std::move(pictures)](
+                                     std::vector<net::URLLoadResult> results) {
                 auto view = std::static_pointer_cast<WebView>(weak.lock());
                 if (!view || view->generation_ != generation || !view->load_) return;
-                const bool answered =
-                    result.succeeded() && result.response &&
-                    (result.response->statusCode() == 0 || result.response->statusCode() < 400);
-                if (answered) view->load_->bodies[address] = std::move(result.data);
+                for (std::size_t i = 0; i < results.size() && i < pictures.size(); ++i) {
+                    net::URLLoadResult& result = results[i];
+                    if (!result.succeeded() &&
+                        result.error->code == net::URLErrorCode::CannotLoadFromNetwork)
+                        view->load_->remote.insert(pictures[i]);
+                    else if (answered(result))
+                        view->load_->bodies[pictures[i]] = std::move(result.data);
+                }
+                view->resourceArrived(generation);
+            }));
+    }
+    for (const std::string& address : others) {
+        auto task = net::URLLoader::loadAsync(
+            net::URLRequest(address, policy),
+            [weak, generation, address](net::URLLoadResult result) {
+                auto view = std::static_pointer_cast<WebView>(weak.lock());
+                if (!view || view->generation_ != generation || !view->load_) return;
+                if (answered(result)) view->load_->bodies[address] = std::move(result.data);
                 view->resourceArrived(generation);
             });
         if (generation_ != generation || !load_) return;
@@ -444,29 +520,48 @@ void WebView::resourceArrived(std::uint64_t generation) {
     if (load_->pending == 0) completeLoad();
 }
 
-void WebView::completeLoad() {
-    std::shared_ptr<Load> load = std::exchange(load_, nullptr);
-    const std::uint64_t generation = load->generation;
+namespace {
 
-    // Image sizes by the address as written, from the images' headers.
-    auto sizes = std::make_shared<std::map<std::string, graphics::Size>>();
-    for (const PageImage& image : load->page->images) {
-        if (!image.absolute || sizes->count(image.source)) continue;
-        auto body = load->bodies.find(*image.absolute);
-        if (body == load->bodies.end()) continue;
-        if (auto size = graphics::Bitmap::sizeOfImageData(body->second)) {
-            (*sizes)[image.source] = *size;
-            load->page->encoded[image.source] = body->second;
-        }
-    }
+// The layout's size provider over a page's sizes.
+text::HtmlLayoutOptions layoutOptions(
+    std::shared_ptr<std::map<std::string, graphics::Size>> sizes) {
     text::HtmlLayoutOptions options;
-    options.imageSize = [sizes](const std::string& source) -> std::optional<graphics::Size> {
+    options.imageSize =
+        [sizes = std::move(sizes)](const std::string& source) -> std::optional<graphics::Size> {
         auto found = sizes->find(source);
         if (found == sizes->end()) return std::nullopt;
         return found->second;
     };
-    load->page->layout = text::HtmlLayout(load->html, std::move(options));
+    return options;
+}
 
+}  // namespace
+
+void WebView::completeLoad() {
+    std::shared_ptr<Load> load = std::exchange(load_, nullptr);
+    const std::uint64_t generation = load->generation;
+    Page& page = *load->page;
+
+    // Image sizes by the address as written, from the images' headers.
+    page.sizes = std::make_shared<std::map<std::string, graphics::Size>>();
+    for (const PageImage& image : page.images) {
+        if (!image.absolute) continue;
+        if (load->remote.count(*image.absolute)) {
+            if (page.remoteBySource.emplace(image.source, *image.absolute).second)
+                page.remoteSources[*image.absolute].push_back(image.source);
+            continue;
+        }
+        if (page.sizes->count(image.source)) continue;
+        auto body = load->bodies.find(*image.absolute);
+        if (body == load->bodies.end()) continue;
+        if (auto size = graphics::Bitmap::sizeOfImageData(body->second)) {
+            (*page.sizes)[image.source] = *size;
+            page.encoded[image.source] = body->second;
+        }
+    }
+    page.layout = text::HtmlLayout(load->html, layoutOptions(page.sizes));
+
+    if (page_) cancelImageLoads(*page_);
     page_ = load->page;
     pageRequest_ = load->request;
     pageURL_ = load->url;
@@ -481,14 +576,130 @@ void WebView::completeLoad() {
     const Point maximum = scrollView_->maximumContentOffset();
     scrollView_->setContentOffset(
         Point{std::clamp(kept.x, minimum.x, maximum.x), std::clamp(kept.y, minimum.y, maximum.y)});
+    loadImagesNearView();
+    // The load ends once the pictures near the view are in too (the page shows meanwhile), as
+    // a browser's load waits for the lazy images in view.
+    if (page_->inFlight == 0)
+        finishLoad(generation);
+    else
+        page_->finishingGeneration = generation;
+}
 
+void WebView::finishLoad(std::uint64_t generation) {
     std::weak_ptr<View> weak = weak_from_this();
     MainExecutor::shared().performNextTurn([weak, generation] {
         auto view = std::static_pointer_cast<WebView>(weak.lock());
         if (!view || view->generation_ != generation) return;
+        // Pictures that arrived last are laid out before the owner hears of the end.
+        if (view->page_ && view->page_->relayoutScheduled) {
+            view->page_->relayoutScheduled = false;
+            view->relayoutPage();
+        }
         view->loading_ = false;
         if (auto delegate = view->delegate()) delegate->webViewDidFinishLoad(*view);
     });
+}
+
+void WebView::loadImagesNearView() {
+    if (!page_ || !scrollView_) return;
+    Page& page = *page_;
+    if (page.requested.size() >= page.remoteSources.size() ||
+        page.requested.size() >= maximumNetworkImages_ || page.inFlight >= kNetworkImagesAtOnce)
+        return;
+
+    // The waiting pictures that lie in view or near it, those in view first, then by their
+    // distance from it; each address once.
+    const float height = bounds().size.height;
+    const float top = scrollView_->contentOffset().y;
+    const float bottom = top + height;
+    const float margin = height * kNearbyViewHeights;
+    std::vector<std::pair<float, const std::string*>> nearby;
+    for (const auto& piece : page.layout.pieces()) {
+        if (piece.kind != text::HtmlLayout::Piece::Kind::Image || piece.embedded) continue;
+        if (piece.frame.maxY() < top - margin || piece.frame.minY() > bottom + margin) continue;
+        auto remote = page.remoteBySource.find(piece.source);
+        if (remote == page.remoteBySource.end() || page.requested.count(remote->second)) continue;
+        const float distance =
+            std::max({0.0f, piece.frame.minY() - bottom, top - piece.frame.maxY()});
+        nearby.emplace_back(distance, &remote->second);
+    }
+    std::stable_sort(nearby.begin(), nearby.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::weak_ptr<View> weak = weak_from_this();
+    std::weak_ptr<Page> weakPage = page_;
+    const net::URLRequestCachePolicy policy =
+        pageRequest_ ? pageRequest_->cachePolicy() : net::URLRequestCachePolicy{};
+    for (const auto& [distance, address] : nearby) {
+        if (page.inFlight >= kNetworkImagesAtOnce || page.requested.size() >= maximumNetworkImages_)
+            break;
+        if (!page.requested.insert(*address).second) continue;
+        ++page.inFlight;
+        page.tasks.push_back(net::URLLoader::loadAsync(
+            net::URLRequest(*address, policy),
+            [weak, weakPage, address = *address](net::URLLoadResult result) {
+                auto view = std::static_pointer_cast<WebView>(weak.lock());
+                auto shown = weakPage.lock();
+                if (!view || !shown || view->page_ != shown) return;
+                view->networkImageArrived(address, std::move(result));
+            }));
+    }
+}
+
+void WebView::networkImageArrived(const std::string& address, net::URLLoadResult result) {
+    Page& page = *page_;
+    if (page.inFlight > 0) --page.inFlight;
+    if (answered(result)) {
+        if (auto size = graphics::Bitmap::sizeOfImageData(result.data)) {
+            for (const std::string& source : page.remoteSources[address]) {
+                (*page.sizes)[source] = *size;
+                page.encoded[source] = result.data;
+            }
+            scheduleRelayout();
+        }
+    }
+    loadImagesNearView();
+    if (page.finishingGeneration && page.inFlight == 0)
+        finishLoad(*std::exchange(page.finishingGeneration, std::nullopt));
+}
+
+void WebView::scheduleRelayout() {
+    if (page_->relayoutScheduled) return;
+    page_->relayoutScheduled = true;
+    // Pictures that arrive together take one layout.
+    std::weak_ptr<View> weak = weak_from_this();
+    std::weak_ptr<Page> weakPage = page_;
+    MainExecutor::shared().performNextTurn([weak, weakPage] {
+        auto view = std::static_pointer_cast<WebView>(weak.lock());
+        auto shown = weakPage.lock();
+        if (!view || !shown || view->page_ != shown) return;
+        shown->relayoutScheduled = false;
+        view->relayoutPage();
+    });
+}
+
+void WebView::relayoutPage() {
+    page_->layout = text::HtmlLayout(html_, layoutOptions(page_->sizes));
+    laidOutWidth_ = -1;
+    fitToBounds();
+    // The offset stays where the reader left it, within the page's new limits.
+    const Point kept = scrollView_->contentOffset();
+    const Point minimum = scrollView_->minimumContentOffset();
+    const Point maximum = scrollView_->maximumContentOffset();
+    const Point moved{std::clamp(kept.x, minimum.x, maximum.x),
+                      std::clamp(kept.y, minimum.y, maximum.y)};
+    if (moved != kept) scrollView_->setContentOffset(moved);
+    loadImagesNearView();
+}
+
+void WebView::cancelImageLoads(Page& page) {
+    for (const auto& task : page.tasks) task->cancel();
+    page.tasks.clear();
+    page.inFlight = 0;
+}
+
+void WebView::scrollViewDidScroll(ScrollView&) {
+    loadImagesNearView();
 }
 
 void WebView::fitToBounds() {
@@ -670,6 +881,7 @@ void WebView::setFrame(const Rect& frame) {
     if (scrollView_) {
         ensureScrollView();
         fitToBounds();
+        loadImagesNearView();
     }
 }
 
@@ -678,6 +890,7 @@ void WebView::setBounds(const Rect& bounds) {
     if (scrollView_) {
         ensureScrollView();
         fitToBounds();
+        loadImagesNearView();
     }
 }
 

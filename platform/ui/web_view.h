@@ -13,6 +13,7 @@
 
 namespace platform::net {
 struct URLError;
+struct URLLoadResult;
 }  // namespace platform::net
 namespace platform::text {
 class HtmlLayout;
@@ -46,8 +47,10 @@ class WebViewDelegate {
         return true;
     }
     virtual void webViewDidStartLoad(WebView&) {}
-    // The page and everything it names are in and laid out; always on a later turn of the main
-    // executor than the call that started the load.
+    // The page, everything it names but its pictures from the network, and those of its
+    // pictures from the network that lay near the view when it showed are in and laid out;
+    // always on a later turn of the main executor than the call that started the load. Other
+    // pictures from the network come as the page scrolls.
     virtual void webViewDidFinishLoad(WebView&) {}
     // The page itself could not be loaded (its images may fail without this); the page shown
     // before stays.
@@ -66,13 +69,23 @@ class WebViewDelegate {
 //      answers first and the network (or the disk, for file://) otherwise. A failure is
 //      reported with didFailLoadWithError and ends the load.
 //   3. Every <img src> and <script src> of the page, resolved against the page's address, is
-//      loaded the same way (each address once, the page's cache policy, at the same time). A
+//      loaded the same way (each address once, the page's cache policy, at the same time),
+//      except that an image on http or https is only asked of the shared URL cache here. A
 //      resource that fails only leaves its image without a size. Scripts are not run. As in a
 //      browser, file:// resources are loaded only for a page that is itself a file:// page.
 //   4. When all are in, the page is laid out at the view's width (images at the size of their
-//      decoded data) and replaces the page shown, scrolled to the top.
-//   5. On the next turn of the main executor isLoading() turns false and the delegate hears
-//      webViewDidFinishLoad.
+//      decoded data) and replaces the page shown (it shows from here); the view keeps its
+//      offset.
+//   5. The images the cache could not give load from the network in the background, only those
+//      in view or within one view height of it (the visible ones first, a few at a time, each
+//      address once, at most maximumNetworkImages() per page), and again as the page scrolls
+//      or the view grows; a page that may not use the network (ReturnCacheDataDontLoad) has
+//      none. Each one that arrives with a size lays the page out again (those that arrive
+//      together once), keeping the offset within the page's limits. A new page stops the
+//      loads of the page it replaces.
+//   6. Once no picture of the page is loading from the network (at once when none was near
+//      the view), on the next turn of the main executor isLoading() turns false and the
+//      delegate hears webViewDidFinishLoad.
 //
 // Scroll view: the view's first subview (it joins the subviews on first use, as a view cannot
 // take subviews while it is being made). It fills the web view; its content is as wide as the
@@ -80,7 +93,8 @@ class WebViewDelegate {
 // window, as in a browser); it always bounces vertically, so a drag can pull a short page. A
 // width change lays the page out again. The web view is its scroll view's delegate, so
 // subclasses hear the scroll events by overriding the ScrollViewDelegate members (which do
-// nothing here).
+// nothing here, but scrollViewDidScroll, which loads the images that came near the view: an
+// override calls it).
 //
 // Taps: tapLink(url) is a tapped link; tapImage(index) taps the page's index-th image, which
 // runs its click handler when the handler is "window.location = this.src + '<text>';" (a
@@ -113,6 +127,9 @@ class WebView : public View, public ScrollViewDelegate {
     bool isLoading() const { return loading_; }
     // The request of the page being loaded, else of the page shown (nothing before any).
     const std::optional<net::URLRequest>& request() const { return request_; }
+    // How many of a page's images may load from the network (loading, step 5); 500 unless set.
+    std::size_t maximumNetworkImages() const { return maximumNetworkImages_; }
+    void setMaximumNetworkImages(std::size_t count) { maximumNetworkImages_ = count; }
 
     // --- The page shown ---
     // Its address (the base of its relative addresses); empty before the first page.
@@ -176,9 +193,14 @@ class WebView : public View, public ScrollViewDelegate {
     // not load) and rules, on white.
     void drawRect(const Rect& rect) override;
 
+    // Loads the images from the network that came near the view.
+    void scrollViewDidScroll(ScrollView& scrollView) override;
+
     std::string className() const override { return "UIWebView"; }
     // Adds "url = <address>" and "; loading" while loading.
     std::string description() const override;
+
+    static constexpr std::size_t kDefaultMaximumNetworkImages = 500;
 
   private:
     struct Page;
@@ -193,6 +215,15 @@ class WebView : public View, public ScrollViewDelegate {
     void documentArrived(std::uint64_t generation, std::string html, std::string url);
     void resourceArrived(std::uint64_t generation);
     void completeLoad();
+    // isLoading() false and webViewDidFinishLoad on the next turn, unless another load started.
+    void finishLoad(std::uint64_t generation);
+    // The shown page's images from the network that lie near the view and wait, started as far
+    // as the limits allow.
+    void loadImagesNearView();
+    void networkImageArrived(const std::string& address, net::URLLoadResult result);
+    void scheduleRelayout();
+    void relayoutPage();
+    static void cancelImageLoads(Page& page);
     // Fits the scroll view to the bounds and the page to the width.
     void fitToBounds();
 
@@ -210,6 +241,7 @@ class WebView : public View, public ScrollViewDelegate {
     std::string html_;
     std::vector<std::string> resourceURLs_;
     float laidOutWidth_ = -1;
+    std::size_t maximumNetworkImages_ = kDefaultMaximumNetworkImages;
 };
 
 using WebViewPtr = std::shared_ptr<WebView>;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/answer_limits.h"
 #include "core/custom_url_cache.h"
 #include "core/news.h"
 #include "core/post_image_extractor.h"
@@ -75,6 +76,9 @@ void ArticleView::updateWithNews(const News& news, bool) {
 
     const std::string base = platform::Bundle::main().infoValue("appBaseUrl").value_or("");
     const std::string url = base + std::to_string(platform::random32()) + "#";
+    // The pictures beyond what the article keeps offline come from the network as they come
+    // into view; no more of them than it keeps offline.
+    if (webView_) webView_->setMaximumNetworkImages(AnswerLimits::articleImages());
     if (webView_)
         webView_->loadRequest(platform::net::URLRequest(
             url, platform::net::URLRequestCachePolicy::ReturnCacheDataElseLoad, kPageTimeout));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "platform/foundation/activity.h"
 #include "platform/foundation/main_executor.h"
 #include "platform/net/url_cache.h"
 #include "tests/support/loopback_server.h"
@@ -306,6 +307,47 @@ TEST_F(URLLoaderTest, AsynchronousLoadsCompleteOnTheMainExecutor) {
     }
     std::sort(bodies.begin(), bodies.end());
     EXPECT_EQ(bodies, (std::vector<std::string>{"<p>network</p>", "local"}));
+}
+
+// One batch: every request in turn, each as a load of its own would end (the cache's answer, a
+// cache-only miss, the disk, the network), handed over once on the main executor in the
+// requests' order; a cancelled batch hands over nothing.
+TEST_F(URLLoaderTest, ABatchLoadsInTurnAndCompletesOnceInOrder) {
+    writeFile("page.html", "local");
+    cache_->answer("app-host://article/7.png", "cached");
+    const std::vector<URLRequest> requests = {
+        URLRequest("app-host://article/7.png"),
+        URLRequest(server_.url("/page"), URLRequestCachePolicy::ReturnCacheDataDontLoad),
+        URLRequest(fileUrl("page.html")),
+        URLRequest(server_.url("/page")),
+    };
+    int completions = 0;
+    bool onMain = false;
+    std::vector<URLLoadResult> results;
+    URLLoader::loadAllAsync(requests, [&](std::vector<URLLoadResult> answered) {
+        ++completions;
+        onMain = MainExecutor::shared().isMainThread();
+        results = std::move(answered);
+    });
+    EXPECT_EQ(completions, 0);
+    ASSERT_TRUE(kalvani::testing::pump([&] { return completions > 0; }));
+    EXPECT_TRUE(onMain);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].data, "cached");
+    ASSERT_FALSE(results[1].succeeded());
+    EXPECT_EQ(results[1].error->code, URLErrorCode::CannotLoadFromNetwork);
+    EXPECT_EQ(results[2].data, "local");
+    EXPECT_EQ(results[3].data, "<p>network</p>");
+    EXPECT_EQ(hits_, 1);
+
+    bool cancelledCompleted = false;
+    URLLoader::loadAllAsync(requests, [&](std::vector<URLLoadResult>) {
+        cancelledCompleted = true;
+    })->cancel();
+    ASSERT_TRUE(kalvani::testing::waitUntil([] { return Activity::total() == 0; }));
+    kalvani::testing::drain();
+    EXPECT_FALSE(cancelledCompleted);
+    EXPECT_EQ(completions, 1);
 }
 
 }  // namespace

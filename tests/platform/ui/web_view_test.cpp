@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +24,7 @@
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/touch_driver.h"
 #include "platform/ui/window.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/main_pump.h"
 
 namespace platform::ui {
@@ -604,6 +607,132 @@ TEST_F(WebViewTest, ALinkInThePictureStartsRightAfterTheSpaceBeforeIt) {
         EXPECT_LE(linkStarts - textEnds,
                   std::ceil((text::characterWidth(U' ', metrics) + 2) * kScale));
     }
+}
+
+// Pictures on the loopback network: /p/<name>.png is a PNG of 100 x 40, anything else a 404.
+// Every path asked for is recorded; while held, answers wait until released.
+class PictureSite {
+  public:
+    PictureSite()
+        : server_([this](httplib::Server& server) {
+              server.Get(
+                  R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+                      std::unique_lock lock(mutex_);
+                      paths_.push_back(request.path);
+                      // Bounded, so that a failing test still ends.
+                      released_.wait_for(lock, std::chrono::seconds(90), [this] { return !held_; });
+                      if (request.path.rfind("/p/", 0) == 0)
+                          response.set_content(png(100, 40), "image/png");
+                      else
+                          response.status = 404;
+                  });
+          }) {}
+    ~PictureSite() {
+        release();
+        server_.stop();
+    }
+
+    std::string url(const std::string& path) const { return server_.url(path); }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    std::set<std::string> paths() const {
+        std::lock_guard lock(mutex_);
+        return {paths_.begin(), paths_.end()};
+    }
+    std::size_t requests() const {
+        std::lock_guard lock(mutex_);
+        return paths_.size();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    std::vector<std::string> paths_;
+    bool held_ = false;
+    kalvani::testing::LoopbackServer server_;
+};
+
+// A page of 30 pictures from the network, 90 points high each, one under the other, in a view
+// 100 high: it shows while the network still holds every picture, only the pictures in view or
+// within a view's height of it are asked for, as the page scrolls too, and the load ends once
+// those near the view at first are in.
+TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView) {
+    PictureSite site;
+    std::string html = "<body style=\"margin:0\">";
+    for (int i = 0; i < 30; ++i)
+        html += "<img style=\"display:block\" width=\"100\" height=\"90\" src=\"" +
+                site.url("/p/" + std::to_string(i) + ".png") + "\">";
+    html += "<img src=\"wide.png\"><p>Конец</p></body>";
+    site.hold();
+    cache->answer(kPage, html, "text/html");
+    webView->loadRequest(
+        URLRequest(kPage, net::URLRequestCachePolicy::ReturnCacheDataElseLoad, 1.0));
+    // In view: 0 and 1; within a view's height below: 2.
+    ASSERT_TRUE(kalvani::testing::pump(
+        [&] { return webView->pageLayout() != nullptr && site.requests() == 3; }));
+    EXPECT_EQ(webView->plainText(), "Конец");
+    EXPECT_TRUE(webView->pageImage("wide.png"));  // the cache's picture is in at once
+    const auto paths = [](std::vector<int> pictures) {
+        std::set<std::string> result;
+        for (int i : pictures) result.insert("/p/" + std::to_string(i) + ".png");
+        return result;
+    };
+    EXPECT_EQ(site.paths(), paths({0, 1, 2}));
+    EXPECT_FALSE(webView->pageImage(site.url("/p/0.png")));
+    EXPECT_TRUE(webView->isLoading());
+    EXPECT_EQ(delegate->finished, 0);
+
+    site.release();
+    ASSERT_TRUE(kalvani::testing::pump([&] { return delegate->finished == 1; }));
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_TRUE(webView->pageImage(site.url("/p/0.png")));
+    EXPECT_TRUE(webView->pageImage(site.url("/p/2.png")));
+    webView->scrollView()->setContentOffset({0, 900});
+    ASSERT_TRUE(kalvani::testing::pump([&] {
+        return webView->pageImage(site.url("/p/8.png")) &&
+               webView->pageImage(site.url("/p/12.png"));
+    }));
+    EXPECT_EQ(site.paths(), paths({0, 1, 2, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(site.requests(), 8u);
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 900);
+    EXPECT_EQ(delegate->finished, 1);
+}
+
+// Pictures of no given size all lie at one spot, here below the first screen: the load ends
+// without them, no more than the limit of them are asked for however the page scrolls, and one
+// that arrives lays the page out again at its size, the offset kept.
+TEST_F(WebViewTest, PicturesFromTheNetworkAreBoundedAndLayThePageOutAgainAsTheyArrive) {
+    PictureSite site;
+    std::string html =
+        "<body style=\"margin:0\"><div style=\"padding-top:500px\"></div>"
+        "<img style=\"display:block\" src=\"" +
+        site.url("/p/real.png") + "\">";
+    for (int i = 0; i < 40; ++i)
+        html += "<img src=\"" + site.url("/missing/" + std::to_string(i) + ".png") + "\">";
+    html += "<div style=\"padding-top:500px\"></div></body>";
+    webView->setMaximumNetworkImages(5);
+    loadPage(html);
+    EXPECT_EQ(site.requests(), 0u);
+    const float shown = webView->documentHeight();
+    const auto& scroll = webView->scrollView();
+    scroll->setContentOffset({0, 400});
+    ASSERT_TRUE(kalvani::testing::pump([&] { return webView->documentHeight() == shown + 40; }));
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    scroll->setContentOffset({0, 600});
+    scroll->setContentOffset({0, 400});
+    ASSERT_TRUE(kalvani::testing::pump([&] { return site.requests() >= 5; }));
+    kalvani::testing::pump([&] { return site.requests() > 5; }, 1);
+    EXPECT_EQ(site.requests(), 5u);
+    EXPECT_EQ(site.paths().count("/p/real.png"), 1u);
 }
 
 TEST_F(WebViewTest, RelativeAddressesResolveAgainstThePageAddress) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <unistd.h>
 
@@ -43,6 +44,18 @@ class ArticleViewControllerTest : public testing::ArticleFixture {
   protected:
     std::string appBase() const { return *platform::Bundle::main().infoValue("appBaseUrl"); }
     std::string siteBase() const { return *platform::Bundle::main().infoValue("siteBaseUrl"); }
+
+    // Requests for the pictures of the demo site's many-images answer, and how many different.
+    std::pair<std::size_t, std::size_t> manyImageRequests() const {
+        std::set<std::string> different;
+        std::size_t count = 0;
+        for (const auto& request : site_.requests())
+            if (request.path.rfind("/forum/images/many/", 0) == 0) {
+                ++count;
+                different.insert(request.path);
+            }
+        return {count, different.size()};
+    }
 
     std::size_t imageRequests() const {
         std::size_t count = 0;
@@ -334,6 +347,43 @@ TEST_F(ArticleViewControllerTest, TheGalleryOfAPageOfManyImagesHoldsAsManyAsAreK
         navigation->dismissModalViewControllerAnimated(false);
         waitIdle();
     }
+}
+
+// An article that names far more pictures than it keeps offline (the bound, a bundle setting),
+// none of which the site has: a tap on its row shows its text without fetching the pictures
+// beyond the view, and reading it to its end asks the site for no more than the bound of them
+// (each of the page's loads: its stored text, and again once its offline pictures were fetched).
+TEST_F(ArticleViewControllerTest, AnArticleOfManyPicturesShowsAtOnceAndFetchesABoundedFew) {
+    constexpr std::size_t kKept = 5;
+    platform::Bundle::main().setInfoValue("maxArticleImages", std::to_string(kKept));
+    site_.setFault("/forum/app/get_news.php",
+                   demo::Fault(demo::FaultKind::ManyImages).withSize(200));
+    launch();
+    wait(2);
+    const std::string list = screenText();
+    ASSERT_NE(list.find("[4] Складной iPhone: первые фотографии прототипа"), std::string::npos)
+        << list;
+    ASSERT_TRUE(tapElement(4));
+    auto page = currentPage();
+    ASSERT_TRUE(page);
+    const std::string article = screenText();
+    EXPECT_NE(article.find("web page, offset 0 of"), std::string::npos) << article;
+    EXPECT_NE(article.find("Складной iPhone: первые фотографии прототипа"), std::string::npos)
+        << article;
+    auto web = page->articleView()->webView();
+    ASSERT_EQ(web->numberOfImages(), 202);
+    const auto opened = manyImageRequests();
+    EXPECT_LE(opened.first, 2 * kKept);
+
+    // To the end of the page, where all the pictures of no size lie.
+    const auto& scroll = web->scrollView();
+    scroll->simulateDrag(
+        platform::ui::Point{0, scroll->maximumContentOffset().y - scroll->contentOffset().y});
+    waitIdle();
+    const auto read = manyImageRequests();
+    EXPECT_GT(read.first, opened.first);
+    EXPECT_LE(read.first - opened.first, kKept);
+    EXPECT_LE(read.second, kKept);
 }
 
 TEST_F(ArticleViewControllerTest, FontStepsWrapAndAnswerWhetherAFurtherStepIsPossible) {
