@@ -50,16 +50,9 @@ class LiveViewControllerTest : public testing::ScreenFixture {
 
     // Taps the element whose text begins with `text` on the screen as printed.
     void tapOn(const std::string& text) {
-        const std::string screen = screenText();
-        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
-        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), element);
-             it != std::sregex_iterator(); ++it) {
-            if ((*it)[2].str().starts_with(text)) {
-                ASSERT_TRUE(tapElement(std::stoi((*it)[1].str())));
-                return;
-            }
-        }
-        FAIL() << "no element \"" << text << "\" on\n" << screen;
+        const int number = elementNumber(text);
+        ASSERT_NE(number, 0) << "no element \"" << text << "\" on\n" << screenText();
+        ASSERT_TRUE(tapElement(number));
     }
 
     void openLive() {

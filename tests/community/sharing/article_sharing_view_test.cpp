@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,17 +79,10 @@ class ArticleSharingViewTest : public testing::ScreenFixture {
 
     // Taps the element whose text begins with `text` on the screen as printed.
     void tapOn(const std::string& text) {
-        const std::string screen = screenText();
-        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
-        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), element);
-             it != std::sregex_iterator(); ++it) {
-            if ((*it)[2].str().starts_with(text)) {
-                ASSERT_TRUE(tapElement(std::stoi((*it)[1].str())));
-                waitIdle();
-                return;
-            }
-        }
-        FAIL() << "no element \"" << text << "\" on\n" << screen;
+        const int number = elementNumber(text);
+        ASSERT_NE(number, 0) << "no element \"" << text << "\" on\n" << screenText();
+        ASSERT_TRUE(tapElement(number));
+        waitIdle();
     }
 
     // The second article of the top news, opened by a tap on its row; its news item.
@@ -347,8 +339,12 @@ TEST_F(ArticleSharingViewTest, MailSendsOnlyOnceARecipientIsTyped) {
         {"", 4, disabled},     {"a@example.com", 0, enabled},
     };
     for (const auto& step : steps) {
-        if (!step.typed.empty()) ASSERT_TRUE(touch().typeText(step.typed));
-        if (step.backspaces > 0) ASSERT_TRUE(touch().pressBackspace(step.backspaces));
+        if (!step.typed.empty()) {
+            ASSERT_TRUE(touch().typeText(step.typed));
+        }
+        if (step.backspaces > 0) {
+            ASSERT_TRUE(touch().pressBackspace(step.backspaces));
+        }
         EXPECT_EQ(barLine(), step.bar) << "[" << composer->recipientsField()->text() << "]";
     }
     tapOn("Отправить");

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 
 #include <unistd.h>
@@ -1002,16 +1001,6 @@ class HostileLinksTest : public testing::ScreenFixture {
         ScreenFixture::TearDown();
     }
 
-    // The number of the element whose text begins with `text` on the screen, or 0.
-    int elementNumber(const std::string& text) {
-        const std::string shown = screenText();
-        static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
-        for (auto it = std::sregex_iterator(shown.begin(), shown.end(), element);
-             it != std::sregex_iterator(); ++it) {
-            if ((*it)[2].str().starts_with(text)) return std::stoi((*it)[1].str());
-        }
-        return 0;
-    }
     void tapOn(const std::string& text) {
         const int number = elementNumber(text);
         ASSERT_NE(number, 0) << "no element \"" << text << "\" on\n" << screenText();

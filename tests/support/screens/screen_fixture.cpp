@@ -1,5 +1,7 @@
 #include "tests/support/screens/screen_fixture.h"
 
+#include <regex>
+
 #include "community/community_screens.h"
 #include "core/local_model.h"
 #include "core/synchronizer.h"
@@ -115,6 +117,16 @@ std::shared_ptr<platform::ui::NavigationController> ScreenFixture::phoneTab(int 
 
 std::string ScreenFixture::screenText() {
     return screen().text;
+}
+
+int ScreenFixture::elementNumber(const std::string& textStart) {
+    const std::string shown = screenText();
+    static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[2].str().starts_with(textStart)) return std::stoi((*it)[1].str());
+    }
+    return 0;
 }
 
 platform::simulator::ScreenSnapshot ScreenFixture::screen() {

@@ -51,6 +51,8 @@ class ScreenFixture : public SiteAppFixture {
     platform::simulator::ScreenSnapshot screen();
     // A tap on the element numbered `number` in screen(); false when there is none.
     bool tapElement(int number);
+    // The number of the first element whose text begins with `textStart` in screenText(), or 0.
+    int elementNumber(const std::string& textStart);
 
     std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
     // What the application hands its screens (its store, update cycle and navigator), for a
