@@ -697,9 +697,12 @@ TEST_F(WebViewTest, ThePageShowsBeforeItsNetworkPicturesWhichLoadOnlyNearTheView
     EXPECT_TRUE(webView->pageImage(site.url("/p/0.png")));
     EXPECT_TRUE(webView->pageImage(site.url("/p/2.png")));
     webView->scrollView()->setContentOffset({0, 900});
+    // Those near the view load at the same time, so each one is waited for.
     ASSERT_TRUE(kalvani::testing::pump([&] {
-        return webView->pageImage(site.url("/p/8.png")) &&
-               webView->pageImage(site.url("/p/12.png"));
+        for (int i = 8; i <= 12; ++i) {
+            if (!webView->pageImage(site.url("/p/" + std::to_string(i) + ".png"))) return false;
+        }
+        return true;
     }));
     EXPECT_EQ(site.paths(), paths({0, 1, 2, 8, 9, 10, 11, 12}));
     EXPECT_EQ(site.requests(), 8u);
