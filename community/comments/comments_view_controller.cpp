@@ -153,10 +153,7 @@ void CommentsViewController::takeOverFromPanel(CommentsPanel& previous) {
             pullToRefreshManager_->setViewVisible(!manager_->hasMoreComments());
         tableView_->setAlpha(1);
         if (activityIndicator_) activityIndicator_->stopAnimating();
-        tableView_->reloadData();
-        shownComments_ = comments_;
-        if (pullToRefreshManager_) pullToRefreshManager_->tableViewReloadFinished();
-        if (inView) keepInView(*inView);
+        reloadRows(inView);
         keepRowsInView_ = true;
     }
     // A page on its way comes here now; else the last page is asked for again.
@@ -194,12 +191,8 @@ void CommentsViewController::reloadData() {
             const auto inView = std::exchange(panel->keepRowsInView_, false)
                                     ? panel->firstCommentInView()
                                     : std::nullopt;
-            panel->tableView_->reloadData();
-            panel->shownComments_ = panel->comments_;
             panel->rowsReloadPending_ = false;
-            if (panel->pullToRefreshManager_)
-                panel->pullToRefreshManager_->tableViewReloadFinished();
-            if (inView) panel->keepInView(*inView);
+            panel->reloadRows(inView);
             if (std::exchange(panel->scrollToBottomAfterRowsReload_, false))
                 panel->scrollToBottom();
         });
@@ -278,6 +271,13 @@ void CommentsViewController::scrollToBottomOnceRowsReloaded() {
         return;
     }
     scrollToBottom();
+}
+
+void CommentsViewController::reloadRows(const std::optional<InView>& inView) {
+    tableView_->reloadData();
+    shownComments_ = comments_;
+    if (pullToRefreshManager_) pullToRefreshManager_->tableViewReloadFinished();
+    if (inView) keepInView(*inView);
 }
 
 std::optional<CommentsViewController::InView> CommentsViewController::firstCommentInView() {

@@ -139,6 +139,8 @@ class CommentsViewController : public platform::ui::ViewController,
     // The delayed scroll after a reload of the last page: at once when the table shows the
     // reloaded rows, else as soon as it does (the rows come when the fade-in ends).
     void scrollToBottomOnceRowsReloaded();
+    // Makes the table's rows again from the comments, the comment `inView` kept where it was.
+    void reloadRows(const std::optional<InView>& inView);
     // The first comment row the table shows in view (the top row, when it is partly hidden).
     std::optional<InView> firstCommentInView();
     // Scrolls the table so that the comment's row is where it was (found by its post when the

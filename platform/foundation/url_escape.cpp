@@ -1,5 +1,9 @@
 #include "platform/foundation/url_escape.h"
 
+#include <cctype>
+
+#include "platform/foundation/ascii_text.h"
+
 namespace platform {
 
 namespace {
@@ -82,6 +86,17 @@ std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>
         appendEscaped(out, value);
     }
     return out;
+}
+
+std::optional<std::string> urlScheme(std::string_view url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return std::nullopt;
+    for (size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    return ascii::lower(url.substr(0, colon));
 }
 
 }  // namespace platform

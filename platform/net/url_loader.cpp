@@ -1,7 +1,6 @@
 #include "platform/net/url_loader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -21,18 +20,6 @@ namespace {
 constexpr const char* kUnknownMimeType = "application/octet-stream";
 
 using ascii::trim;
-
-// The scheme of an absolute address, lower case ("http"); nothing when it has none.
-std::optional<std::string> schemeOf(const std::string& url) {
-    const size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return std::nullopt;
-    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return std::nullopt;
-    for (size_t i = 1; i < colon; ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    }
-    return ascii::lower(std::string_view(url).substr(0, colon));
-}
 
 // "text/html; charset=UTF-8" -> "text/html" and "utf-8".
 std::pair<std::string, std::optional<std::string>> splitContentType(std::string_view value) {
@@ -142,7 +129,7 @@ URLLoadResult URLLoader::load(const URLRequest& request) {
 }
 
 URLLoadResult URLLoader::loadWith(const URLRequest& request, HttpClient& client) {
-    const auto scheme = schemeOf(request.url());
+    const auto scheme = urlScheme(request.url());
     if (!scheme) return failure(URLErrorCode::BadURL, "Not an absolute address");
 
     const auto cache = URLCache::sharedURLCache();

@@ -1,7 +1,6 @@
 #include "reader/article/article_view_controller.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -83,25 +82,11 @@ std::string lastPathComponent(std::string text) {
     return text;
 }
 
-// The scheme of an address, lower case ("http"), or nothing for an address without one (a
-// relative path).
-std::optional<std::string> schemeOf(std::string_view url) {
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0 ||
-        !std::isalpha(static_cast<unsigned char>(url[0])))
-        return std::nullopt;
-    for (const char c : url.substr(0, colon)) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-            return std::nullopt;
-    }
-    return platform::ascii::lower(url.substr(0, colon));
-}
-
 // Whether the system may open the address: an absolute http or https address (a host after
 // "//"), or a mail address. Anything else a page links to (scripts, local files, data, paths
 // relative to nothing) stays inside the application.
 bool opensOutside(std::string_view url) {
-    const auto scheme = schemeOf(url);
+    const auto scheme = platform::urlScheme(url);
     if (!scheme) return false;
     if (*scheme == "mailto") return true;
     if (*scheme != "http" && *scheme != "https") return false;
