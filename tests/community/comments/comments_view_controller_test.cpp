@@ -422,14 +422,6 @@ class CommentsOnArticleTest : public CommentsViewControllerTest {
     // The first comment row in view and its top against the top of the view.
     using InView = std::pair<std::string, float>;
 
-    // The article page in front of the phone's navigation, or nullptr.
-    std::shared_ptr<ArticleViewController> pageInFront() {
-        auto slider = std::dynamic_pointer_cast<ArticleSliderViewController>(
-            appDelegate()->navigationController()->topViewController());
-        return slider
-                   ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
-                   : nullptr;
-    }
     static CommentsViewController& panelOf(ArticleViewController& page) {
         return dynamic_cast<CommentsViewController&>(*page.commentsController()->viewController());
     }
@@ -464,7 +456,7 @@ TEST_F(CommentsOnArticleTest, AnUpdateKeepsTheCommentsInViewAndAddsNewOnesBelow)
     ASSERT_TRUE(tapElement(std::stoi(text.substr(text.rfind('[', row) + 1))));
     waitIdle();
     wait(1);
-    auto page = pageInFront();
+    auto page = articlePageInFront();
     ASSERT_TRUE(page);
     // Past the article's end the comments come in front; the reader scrolls them a little.
     page->articleView()->webView()->scrollView()->simulateDrag(Point{0, 2000});
@@ -482,8 +474,8 @@ TEST_F(CommentsOnArticleTest, AnUpdateKeepsTheCommentsInViewAndAddsNewOnesBelow)
     wait(301);
     enterBackground();
     becomeActive();
-    ASSERT_TRUE(testing::pump([&] { return pageInFront() != page; }));
-    auto rebuilt = pageInFront();
+    ASSERT_TRUE(testing::pump([&] { return articlePageInFront() != page; }));
+    auto rebuilt = articlePageInFront();
     ASSERT_TRUE(rebuilt);
     auto& comments = panelOf(*rebuilt);
     EXPECT_EQ(comments.tableView()->alpha(), 1);
@@ -494,7 +486,7 @@ TEST_F(CommentsOnArticleTest, AnUpdateKeepsTheCommentsInViewAndAddsNewOnesBelow)
     // builds the page anew.
     waitIdle();
     wait(1);
-    rebuilt = pageInFront();
+    rebuilt = articlePageInFront();
     ASSERT_TRUE(rebuilt);
     auto& fresh = panelOf(*rebuilt);
     EXPECT_EQ(firstInView(fresh), inView);

@@ -146,22 +146,7 @@ class ArticleFixture : public ScreenFixture {
                           : nullptr;
     }
 
-    std::shared_ptr<ArticleViewController> currentPage() {
-        auto slider = currentSlider();
-        return slider
-                   ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
-                   : nullptr;
-    }
-
-    // The number the screen gives the element whose text follows "[N] " (the first such
-    // element), or 0.
-    int elementNumber(const std::string& text) {
-        const std::string shown = screenText();
-        const auto at = shown.find("] " + text);
-        if (at == std::string::npos) return 0;
-        const auto open = shown.rfind('[', at);
-        return std::stoi(shown.substr(open + 1, at - open - 1));
-    }
+    std::shared_ptr<ArticleViewController> currentPage() { return articlePageInFront(); }
 
     // Opens the article of the top-news row whose title starts with `title`, by a tap on the
     // row, and waits until its page is in.

@@ -1007,14 +1007,6 @@ class HostileLinksTest : public testing::ScreenFixture {
         tapElement(number);
     }
 
-    std::shared_ptr<ArticleViewController> currentPage() {
-        auto slider = std::dynamic_pointer_cast<ArticleSliderViewController>(
-            appDelegate()->navigationController()->topViewController());
-        return slider
-                   ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
-                   : nullptr;
-    }
-
     // The root screen of the tab named `tab`: back to the front tab's root, then that tab.
     void toTab(const std::string& tab) {
         auto navigation = appDelegate()->navigationController();
@@ -1029,12 +1021,12 @@ class HostileLinksTest : public testing::ScreenFixture {
         toTab("Главное");
         tapOn("Ссылки");
         wait(1);
-        EXPECT_TRUE(currentPage());
+        EXPECT_TRUE(articlePageInFront());
     }
     // Its comments, by over-scrolling the article's end.
     void openComments() {
         openArticle();
-        auto page = currentPage();
+        auto page = articlePageInFront();
         ASSERT_TRUE(page);
         page->articleView()->webView()->scrollView()->simulateDrag({0, 2000});
         wait(1);
@@ -1090,7 +1082,7 @@ class HostileLinksTest : public testing::ScreenFixture {
                 }
                 case Tap::OpensThread: {
                     EXPECT_TRUE(alerts.empty());
-                    auto page = currentPage();
+                    auto page = articlePageInFront();
                     ASSERT_TRUE(page) << "a new single-article slider";
                     EXPECT_EQ(page->news()->threadId(), std::stoll(link.target));
                     navigation->popViewControllerAnimated(false);

@@ -12,6 +12,8 @@
 #include "platform/simulator/idle.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "reader/article/article_view_controller.h"
+#include "reader/slider/article_slider_view_controller.h"
 #include "reader/tab_shell/custom_tab_bar_controller.h"
 
 namespace kalvani::testing {
@@ -110,6 +112,15 @@ std::shared_ptr<CustomTabBarController> ScreenFixture::phoneTabs() const {
     return std::dynamic_pointer_cast<CustomTabBarController>(window().rootViewController());
 }
 
+std::shared_ptr<ArticleViewController> ScreenFixture::articlePageInFront() const {
+    const auto navigation = delegate_->navigationController();
+    const auto slider = navigation ? std::dynamic_pointer_cast<ArticleSliderViewController>(
+                                         navigation->topViewController())
+                                   : nullptr;
+    return slider ? std::dynamic_pointer_cast<ArticleViewController>(slider->currentController())
+                  : nullptr;
+}
+
 std::shared_ptr<platform::ui::NavigationController> ScreenFixture::phoneTab(int index) const {
     return std::dynamic_pointer_cast<platform::ui::NavigationController>(
         phoneTabs()->viewControllers().at(static_cast<std::size_t>(index)));
@@ -121,10 +132,11 @@ std::string ScreenFixture::screenText() {
 
 int ScreenFixture::elementNumber(const std::string& textStart) {
     const std::string shown = screenText();
-    static const std::regex element(R"(\[(\d+)\] ([^\[]*))");
-    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), element);
+    static const std::regex number(R"(\[(\d+)\] )");
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), number);
          it != std::sregex_iterator(); ++it) {
-        if ((*it)[2].str().starts_with(textStart)) return std::stoi((*it)[1].str());
+        const auto text = static_cast<std::size_t>(it->position() + it->length());
+        if (shown.compare(text, textStart.size(), textStart) == 0) return std::stoi((*it)[1].str());
     }
     return 0;
 }

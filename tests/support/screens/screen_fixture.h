@@ -12,6 +12,10 @@
 #include "reader/app_delegate/app_delegate.h"
 #include "tests/support/core/app_fixture.h"
 
+namespace kalvani {
+class ArticleViewController;
+}  // namespace kalvani
+
 namespace kalvani::testing {
 
 // A person using the application: a fresh application on a temporary container, the demo site
@@ -53,6 +57,9 @@ class ScreenFixture : public SiteAppFixture {
     bool tapElement(int number);
     // The number of the first element whose text begins with `textStart` in screenText(), or 0.
     int elementNumber(const std::string& textStart);
+    // The article page in front: the current page of the slider on top of the application's
+    // navigation, or nullptr.
+    std::shared_ptr<ArticleViewController> articlePageInFront() const;
 
     std::shared_ptr<AppDelegate> appDelegate() const { return delegate_; }
     // What the application hands its screens (its store, update cycle and navigator), for a
